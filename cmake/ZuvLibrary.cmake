@@ -1,0 +1,56 @@
+# Helpers that keep a library, its tests and its benchmarks to a few lines.
+#
+#   zuv_add_library(KybIO LINKS Kyb)
+#
+# builds lib<target>.so from every .cpp/.h in the calling folder, exports what the
+# library marks with its export macro (symbols are hidden by default), and builds
+# the GoogleTest program from tests/*.cpp when that folder exists. A test folder
+# with its own main.cpp links gtest without gtest_main.
+
+function(zuv_add_library target)
+  cmake_parse_arguments(ARG "" "" "LINKS;PRIVATE_LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${target} SHARED ${sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
+  if(ZUV_BUILD_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    zuv_add_tests(${target})
+  endif()
+endfunction()
+
+function(zuv_add_tests target)
+  file(GLOB test_sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
+  if(NOT test_sources)
+    return()
+  endif()
+  set(test_target ${target}_tests)
+  add_executable(${test_target} ${test_sources})
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/main.cpp)
+    target_link_libraries(${test_target} PRIVATE ${target} GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${test_target} PRIVATE ${target} GTest::gtest_main GTest::gmock)
+  endif()
+  target_include_directories(${test_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_compile_definitions(${test_target} PRIVATE
+    ZUV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  set_target_properties(${test_target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  # KYB_CONSOLE keeps start-up from redirecting the test's output into a log file.
+  gtest_discover_tests(${test_target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "KYB_CONSOLE=tty;QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# zuv_add_benchmark(<name> <sources...> LINKS <libs...>)
+function(zuv_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+endfunction()

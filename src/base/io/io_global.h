@@ -1,0 +1,3 @@
+#pragma once
+
+#define KYBIO_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,3 @@
+#pragma once
+
+#define KYBTOKEN_EXPORT __attribute__((visibility("default")))
