@@ -1,5 +1,7 @@
 #include "kyb_error.h"
 
+#include "kyb_shared_memory.h"
+
 #include <QByteArray>
 
 #include <cstdint>
@@ -111,11 +113,9 @@ void writeInt(long long value)
   __builtin_trap();
 }
 
-void releaseSystemResources() {}
-
 void beginReport(const char* message)
 {
-  releaseSystemResources();
+  SharedMemory::freeSharedMemoryResources();
   writeRaw("\nInternal program error: ");
   writeRaw(message);
 }
