@@ -52,8 +52,12 @@ namespace Kyb
 class KYB_EXPORT Mutex : public QMutex
 {
 public:
-  Mutex();
-  Mutex(const char* function, const char* file, unsigned int line);
+  // Constant-initialised, so that static mutexes are usable during static initialisation.
+  constexpr Mutex() : m_function("global"), m_file("unknown file"), m_line(0) {}
+  constexpr Mutex(const char* function, const char* file, unsigned int line)
+      : m_function(function), m_file(file), m_line(line)
+  {
+  }
   Mutex(const Mutex&) = delete;
   Mutex& operator=(const Mutex&) = delete;
   ~Mutex();

@@ -11,19 +11,10 @@ namespace Kyb
 {
 namespace
 {
-// Built on first use, so that a program error during static initialisation of
-// another library can still walk the registry.
-Mutex& registryMutex()
-{
-  static Mutex mutex;
-  return mutex;
-}
-
-std::vector<SharedMemory*>& registry()
-{
-  static std::vector<SharedMemory*> objects;
-  return objects;
-}
+// Both are constant-initialised, so that a program error during static
+// initialisation of another library can still walk the registry.
+constinit Mutex registryMutex;
+constinit std::vector<SharedMemory*> registry;
 } // namespace
 
 SharedMemory::SharedMemory(unsigned int size) : SharedMemory(size, -1) {}
@@ -44,8 +35,8 @@ SharedMemory& SharedMemory::operator=(const SharedMemory& other)
 
 SharedMemory::~SharedMemory()
 {
-  AutoMutex lock(&registryMutex());
-  auto& objects = registry();
+  AutoMutex lock(&registryMutex);
+  auto& objects = registry;
   const auto found = std::find(objects.begin(), objects.end(), this);
   if (found != objects.end())
     objects.erase(found);
@@ -76,8 +67,8 @@ bool SharedMemory::copyFrom(void* destination, unsigned int length) const
 
 void SharedMemory::freeSharedMemoryResources()
 {
-  AutoMutex lock(&registryMutex());
-  for (SharedMemory* object : registry())
+  AutoMutex lock(&registryMutex);
+  for (SharedMemory* object : registry)
     object->releaseResources();
 }
 

@@ -5,13 +5,6 @@
 namespace Kyb
 {
 
-Mutex::Mutex() : m_function("global"), m_file("unknown file"), m_line(0) {}
-
-Mutex::Mutex(const char* function, const char* file, unsigned int line)
-    : m_function(function), m_file(file), m_line(line)
-{
-}
-
 Mutex::~Mutex()
 {
   // Destroying a held QMutex is undefined; report the creator instead.
