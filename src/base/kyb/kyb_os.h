@@ -1,0 +1,75 @@
+#pragma once
+
+#include "kyb_global.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <cstdio>
+#include <iosfwd>
+#include <vector>
+
+struct stat;
+
+namespace Kyb
+{
+// The one door to the operating system: files, directories, environment,
+// virtual-memory blocks, processes, time and facts about the machine.
+// Failures are reported by the results only; unsupported open modes are
+// programming errors.
+class KYB_EXPORT OS
+{
+public:
+  OS() = delete;
+
+  // The numbers are part of the interface. A fixed underlying type
+  // makes any int a valid value, which the operations must handle.
+  enum OpenMode : int
+  {
+    READ_TEXT = 0,
+    READ_BINARY = 1,
+    WRITE_TEXT = 2,
+    WRITE_BINARY = 3,
+    APPEND_TEXT = 4,
+    APPEND_BINARY = 5
+  };
+
+  using SignalHandler = void (*)(int);
+
+  // Files
+  static int openFile(const QString& path, OpenMode mode);
+  static void closeFile(int descriptor);
+  static FILE* openFileStream(const QString& path, OpenMode mode);
+  static void openStdStream(std::ifstream& stream, const QString& path, OpenMode mode);
+  static void openStdStream(std::ofstream& stream, const QString& path, OpenMode mode);
+  static int stat(const QString& path, struct ::stat* status);
+  // Does not follow a symbolic link: the status is the link's own.
+  static int lstat(const QString& path, struct ::stat* status);
+  static bool chmod(const QString& path, int permissions);
+  static bool unlink(const QString& path);
+  static bool rename(const QString& from, const QString& to);
+  static bool copyFile(const QString& from, const QString& to);
+  static bool hardLink(const QString& existing, const QString& link);
+  static bool linkOrCopy(const QString& source, const QString& target);
+  static bool convertToFATStylePath(const QString& path, QString& shortPath);
+
+  // Directories
+  static bool mkdir(const QString& path);
+  static bool rmdir(const QString& path);
+  static bool changeCWD(const QString& path);
+  static QString getCWD();
+  static QString convertSeparators(const QString& path);
+  static QString convertSeparatorsToUnix(const QString& path);
+  static bool readDirectory(const QString& directory, std::vector<QString>& entries);
+  // KiB, saturated at the largest int; -1 on failure.
+  static int getFreeDiscSpace(const QString& path);
+  static int getPartitionSize(const QString& path);
+
+  // Environment and signals
+  static bool getEnv(const QString& name, QString* value = nullptr);
+  // An empty value removes the variable.
+  static bool setEnv(const QString& name, const QString& value);
+  static SignalHandler signal(int signalNumber, SignalHandler handler);
+};
+
+} // namespace Kyb
