@@ -4,6 +4,8 @@
 
 #include "kyb_error.h"
 #include "kyb_new_handler.h"
+#include "kyb_pool_thread.h"
+#include "kyb_unit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -96,7 +98,11 @@ void KybInit::InitLibrary(Application_t kind, QStringList& args)
   parseStartWatchSocket(args);
 }
 
-void KybInit::CloseLibrary() {}
+void KybInit::CloseLibrary()
+{
+  PoolForThreads::deinitialize();
+  UnitDiff::clearUnits();
+}
 
 void KybInit::installFailureHandlers() { NewHandler::install(); }
 

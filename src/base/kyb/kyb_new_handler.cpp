@@ -1,8 +1,7 @@
 #include "kyb_new_handler.h"
 
+#include "KybMutex.h"
 #include "kyb_error.h"
-
-#include <QMutex>
 
 #include <algorithm>
 #include <new>
@@ -18,11 +17,7 @@ public:
   const char* what() const noexcept override { return "bad allocation"; }
 };
 
-QMutex& handlerLock()
-{
-  static QMutex lock;
-  return lock;
-}
+constinit Mutex handlerLock;
 
 std::vector<NewHandler*>& handlers()
 {
@@ -43,7 +38,7 @@ void NewHandler::deregisterThisNewHandler() { removeHandler(this); }
 
 void NewHandler::addHandler(NewHandler* handler)
 {
-  const QMutexLocker locker(&handlerLock());
+  AutoMutex locker(&handlerLock);
   handlers().push_back(handler);
 }
 
@@ -51,7 +46,7 @@ void NewHandler::removeHandler(NewHandler* handler)
 {
   bool found = false;
   {
-    const QMutexLocker locker(&handlerLock());
+    AutoMutex locker(&handlerLock);
     auto& list = handlers();
     const auto it = std::find(list.begin(), list.end(), handler);
     found = it != list.end();
@@ -66,11 +61,11 @@ void NewHandler::freeMemory()
 {
   // Only tries the lock: an allocation that fails while the list grows under
   // the lock must not wait on itself.
-  if (handlerLock().tryLock())
+  if (handlerLock.tryLock())
   {
     const auto& list = handlers();
     const bool released = std::any_of(list.begin(), list.end(), [](NewHandler* h) { return h->releaseMemory(); });
-    handlerLock().unlock();
+    handlerLock.unlock();
     if (released)
       return;
   }

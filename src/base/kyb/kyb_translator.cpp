@@ -1,5 +1,6 @@
 #include "kyb_translator.h"
 
+#include "KybMutex.h"
 #include "kyb_error.h"
 #include "kyb_init.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QMutex>
 #include <QSettings>
 #include <QTranslator>
 
@@ -24,7 +24,7 @@ Translator* Translator::_instance = nullptr;
 struct Translator::Cache
 {
   using Texts = std::map<std::string, QString, std::less<>>;
-  QMutex mutex;
+  Mutex mutex{KYB_LOCATION};
   std::map<std::string, Texts, std::less<>> contexts;
 };
 
@@ -223,7 +223,7 @@ QString Translator::translate(const char* context, const char* sourceText)
   const std::string_view contextKey(context ? context : "");
   const std::string_view sourceKey(sourceText ? sourceText : "");
   {
-    QMutexLocker locker(&m_cache->mutex);
+    AutoMutex locker(&m_cache->mutex);
     const auto contextIt = m_cache->contexts.find(contextKey);
     if (contextIt != m_cache->contexts.end())
     {
@@ -234,7 +234,7 @@ QString Translator::translate(const char* context, const char* sourceText)
   }
   // Outside the lock: two threads missing the same text both compute the same result.
   const QString translation = QCoreApplication::translate(context, sourceText);
-  QMutexLocker locker(&m_cache->mutex);
+  AutoMutex locker(&m_cache->mutex);
   auto contextIt = m_cache->contexts.try_emplace(std::string(contextKey)).first;
   contextIt->second.try_emplace(std::string(sourceKey), translation);
   return translation;
