@@ -3,11 +3,14 @@
 #include "kyb_global.h"
 
 #include <QString>
+#include <cstdint>
 #include <map>
 #include <vector>
 
 namespace Kyb
 {
+enum Application_t : std::int32_t;
+
 // One unit of a kind: internal value = (shown value - offset) * factor.
 struct UnitEntry
 {
@@ -78,6 +81,9 @@ public:
   // files, so an unknown one is not fatal: the result is null and *known is
   // set false. "NO_UNIT" gives null with *known true.
   static const Unit* getUnit(const QString& id, bool* known = nullptr);
+
+  // The unit kinds an application offers in its unit settings, in display order.
+  static std::vector<Unit*> getAvailableUnitsForApplication(Application_t application);
 
   // The unit of a thermal expansion coefficient.
   static QString getExpCoeffUnitAsAscii();

@@ -1,6 +1,7 @@
 // The unit kinds of the system with their units, factors and defaults.
 
 #include "kyb_error.h"
+#include "kyb_init.h"
 #include "kyb_unit.h"
 
 #include <initializer_list>
@@ -232,6 +233,36 @@ UnitFraction uFraction;
 UnitCurvature uCurvature;
 UnitAngleVelocity uAngleVelocity;
 UnitAngleAcceleration uAngleAccel;
+
+std::vector<Unit*> Unit::getAvailableUnitsForApplication(Application_t application)
+{
+  std::vector<Unit*> units = {&uLength, &uTime, &uTemp, &uFigure, &uShutter, &uArea};
+  const std::vector<Unit*> motion = {&uStrain,         &uVelocity, &uStrainVelocity, &uAngleVelocity,
+                                     &uAccel,          &uStrainAccel, &uAngleAccel};
+  switch (application)
+  {
+  case APP_DUNVEK:
+  case APP_KELVO:
+  case APP_PELMAR:
+  case APP_STOVEN:
+    units.insert(units.end(), motion.begin(), motion.end());
+    break;
+  case APP_MALVOR:
+  case APP_GESRIN:
+  case APP_GESRINVIEWER:
+    units.insert(units.end(), motion.begin(), motion.end());
+    units.insert(units.end(), {&uVolume, &uCurvature});
+    break;
+  case APP_VEXO:
+  case APP_VEXOVIEWER:
+    units.insert(units.end(), {&uVolume, &uCurvature});
+    break;
+  default:
+    break;
+  }
+  units.push_back(&uAngle);
+  return units;
+}
 
 namespace
 {

@@ -1,4 +1,5 @@
 #include "kyb_unit.h"
+#include "kyb_init.h"
 
 #include <gtest/gtest.h>
 
@@ -419,4 +420,37 @@ TEST_F(UnitDeathTest, SecondDerivedUnitOfOneIdentifier)
 {
   ASSERT_NE(Unit::getUnit(QStringLiteral("DIFF_LENGTH_K")), nullptr);
   EXPECT_DEATH(UnitDiff(&Kyb::uLength, QStringLiteral("K")), "Internal program error: multiple instance of diff unit");
+}
+
+TEST_F(UnitTest, UnitSetsPerApplication)
+{
+  using Kyb::uAccel, Kyb::uAngle, Kyb::uAngleAccel, Kyb::uAngleVelocity, Kyb::uArea, Kyb::uCurvature,
+    Kyb::uFigure, Kyb::uLength, Kyb::uShutter, Kyb::uStrain, Kyb::uStrainAccel, Kyb::uStrainVelocity, Kyb::uTemp,
+    Kyb::uTime, Kyb::uVelocity, Kyb::uVolume;
+  const std::vector<Unit*> motion = {&uLength, &uTime,         &uTemp,          &uFigure,
+                                     &uShutter, &uArea,        &uStrain,        &uVelocity,
+                                     &uStrainVelocity, &uAngleVelocity, &uAccel, &uStrainAccel,
+                                     &uAngleAccel};
+  std::vector<Unit*> withMotion = motion;
+  withMotion.push_back(&uAngle);
+  std::vector<Unit*> withMotionAndVolume = motion;
+  withMotionAndVolume.insert(withMotionAndVolume.end(), {&uVolume, &uCurvature, &uAngle});
+  const std::vector<Unit*> volume = {&uLength, &uTime, &uTemp, &uFigure, &uShutter, &uArea,
+                                     &uVolume, &uCurvature, &uAngle};
+  const std::vector<Unit*> basic = {&uLength, &uTime, &uTemp, &uFigure, &uShutter, &uArea, &uAngle};
+
+  const std::vector<std::pair<int, const std::vector<Unit*>*>> cases = {
+    {Kyb::APP_DUNVEK, &withMotion},         {Kyb::APP_KELVO, &withMotion},
+    {Kyb::APP_PELMAR, &withMotion},         {Kyb::APP_STOVEN, &withMotion},
+    {Kyb::APP_MALVOR, &withMotionAndVolume}, {Kyb::APP_GESRIN, &withMotionAndVolume},
+    {Kyb::APP_GESRINVIEWER, &withMotionAndVolume}, {Kyb::APP_VEXO, &volume},
+    {Kyb::APP_VEXOVIEWER, &volume},         {Kyb::APP_ORVIX, &basic},
+    {Kyb::APP_SERVER, &basic},              {Kyb::APP_OTHER, &basic},
+    {42, &basic},
+  };
+  for (const auto& [application, expected] : cases)
+    EXPECT_EQ(Unit::getAvailableUnitsForApplication(static_cast<Kyb::Application_t>(application)), *expected)
+      << application;
+  EXPECT_EQ(withMotion.size(), 14u);
+  EXPECT_EQ(withMotionAndVolume.size(), 16u);
 }
