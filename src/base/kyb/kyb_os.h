@@ -2,7 +2,6 @@
 
 #include "kyb_global.h"
 
-#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +31,12 @@ public:
     WRITE_BINARY = 3,
     APPEND_TEXT = 4,
     APPEND_BINARY = 5
+  };
+
+  enum RunMode : int
+  {
+    RUN_WAIT = 0,
+    RUN_BACKGROUND = 1
   };
 
   using SignalHandler = void (*)(int);
@@ -70,6 +75,49 @@ public:
   // An empty value removes the variable.
   static bool setEnv(const QString& name, const QString& value);
   static SignalHandler signal(int signalNumber, SignalHandler handler);
+
+  // Virtual-memory blocks: whole pages, zero-filled, counted in KiB against a limit.
+  static void* allocVirtualMemory(unsigned size);
+  static void* reallocVirtualMemory(void* block, unsigned oldSize, unsigned newSize);
+  static bool freeVirtualMemory(void* block, unsigned size);
+  static void setMaxVirtualMemorySize(int kib);
+  static int getAllocatedVirtualMemorySize();
+  static unsigned getpagesize();
+  static int mlock(const void* address, unsigned length);
+  static int munlock(const void* address, unsigned length);
+
+  // Memory sizes in KiB
+  static int getSizeOfMemory();
+  static void setSizeOfMemory(int kib);
+  static int getSizeOfFreeSystemMemory();
+  static int getSizeOfFreeSwap();
+  static int getSizeOfUsedSwap();
+  static unsigned getMaxSizeOfProcess();
+  static unsigned getSizeOfProcess();
+
+  // Processes
+  static int getPID();
+  static bool pidExists(int pid);
+  static bool processCanBeTerminated(int pid);
+  static bool executeShell(const QString& commandLine, RunMode mode = RUN_WAIT, QString* standardOutput = nullptr,
+                           QString* standardError = nullptr);
+  static bool executeShellAsUser(const QString& user, const QString& password, const QString& application,
+                                 const QString& commandLine);
+  static bool openPreferredApplication(const QString& pathOrAddress);
+  static void usleep(unsigned microseconds);
+  static int getNumberOfCPUs();
+  static void setNumberOfCPUs(int count);
+
+  // Time
+  static void getTime(std::uint32_t* seconds, std::uint32_t* microseconds);
+  static void convertTime(std::uint32_t* seconds, std::uint32_t* microseconds, std::uint32_t givenMicroseconds,
+                          int second, int minute, int hour, int day, int month, int year);
+  // Not reentrant across threads by contract; Kyb::Time serialises the calls.
+  static QString __getTimeString(std::uint32_t seconds, std::uint32_t microseconds, bool withMicroseconds);
+  static unsigned getRandom();
+
+  // The main process's id, stored by start-up.
+  static int _main_pid;
 };
 
 } // namespace Kyb
