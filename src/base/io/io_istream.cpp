@@ -1,0 +1,277 @@
+#include "io_istream.h"
+
+#include "kyb_color.h"
+#include "kyb_os.h"
+#include "kyb_translator.h"
+#include "kyb_tstring.h"
+
+#include <QtEndian>
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <fstream>
+#include <new>
+
+namespace Kyb::IO
+{
+namespace
+{
+// Block data is read in growing steps from this size on, so a damaged size
+// field costs at most about twice the bytes the stream really holds.
+constexpr std::uint64_t FIRST_READ_STEP = 1u << 20;
+} // namespace
+
+InStream::InStream(std::istream* stream) : InStream(stream, false, 0) {}
+
+InStream::InStream(const QString& fileName) : InStream(fileName, false, 0) {}
+
+InStream::InStream(std::istream* stream, bool checkVersion, std::uint32_t maxVersion)
+  : Stream(QString(), false, 0), m_stream(stream)
+{
+  readHeader(checkVersion, maxVersion);
+}
+
+InStream::InStream(const QString& fileName, bool checkVersion, std::uint32_t maxVersion)
+  : Stream(QString(), true, 0), m_stream(nullptr), m_file(std::make_unique<std::ifstream>())
+{
+  Kyb::OS::openStdStream(*m_file, fileName, Kyb::OS::READ_BINARY);
+  m_stream = m_file.get();
+  readHeader(checkVersion, maxVersion);
+}
+
+InStream::~InStream() = default;
+
+void InStream::readHeader(bool checkVersion, std::uint32_t maxVersion)
+{
+  char header[LONG_HEADER_SIZE] = {};
+  if (!m_stream || !m_stream->read(header, SHORT_HEADER_SIZE))
+    fail("error reading stream main header");
+  if (std::memcmp(header, MAGIC, sizeof MAGIC) != 0)
+    fail("invalid header: this is not a kyb stream");
+  if (std::memcmp(header + PROBE_OFFSET, LINE_END_PROBE, sizeof LINE_END_PROBE) != 0)
+    fail("invalid header: the file was transferred by ascii-ftp.\nit must be transferred by binary-ftp.");
+  const std::uint32_t headerSize = getUInt32(header + HEADER_SIZE_OFFSET);
+  if (headerSize == LONG_HEADER_SIZE)
+  {
+    if (!m_stream->read(header + SHORT_HEADER_SIZE, LONG_HEADER_SIZE - SHORT_HEADER_SIZE))
+      throw StreamException(QStringLiteral("Error reading programm version from stream main header."));
+    header[LONG_HEADER_SIZE - 1] = 0;
+  }
+  else if (headerSize != SHORT_HEADER_SIZE)
+    fail("invalid header size");
+
+  // Byte 47 ends the type even in a damaged header: a type has at most 31 bytes.
+  const char* type = header + FILE_TYPE_OFFSET;
+  m_fileType = QString::fromLatin1(type, qsizetype(qstrnlen(type, MAX_FILE_TYPE_LENGTH)));
+  m_version = getUInt32(header + VERSION_OFFSET);
+  m_date = Kyb::Time(getUInt32(header + DATE_OFFSET), 0);
+  m_init = true;
+  if (checkVersion && m_version > maxVersion)
+    refuseVersion(QString::fromLatin1(header + PROGRAM_VERSION_OFFSET));
+}
+
+void InStream::refuseVersion(const QString& writerVersion)
+{
+  const QString written = writerVersion.isEmpty() ? Kyb::translate("IO_err", "unknown file version") : writerVersion;
+  throw StreamException(
+    Kyb::translate("IO_err", "invalid file version: %1. the file is newer than the actual program version: %2")
+      .arg(written, QLatin1String(PROGRAM_VERSION)));
+}
+
+void InStream::openBlock()
+{
+  if (m_blockOpen)
+    KYB_PROG_ERROR("Error - Block is already open");
+  char header[BLOCK_HEADER_SIZE];
+  if (!m_stream->read(header, sizeof header))
+    fail("error reading data block header");
+  const std::uint16_t id = getUInt16(header);
+  if (id != BLOCK_ID_CHECKED && id != BLOCK_ID_UNCHECKED)
+    throw StreamException(Kyb::translate("IO_err", "header-id is invalid (0x%1 != 0x%2)")
+                            .arg(QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')), QStringLiteral("abcd")));
+
+  m_blockVersion = getUInt16(header + 2);
+  m_blockSize = getUInt32(header + 4);
+  m_read = 0;
+  m_blockOpen = true;
+  readBlockData();
+  if (id == BLOCK_ID_CHECKED)
+    verifyChecksum();
+}
+
+void InStream::readBlockData()
+{
+  std::uint64_t filled = 0;
+  while (filled < m_blockSize)
+  {
+    if (m_buffer.size() == filled)
+      growBuffer(std::min<std::uint64_t>(m_blockSize, std::max(2 * filled, FIRST_READ_STEP)));
+    const std::uint64_t step = std::min<std::uint64_t>(m_blockSize, m_buffer.size()) - filled;
+    if (!m_stream->read(m_buffer.data() + filled, std::streamsize(step)))
+      fail("cannot read data from file");
+    filled += step;
+  }
+}
+
+void InStream::growBuffer(std::uint64_t size)
+{
+  try
+  {
+    m_buffer.resize(size);
+  }
+  catch (const std::bad_alloc&)
+  {
+    fail("out of memory");
+  }
+}
+
+void InStream::verifyChecksum()
+{
+  char stored[2];
+  if (!m_stream->read(stored, sizeof stored))
+    fail("cannot read data block crc from file");
+  BlockChecksum checksum;
+  checksum.addUInt32(m_blockSize);
+  checksum.addUInt32(m_blockVersion);
+  checksum.add(m_buffer.data(), m_blockSize);
+  if (checksum.value() != getUInt16(stored))
+    fail("invalid data block crc");
+}
+
+std::uint32_t InStream::getBlockVersion() const
+{
+  if (!m_blockOpen)
+    KYB_PROG_ERROR("No block is opened");
+  return m_blockVersion;
+}
+
+std::uint32_t InStream::getBlockSize() const
+{
+  if (!m_blockOpen)
+    KYB_PROG_ERROR("No block is opened");
+  return m_blockSize;
+}
+
+void InStream::closeBlock()
+{
+  if (!m_blockOpen)
+    KYB_PROG_ERROR("No block is opened");
+  m_blockOpen = false;
+  m_blockSize = 0;
+  m_read = 0;
+}
+
+void InStream::skipBlock()
+{
+  if (!m_blockOpen)
+    openBlock();
+  closeBlock();
+}
+
+bool InStream::openImplicitBlock()
+{
+  if (m_blockOpen)
+    return false;
+  openBlock();
+  return true;
+}
+
+const char* InStream::take(std::uint64_t count)
+{
+  if (count > m_blockSize - m_read)
+    fail("cannot read data from file");
+  const char* data = m_buffer.data() + m_read;
+  m_read += std::uint32_t(count);
+  return data;
+}
+
+void InStream::readData(void* destination, std::uint32_t count)
+{
+  const bool implicit = openImplicitBlock();
+  const char* data = take(count);
+  if (count > 0)
+    std::memcpy(destination, data, count);
+  if (implicit)
+    closeBlock();
+}
+
+void InStream::externalReadIsNotGood(std::uint32_t count)
+{
+  if (!m_blockOpen)
+    KYB_PROG_ERROR("No block is opened");
+  if (count > m_blockSize - m_read)
+    fail("more bytes read than block size");
+  m_read += count;
+}
+
+template <typename T> T InStream::readLittleEndian()
+{
+  char bytes[sizeof(T)];
+  readData(bytes, sizeof bytes);
+  return qFromLittleEndian<T>(bytes);
+}
+
+void InStream::readBool(bool* value) { *value = readLittleEndian<std::uint8_t>() != 0; }
+void InStream::readChar(char* value) { readData(value, 1); }
+void InStream::readByte(unsigned char* value) { readData(value, 1); }
+void InStream::readShort(short* value) { *value = readLittleEndian<std::int16_t>(); }
+void InStream::readUShort(unsigned short* value) { *value = readLittleEndian<std::uint16_t>(); }
+void InStream::readInt(int* value) { *value = readLittleEndian<std::int32_t>(); }
+void InStream::readUInt(unsigned int* value) { *value = readLittleEndian<std::uint32_t>(); }
+void InStream::readInt64(std::int64_t* value) { *value = readLittleEndian<std::int64_t>(); }
+void InStream::readUInt64(std::uint64_t* value) { *value = readLittleEndian<std::uint64_t>(); }
+void InStream::readFloat(float* value) { *value = std::bit_cast<float>(readLittleEndian<std::uint32_t>()); }
+void InStream::readDouble(double* value) { *value = std::bit_cast<double>(readLittleEndian<std::uint64_t>()); }
+
+void InStream::readTime(Kyb::Time* time)
+{
+  unsigned int seconds = 0;
+  unsigned int microseconds = 0;
+  readUInt(&seconds);
+  readUInt(&microseconds);
+  *time = Kyb::Time(seconds, microseconds);
+}
+
+void InStream::readColor(Kyb::Color* color)
+{
+  unsigned char bytes[4];
+  readData(bytes, sizeof bytes);
+  *color = Kyb::Color(bytes[0], bytes[1], bytes[2], bytes[3]);
+}
+
+void InStream::readString(QString* text)
+{
+  const bool implicit = openImplicitBlock();
+  unsigned int lengthWord = 0;
+  readUInt(&lengthWord);
+  if (lengthWord & UTF16_TEXT_FLAG)
+  {
+    const std::uint32_t length = lengthWord & ~UTF16_TEXT_FLAG;
+    const char* units = take(2 * std::uint64_t(length));
+    QString result(qsizetype(length), Qt::Uninitialized);
+    std::memcpy(result.data(), units, 2 * std::size_t(length));
+    *text = result;
+  }
+  else
+  {
+    const char* bytes = take(lengthWord);
+    *text = QString::fromLatin1(bytes, qsizetype(lengthWord));
+  }
+  if (implicit)
+    closeBlock();
+}
+
+void InStream::readString(Kyb::TString* text)
+{
+  const bool implicit = openImplicitBlock();
+  unsigned int lengthWord = 0;
+  readUInt(&lengthWord);
+  if (lengthWord & UTF16_TEXT_FLAG)
+    fail("invalid data in file");
+  const char* bytes = take(lengthWord);
+  text->assign(bytes, lengthWord);
+  if (implicit)
+    closeBlock();
+}
+
+} // namespace Kyb::IO
