@@ -2,6 +2,7 @@
 // directories, the launcher option and the versioned configuration search.
 #include "kyb_init.h"
 
+#include "kyb_crash_handler.h"
 #include "kyb_error.h"
 #include "kyb_new_handler.h"
 #include "kyb_pool_thread.h"
@@ -104,7 +105,11 @@ void KybInit::CloseLibrary()
   UnitDiff::clearUnits();
 }
 
-void KybInit::installFailureHandlers() { NewHandler::install(); }
+void KybInit::installFailureHandlers()
+{
+  CrashHandler::install();
+  NewHandler::install();
+}
 
 void KybInit::redirectStandardStreams()
 {
