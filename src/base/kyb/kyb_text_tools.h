@@ -5,12 +5,14 @@
 
 #include <QtCore/qcontainerfwd.h>
 
+#include <cstdint>
+
 class QString;
 
 namespace Kyb
 {
 // The encoding of a text file the system writes; other values mean Latin-1.
-enum TextCodec_t
+enum TextCodec_t : std::int32_t
 {
   Latin1 = 0, // "iso8859-1"
   Utf8 = 1,   // "utf-8"
