@@ -1,0 +1,553 @@
+#include "kyb_zip_stream.h"
+
+#include "kyb_error.h"
+#include "kyb_translator.h"
+
+#include <QFile>
+
+#include <zlib.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <unistd.h>
+
+namespace Kyb
+{
+namespace
+{
+constexpr unsigned AREA_SIZE = 8192;
+constexpr int LEVEL = 1;
+constexpr const char* ERROR_CONTEXT = "Kyb_zip_err";
+
+// The header shares its layout with the long block-stream header.
+constexpr unsigned HEADER_SIZE = 104;
+constexpr unsigned OLD_HEADER_SIZE = 8;
+constexpr unsigned TYPE_END = 48;
+constexpr unsigned VERSION_AT = 48;
+constexpr unsigned PROBE_AT = 52;
+constexpr unsigned PROBE_SIZE = 12;
+constexpr unsigned DATE_AT = 64;
+constexpr unsigned HEADER_SIZE_AT = 68;
+constexpr unsigned PROGRAM_VERSION_AT = 72;
+constexpr const char OLD_HEADER[OLD_HEADER_SIZE] = {'K', 'y', 'b', '-', 'Z', 'I', 'P', 0};
+constexpr const char MAGIC[16] = {'K', 'y', 'b', '-', 'V', '5', '.', 'x', 0, 'H', 'E', 'A', 'D', 'E', 'R', 0};
+constexpr const char FILE_TYPE[] = "Kyb-ZIP-Stream";
+constexpr const char LINE_END_PROBE[PROBE_SIZE] = {0x0D, 0x0A, 0x00, 0x0A, 0x00, 0x0D, 0x00, 0x0A, 0x0D, 0x00, 0x00, 0x00};
+constexpr const char PROGRAM_VERSION[] = "6.2.0-6";
+
+using Header = std::array<char, HEADER_SIZE>;
+
+void putU32(char* at, uint32_t value)
+{
+  for (int i = 0; i < 4; ++i)
+    at[i] = char(value >> (8 * i));
+}
+
+uint32_t getU32(const char* at)
+{
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i)
+    value = value << 8 | uint8_t(at[i]);
+  return value;
+}
+
+// Magic and file type: the bytes before the stream version.
+std::array<char, TYPE_END> headerStart()
+{
+  std::array<char, TYPE_END> start{};
+  std::memcpy(start.data(), MAGIC, sizeof(MAGIC));
+  std::memcpy(start.data() + sizeof(MAGIC), FILE_TYPE, sizeof(FILE_TYPE) - 1);
+  return start;
+}
+
+Header buildHeader(unsigned version)
+{
+  Header header{};
+  std::memcpy(header.data(), headerStart().data(), TYPE_END);
+  putU32(header.data() + VERSION_AT, version);
+  std::memcpy(header.data() + PROBE_AT, LINE_END_PROBE, PROBE_SIZE);
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  putU32(header.data() + DATE_AT, uint32_t(std::chrono::duration_cast<std::chrono::seconds>(now).count()));
+  putU32(header.data() + HEADER_SIZE_AT, HEADER_SIZE);
+  std::memcpy(header.data() + PROGRAM_VERSION_AT, PROGRAM_VERSION, sizeof(PROGRAM_VERSION) - 1);
+  return header;
+}
+
+bool startsWith(const char* bytes, const char* prefix, unsigned length)
+{
+  return std::memcmp(bytes, prefix, length) == 0;
+}
+
+bool hasLineEndProbe(const char* header)
+{
+  return startsWith(header + PROBE_AT, LINE_END_PROBE, PROBE_SIZE);
+}
+
+QString translated(const char* text)
+{
+  return translate(ERROR_CONTEXT, text);
+}
+
+z_stream* newStream()
+{
+  auto* stream = new z_stream;
+  std::memset(stream, 0, sizeof(z_stream));
+  return stream;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+class ZipOutStreamBuffer : public std::streambuf
+{
+public:
+  ZipOutStreamBuffer(std::ostream* target, const QString& fileName, unsigned version);
+  ~ZipOutStreamBuffer() override;
+
+  bool isOpen() const { return m_target != nullptr; }
+  void finish();
+
+protected:
+  int_type overflow(int_type c) override;
+
+private:
+  bool compress(unsigned length, bool finishing);
+  bool writeChunk(const char* data, unsigned length);
+  void saveOwnedFile();
+  void drop();
+
+  std::ostream* m_target;
+  bool m_ownsTarget;
+  QString m_fileName; // only for a file of its own
+  std::unique_ptr<char[]> m_in;
+  z_stream* m_stream = nullptr;
+  std::unique_ptr<char[]> m_out;
+  bool m_finished = false;
+};
+
+namespace
+{
+QString temporaryName(const QString& fileName)
+{
+  return fileName + QStringLiteral(".tmp");
+}
+
+std::ostream* openOwnedFile(const QString& fileName)
+{
+  return new std::ofstream(QFile::encodeName(temporaryName(fileName)).constData(),
+                           std::ios::out | std::ios::binary | std::ios::trunc);
+}
+
+// Data written through a stream may still sit in the page cache.
+bool syncFile(const QByteArray& path)
+{
+  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  const bool synced = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && synced;
+}
+} // namespace
+
+ZipOutStreamBuffer::ZipOutStreamBuffer(std::ostream* target, const QString& fileName, unsigned version)
+  : m_target(target), m_ownsTarget(!fileName.isEmpty()), m_fileName(fileName)
+{
+  const Header header = buildHeader(version);
+  if (!m_target->write(header.data(), HEADER_SIZE)) {
+    drop();
+    return;
+  }
+  m_in.reset(new char[AREA_SIZE + 1]);
+  m_out.reset(new char[AREA_SIZE]);
+  setp(m_in.get(), m_in.get() + AREA_SIZE);
+  m_stream = newStream();
+  if (deflateInit(m_stream, LEVEL) != Z_OK) {
+    deflateEnd(m_stream);
+    delete m_stream;
+    m_stream = nullptr;
+    drop();
+    throw std::bad_alloc();
+  }
+}
+
+ZipOutStreamBuffer::~ZipOutStreamBuffer()
+{
+  if (!m_finished)
+    drop();
+  if (m_stream) {
+    deflateEnd(m_stream);
+    delete m_stream;
+  }
+}
+
+// Forgets the target; a file of its own is closed and removed.
+void ZipOutStreamBuffer::drop()
+{
+  if (m_ownsTarget && m_target) {
+    const bool created = static_cast<std::ofstream*>(m_target)->is_open();
+    delete m_target;
+    if (created)
+      std::remove(QFile::encodeName(temporaryName(m_fileName)).constData());
+  }
+  m_target = nullptr;
+  setp(nullptr, nullptr);
+}
+
+ZipOutStreamBuffer::int_type ZipOutStreamBuffer::overflow(int_type c)
+{
+  unsigned length = unsigned(pptr() - pbase());
+  if (!traits_type::eq_int_type(c, traits_type::eof()))
+    m_in[length++] = traits_type::to_char_type(c);
+  if (!compress(length, false)) {
+    drop();
+    return traits_type::eof();
+  }
+  setp(m_in.get(), m_in.get() + AREA_SIZE);
+  return traits_type::not_eof(c);
+}
+
+bool ZipOutStreamBuffer::writeChunk(const char* data, unsigned length)
+{
+  const char size[2] = {char(length), char(length >> 8)};
+  m_target->write(size, 2);
+  if (length)
+    m_target->write(data, length);
+  return bool(*m_target);
+}
+
+bool ZipOutStreamBuffer::compress(unsigned length, bool finishing)
+{
+  if (!m_target)
+    return false;
+  m_stream->next_in = reinterpret_cast<Bytef*>(m_in.get());
+  m_stream->avail_in = length;
+  if (m_stream->avail_out == 0) {
+    m_stream->next_out = reinterpret_cast<Bytef*>(m_out.get());
+    m_stream->avail_out = AREA_SIZE;
+  }
+  const int mode = finishing ? Z_FINISH : Z_NO_FLUSH;
+  for (;;) {
+    const int answer = deflate(m_stream, mode);
+    if (answer == Z_STREAM_END)
+      break;
+    // No progress possible: all input taken and nothing pending.
+    if (answer == Z_BUF_ERROR && m_stream->avail_in == 0 && !finishing)
+      break;
+    if (answer != Z_OK)
+      return false;
+    if (m_stream->avail_out > 0)
+      break;
+    if (!writeChunk(m_out.get(), AREA_SIZE))
+      return false;
+    m_stream->next_out = reinterpret_cast<Bytef*>(m_out.get());
+    m_stream->avail_out = AREA_SIZE;
+  }
+  if (!finishing)
+    return true;
+  const unsigned rest = AREA_SIZE - m_stream->avail_out;
+  return (rest == 0 || writeChunk(m_out.get(), rest)) && writeChunk(nullptr, 0);
+}
+
+void ZipOutStreamBuffer::finish()
+{
+  if (m_finished)
+    return;
+  if (!compress(unsigned(pptr() - pbase()), true) || !m_target->flush()) {
+    drop();
+    throw Exception(translated("cannot write compressed data"));
+  }
+  if (m_ownsTarget)
+    saveOwnedFile();
+  m_finished = true;
+  m_target = nullptr;
+  setp(nullptr, nullptr);
+}
+
+void ZipOutStreamBuffer::saveOwnedFile()
+{
+  auto* file = static_cast<std::ofstream*>(m_target);
+  file->close();
+  const QByteArray temporary = QFile::encodeName(temporaryName(m_fileName));
+  const bool saved = !file->fail() && syncFile(temporary)
+                     && std::rename(temporary.constData(), QFile::encodeName(m_fileName).constData()) == 0;
+  delete file;
+  m_target = nullptr;
+  if (!saved) {
+    std::remove(temporary.constData());
+    throw Exception(translated("cannot save file %1").arg(m_fileName));
+  }
+}
+
+ZipOutStream::ZipOutStream(const QString& fileName, unsigned version)
+  : std::ostream(nullptr), m_buffer(new ZipOutStreamBuffer(openOwnedFile(fileName), fileName, version))
+{
+  rdbuf(m_buffer);
+  if (!m_buffer->isOpen())
+    setstate(std::ios::failbit | std::ios::badbit);
+}
+
+ZipOutStream::ZipOutStream(std::ostream* target, unsigned version)
+  : std::ostream(nullptr), m_buffer(new ZipOutStreamBuffer(target, QString(), version))
+{
+  rdbuf(m_buffer);
+  if (!m_buffer->isOpen())
+    setstate(std::ios::failbit | std::ios::badbit);
+}
+
+ZipOutStream::~ZipOutStream()
+{
+  delete m_buffer;
+}
+
+void ZipOutStream::finish()
+{
+  try {
+    m_buffer->finish();
+  } catch (...) {
+    setstate(std::ios::badbit);
+    throw;
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+class ZipInStreamBuffer : public std::streambuf
+{
+public:
+  ZipInStreamBuffer(std::istream* source, bool ownsSource, unsigned maxVersion);
+  ~ZipInStreamBuffer() override;
+
+  ZipInStream::HeaderError_t headerError() const { return m_headerError; }
+  const QString& headerErrorText() const { return m_headerErrorText; }
+
+protected:
+  int_type underflow() override;
+
+private:
+  void checkHeader(unsigned maxVersion);
+  void fail(ZipInStream::HeaderError_t error, const QString& text);
+  bool readExactly(char* to, unsigned length);
+  unsigned refill();
+
+  std::istream* m_source;
+  bool m_ownsSource;
+  std::unique_ptr<char[]> m_out;
+  z_stream* m_stream = nullptr;
+  std::unique_ptr<char[]> m_in;
+  ZipInStream::HeaderError_t m_headerError = ZipInStream::HEADER_OK;
+  QString m_headerErrorText;
+  bool m_atEnd = false; // the end mark was read: nothing of the source beyond it is consumed
+};
+
+ZipInStreamBuffer::ZipInStreamBuffer(std::istream* source, bool ownsSource, unsigned maxVersion)
+  : m_source(source), m_ownsSource(ownsSource)
+{
+  checkHeader(maxVersion);
+  if (!m_source)
+    return;
+  m_out.reset(new char[AREA_SIZE]);
+  m_in.reset(new char[AREA_SIZE]);
+  setg(m_out.get(), m_out.get(), m_out.get());
+  m_stream = newStream();
+  if (inflateInit(m_stream) != Z_OK) {
+    inflateEnd(m_stream);
+    delete m_stream;
+    m_stream = nullptr;
+    if (m_ownsSource)
+      delete m_source;
+    throw std::bad_alloc();
+  }
+}
+
+ZipInStreamBuffer::~ZipInStreamBuffer()
+{
+  if (m_stream) {
+    inflateEnd(m_stream);
+    delete m_stream;
+  }
+  if (m_ownsSource)
+    delete m_source;
+}
+
+bool ZipInStreamBuffer::readExactly(char* to, unsigned length)
+{
+  return m_source->read(to, length) && unsigned(m_source->gcount()) == length;
+}
+
+void ZipInStreamBuffer::fail(ZipInStream::HeaderError_t error, const QString& text)
+{
+  m_headerError = error;
+  m_headerErrorText = text;
+  if (m_ownsSource)
+    delete m_source;
+  m_source = nullptr;
+  m_ownsSource = false;
+}
+
+void ZipInStreamBuffer::checkHeader(unsigned maxVersion)
+{
+  Header header{};
+  if (!readExactly(header.data(), OLD_HEADER_SIZE))
+    return fail(ZipInStream::HEADER_INVALID, translated("cannot read zip stream header"));
+  if (startsWith(header.data(), OLD_HEADER, OLD_HEADER_SIZE))
+    return;
+  if (!readExactly(header.data() + OLD_HEADER_SIZE, HEADER_SIZE - OLD_HEADER_SIZE))
+    return fail(ZipInStream::HEADER_INVALID, translated("cannot read zip stream header"));
+  if (!startsWith(header.data(), headerStart().data(), TYPE_END))
+    return fail(ZipInStream::HEADER_INVALID, translated("invalid zip stream header"));
+  if (!hasLineEndProbe(header.data()))
+    return fail(ZipInStream::HEADER_CORRUPT,
+                translated("invalid header: the file was transferred by ascii-ftp.\n"
+                           "it must be transferred by binary-ftp."));
+  if (getU32(header.data() + HEADER_SIZE_AT) != HEADER_SIZE)
+    return fail(ZipInStream::HEADER_CORRUPT, translated("invalid zip stream header"));
+  if (getU32(header.data() + VERSION_AT) > maxVersion) {
+    header[HEADER_SIZE - 1] = 0;
+    QString fileVersion = QString::fromUtf8(header.data() + PROGRAM_VERSION_AT);
+    if (fileVersion.isEmpty())
+      fileVersion = translated("unknown file version");
+    fail(ZipInStream::HEADER_NEWER_VERSION,
+         translated("invalid file version: %1. the file is newer than the actual program version: %2")
+             .arg(fileVersion, QString::fromLatin1(PROGRAM_VERSION)));
+  }
+}
+
+ZipInStreamBuffer::int_type ZipInStreamBuffer::underflow()
+{
+  if (gptr() < egptr())
+    return traits_type::to_int_type(*gptr());
+  if (!m_source || m_atEnd)
+    return traits_type::eof();
+  const unsigned produced = refill();
+  if (produced == 0)
+    return traits_type::eof();
+  setg(m_out.get(), m_out.get(), m_out.get() + produced);
+  return traits_type::to_int_type(*gptr());
+}
+
+// Inflates into the whole get area; returns the bytes produced, or 0 for
+// end-of-file. A damaged chunk drops what this refill decoded so far.
+unsigned ZipInStreamBuffer::refill()
+{
+  m_stream->next_out = reinterpret_cast<Bytef*>(m_out.get());
+  m_stream->avail_out = AREA_SIZE;
+  for (;;) {
+    if (m_stream->avail_out == 0)
+      return AREA_SIZE;
+    if (m_stream->avail_in == 0) {
+      unsigned char size[2];
+      if (!readExactly(reinterpret_cast<char*>(size), 2))
+        return 0;
+      const unsigned length = size[0] | unsigned(size[1]) << 8;
+      if (length > AREA_SIZE)
+        return 0;
+      if (length == 0) {
+        m_atEnd = true;
+        return AREA_SIZE - m_stream->avail_out;
+      }
+      if (!readExactly(m_in.get(), length))
+        return 0;
+      m_stream->next_in = reinterpret_cast<Bytef*>(m_in.get());
+      m_stream->avail_in = length;
+    }
+    const unsigned inBefore = m_stream->avail_in;
+    const unsigned outBefore = m_stream->avail_out;
+    const int answer = inflate(m_stream, Z_SYNC_FLUSH);
+    if (answer != Z_OK && answer != Z_STREAM_END)
+      return 0;
+    // Bytes behind the end of the zlib stream: nothing more will come of them.
+    if (m_stream->avail_in == inBefore && m_stream->avail_out == outBefore)
+      return AREA_SIZE - m_stream->avail_out;
+  }
+}
+
+ZipInStream::ZipInStream(const QString& fileName, unsigned maxVersion)
+  : std::istream(nullptr),
+    m_buffer(new ZipInStreamBuffer(
+        new std::ifstream(QFile::encodeName(fileName).constData(), std::ios::in | std::ios::binary), true,
+        maxVersion))
+{
+  rdbuf(m_buffer);
+  if (m_buffer->headerError() != HEADER_OK)
+    setstate(std::ios::failbit);
+}
+
+ZipInStream::ZipInStream(std::istream* source, unsigned maxVersion)
+  : std::istream(nullptr), m_buffer(new ZipInStreamBuffer(source, false, maxVersion))
+{
+  rdbuf(m_buffer);
+  if (m_buffer->headerError() != HEADER_OK)
+    setstate(std::ios::failbit);
+}
+
+ZipInStream::~ZipInStream()
+{
+  delete m_buffer;
+}
+
+ZipInStream::HeaderError_t ZipInStream::getHeaderError() const
+{
+  return m_buffer->headerError();
+}
+
+QString ZipInStream::getHeaderErrorText() const
+{
+  return m_buffer->headerErrorText();
+}
+
+bool ZipInStream::isZipStream(const std::vector<char>& firstBytes)
+{
+  if (firstBytes.size() >= 12 && startsWith(firstBytes.data(), OLD_HEADER, OLD_HEADER_SIZE))
+    return true;
+  return firstBytes.size() >= 52 && startsWith(firstBytes.data(), headerStart().data(), TYPE_END);
+}
+
+bool ZipInStream::decompressHeader(const std::vector<char>& firstBytes, std::vector<char>& out)
+{
+  constexpr unsigned PEEK_SIZE = 1000;
+  out.clear();
+  if (!isZipStream(firstBytes))
+    return false;
+  size_t dataAt = OLD_HEADER_SIZE;
+  if (!startsWith(firstBytes.data(), OLD_HEADER, OLD_HEADER_SIZE)) {
+    if (firstBytes.size() < HEADER_SIZE + 2 || !hasLineEndProbe(firstBytes.data()))
+      return false;
+    dataAt = HEADER_SIZE;
+  }
+  const auto* data = reinterpret_cast<const unsigned char*>(firstBytes.data()) + dataAt;
+  const size_t present = firstBytes.size() - dataAt - 2;
+  size_t length = data[0] | unsigned(data[1]) << 8;
+  if (length == 0)
+    return false;
+  if (length > present)
+    length = present;
+
+  z_stream stream;
+  std::memset(&stream, 0, sizeof(stream));
+  if (inflateInit(&stream) != Z_OK) {
+    inflateEnd(&stream);
+    return false;
+  }
+  out.resize(PEEK_SIZE);
+  stream.next_in = const_cast<Bytef*>(data + 2);
+  stream.avail_in = unsigned(length);
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = PEEK_SIZE;
+  const int answer = inflate(&stream, Z_SYNC_FLUSH);
+  inflateEnd(&stream);
+  if (answer != Z_OK && answer != Z_STREAM_END) {
+    out.clear();
+    return false;
+  }
+  out.resize(PEEK_SIZE - stream.avail_out);
+  return true;
+}
+
+} // namespace Kyb
