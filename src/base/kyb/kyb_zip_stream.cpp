@@ -1,16 +1,17 @@
 #include "kyb_zip_stream.h"
 
 #include "kyb_error.h"
+#include "kyb_os.h"
 #include "kyb_translator.h"
 
 #include <QFile>
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -23,6 +24,8 @@ namespace Kyb
 namespace
 {
 constexpr unsigned AREA_SIZE = 8192;
+// Several chunks are inflated in one go: zlib is markedly slower on short input.
+constexpr unsigned INPUT_AREA_SIZE = 8 * AREA_SIZE;
 constexpr int LEVEL = 1;
 constexpr const char* ERROR_CONTEXT = "Kyb_zip_err";
 
@@ -116,9 +119,11 @@ public:
 
 protected:
   int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* data, std::streamsize count) override;
 
 private:
-  bool compress(unsigned length, bool finishing);
+  bool compress(const char* data, unsigned length, bool finishing);
+  bool compressPending(bool finishing) { return compress(pbase(), unsigned(pptr() - pbase()), finishing); }
   bool writeChunk(const char* data, unsigned length);
   void saveOwnedFile();
   void drop();
@@ -141,14 +146,22 @@ QString temporaryName(const QString& fileName)
 
 std::ostream* openOwnedFile(const QString& fileName)
 {
-  return new std::ofstream(QFile::encodeName(temporaryName(fileName)).constData(),
-                           std::ios::out | std::ios::binary | std::ios::trunc);
+  auto* file = new std::ofstream;
+  OS::openStdStream(*file, temporaryName(fileName), OS::WRITE_BINARY);
+  return file;
+}
+
+std::istream* openSourceFile(const QString& fileName)
+{
+  auto* file = new std::ifstream;
+  OS::openStdStream(*file, fileName, OS::READ_BINARY);
+  return file;
 }
 
 // Data written through a stream may still sit in the page cache.
-bool syncFile(const QByteArray& path)
+bool syncFile(const QString& path)
 {
-  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
     return false;
   const bool synced = ::fsync(fd) == 0;
@@ -194,7 +207,7 @@ void ZipOutStreamBuffer::drop()
     const bool created = static_cast<std::ofstream*>(m_target)->is_open();
     delete m_target;
     if (created)
-      std::remove(QFile::encodeName(temporaryName(m_fileName)).constData());
+      OS::unlink(temporaryName(m_fileName));
   }
   m_target = nullptr;
   setp(nullptr, nullptr);
@@ -205,7 +218,7 @@ ZipOutStreamBuffer::int_type ZipOutStreamBuffer::overflow(int_type c)
   unsigned length = unsigned(pptr() - pbase());
   if (!traits_type::eq_int_type(c, traits_type::eof()))
     m_in[length++] = traits_type::to_char_type(c);
-  if (!compress(length, false)) {
+  if (!compress(m_in.get(), length, false)) {
     drop();
     return traits_type::eof();
   }
@@ -222,11 +235,34 @@ bool ZipOutStreamBuffer::writeChunk(const char* data, unsigned length)
   return bool(*m_target);
 }
 
-bool ZipOutStreamBuffer::compress(unsigned length, bool finishing)
+// Large writes go to zlib straight from the caller's memory: no copy, and
+// fewer, longer deflate calls.
+std::streamsize ZipOutStreamBuffer::xsputn(const char* data, std::streamsize count)
+{
+  constexpr std::streamsize MAX_DIRECT = 1 << 30;
+  if (count < AREA_SIZE)
+    return std::streambuf::xsputn(data, count);
+  if (!compressPending(false)) {
+    drop();
+    return 0;
+  }
+  setp(m_in.get(), m_in.get() + AREA_SIZE);
+  for (std::streamsize done = 0; done < count;) {
+    const auto part = unsigned(std::min(count - done, MAX_DIRECT));
+    if (!compress(data + done, part, false)) {
+      drop();
+      return done;
+    }
+    done += part;
+  }
+  return count;
+}
+
+bool ZipOutStreamBuffer::compress(const char* data, unsigned length, bool finishing)
 {
   if (!m_target)
     return false;
-  m_stream->next_in = reinterpret_cast<Bytef*>(m_in.get());
+  m_stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
   m_stream->avail_in = length;
   if (m_stream->avail_out == 0) {
     m_stream->next_out = reinterpret_cast<Bytef*>(m_out.get());
@@ -259,7 +295,7 @@ void ZipOutStreamBuffer::finish()
 {
   if (m_finished)
     return;
-  if (!compress(unsigned(pptr() - pbase()), true) || !m_target->flush()) {
+  if (!compressPending(true) || !m_target->flush()) {
     drop();
     throw Exception(translated("cannot write compressed data"));
   }
@@ -274,13 +310,12 @@ void ZipOutStreamBuffer::saveOwnedFile()
 {
   auto* file = static_cast<std::ofstream*>(m_target);
   file->close();
-  const QByteArray temporary = QFile::encodeName(temporaryName(m_fileName));
-  const bool saved = !file->fail() && syncFile(temporary)
-                     && std::rename(temporary.constData(), QFile::encodeName(m_fileName).constData()) == 0;
+  const QString temporary = temporaryName(m_fileName);
+  const bool saved = !file->fail() && syncFile(temporary) && OS::rename(temporary, m_fileName);
   delete file;
   m_target = nullptr;
   if (!saved) {
-    std::remove(temporary.constData());
+    OS::unlink(temporary);
     throw Exception(translated("cannot save file %1").arg(m_fileName));
   }
 }
@@ -329,12 +364,23 @@ public:
 
 protected:
   int_type underflow() override;
+  std::streamsize xsgetn(char* to, std::streamsize count) override;
 
 private:
   void checkHeader(unsigned maxVersion);
   void fail(ZipInStream::HeaderError_t error, const QString& text);
   bool readExactly(char* to, unsigned length);
-  unsigned refill();
+  bool canRefill() const { return m_source && !m_atEnd; }
+  unsigned refill(char* to, unsigned capacity);
+  void gatherChunks();
+
+  // What stopped gathering chunks; acted upon once the gathered input is used up.
+  enum class InputEnd
+  {
+    NONE,
+    END_MARK,
+    DAMAGED
+  };
 
   std::istream* m_source;
   bool m_ownsSource;
@@ -343,7 +389,8 @@ private:
   std::unique_ptr<char[]> m_in;
   ZipInStream::HeaderError_t m_headerError = ZipInStream::HEADER_OK;
   QString m_headerErrorText;
-  bool m_atEnd = false; // the end mark was read: nothing of the source beyond it is consumed
+  InputEnd m_inputEnd = InputEnd::NONE;
+  bool m_atEnd = false; // all input up to the end mark is used
 };
 
 ZipInStreamBuffer::ZipInStreamBuffer(std::istream* source, bool ownsSource, unsigned maxVersion)
@@ -353,7 +400,7 @@ ZipInStreamBuffer::ZipInStreamBuffer(std::istream* source, bool ownsSource, unsi
   if (!m_source)
     return;
   m_out.reset(new char[AREA_SIZE]);
-  m_in.reset(new char[AREA_SIZE]);
+  m_in.reset(new char[INPUT_AREA_SIZE]);
   setg(m_out.get(), m_out.get(), m_out.get());
   m_stream = newStream();
   if (inflateInit(m_stream) != Z_OK) {
@@ -423,39 +470,75 @@ ZipInStreamBuffer::int_type ZipInStreamBuffer::underflow()
 {
   if (gptr() < egptr())
     return traits_type::to_int_type(*gptr());
-  if (!m_source || m_atEnd)
-    return traits_type::eof();
-  const unsigned produced = refill();
+  const unsigned produced = canRefill() ? refill(m_out.get(), AREA_SIZE) : 0;
   if (produced == 0)
     return traits_type::eof();
   setg(m_out.get(), m_out.get(), m_out.get() + produced);
   return traits_type::to_int_type(*gptr());
 }
 
-// Inflates into the whole get area; returns the bytes produced, or 0 for
-// end-of-file. A damaged chunk drops what this refill decoded so far.
-unsigned ZipInStreamBuffer::refill()
+// Large reads inflate straight into the caller's memory: no copy, and fewer,
+// longer inflate calls.
+std::streamsize ZipInStreamBuffer::xsgetn(char* to, std::streamsize count)
 {
-  m_stream->next_out = reinterpret_cast<Bytef*>(m_out.get());
-  m_stream->avail_out = AREA_SIZE;
+  constexpr std::streamsize MAX_DIRECT = 1 << 30;
+  std::streamsize done = 0;
+  while (done < count) {
+    if (gptr() < egptr()) {
+      const std::streamsize part = std::min<std::streamsize>(egptr() - gptr(), count - done);
+      std::memcpy(to + done, gptr(), size_t(part));
+      gbump(int(part));
+      done += part;
+    } else if (count - done >= AREA_SIZE && canRefill()) {
+      const unsigned produced = refill(to + done, unsigned(std::min(count - done, MAX_DIRECT)));
+      if (produced == 0)
+        break;
+      done += produced;
+    } else if (traits_type::eq_int_type(underflow(), traits_type::eof())) {
+      break;
+    }
+  }
+  return done;
+}
+
+// Reads whole chunks behind each other into the input area until the next
+// might not fit, the end mark comes, or a length or chunk is damaged. Nothing
+// of the source behind the end mark is read.
+void ZipInStreamBuffer::gatherChunks()
+{
+  unsigned filled = 0;
+  while (m_inputEnd == InputEnd::NONE && filled + AREA_SIZE <= INPUT_AREA_SIZE) {
+    unsigned char size[2] = {0, 0};
+    const bool haveLength = readExactly(reinterpret_cast<char*>(size), 2);
+    const unsigned length = size[0] | unsigned(size[1]) << 8;
+    if (!haveLength || length > AREA_SIZE || (length > 0 && !readExactly(m_in.get() + filled, length)))
+      m_inputEnd = InputEnd::DAMAGED;
+    else if (length == 0)
+      m_inputEnd = InputEnd::END_MARK;
+    else
+      filled += length;
+  }
+  m_stream->next_in = reinterpret_cast<Bytef*>(m_in.get());
+  m_stream->avail_in = filled;
+}
+
+// Inflates until `to` is full or the input ends; returns the bytes produced,
+// or 0 for end-of-file. Damaged input drops what this refill decoded so far.
+unsigned ZipInStreamBuffer::refill(char* to, unsigned capacity)
+{
+  m_stream->next_out = reinterpret_cast<Bytef*>(to);
+  m_stream->avail_out = capacity;
   for (;;) {
     if (m_stream->avail_out == 0)
-      return AREA_SIZE;
+      return capacity;
     if (m_stream->avail_in == 0) {
-      unsigned char size[2];
-      if (!readExactly(reinterpret_cast<char*>(size), 2))
-        return 0;
-      const unsigned length = size[0] | unsigned(size[1]) << 8;
-      if (length > AREA_SIZE)
-        return 0;
-      if (length == 0) {
+      gatherChunks();
+      if (m_stream->avail_in == 0) {
+        if (m_inputEnd != InputEnd::END_MARK)
+          return 0;
         m_atEnd = true;
-        return AREA_SIZE - m_stream->avail_out;
+        return capacity - m_stream->avail_out;
       }
-      if (!readExactly(m_in.get(), length))
-        return 0;
-      m_stream->next_in = reinterpret_cast<Bytef*>(m_in.get());
-      m_stream->avail_in = length;
     }
     const unsigned inBefore = m_stream->avail_in;
     const unsigned outBefore = m_stream->avail_out;
@@ -464,15 +547,13 @@ unsigned ZipInStreamBuffer::refill()
       return 0;
     // Bytes behind the end of the zlib stream: nothing more will come of them.
     if (m_stream->avail_in == inBefore && m_stream->avail_out == outBefore)
-      return AREA_SIZE - m_stream->avail_out;
+      return capacity - m_stream->avail_out;
   }
 }
 
 ZipInStream::ZipInStream(const QString& fileName, unsigned maxVersion)
   : std::istream(nullptr),
-    m_buffer(new ZipInStreamBuffer(
-        new std::ifstream(QFile::encodeName(fileName).constData(), std::ios::in | std::ios::binary), true,
-        maxVersion))
+    m_buffer(new ZipInStreamBuffer(openSourceFile(fileName), true, maxVersion))
 {
   rdbuf(m_buffer);
   if (m_buffer->headerError() != HEADER_OK)
