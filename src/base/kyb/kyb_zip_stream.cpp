@@ -1,6 +1,7 @@
 #include "kyb_zip_stream.h"
 
 #include "kyb_error.h"
+#include "kyb_init.h"
 #include "kyb_os.h"
 #include "kyb_translator.h"
 
@@ -43,7 +44,6 @@ constexpr const char OLD_HEADER[OLD_HEADER_SIZE] = {'K', 'y', 'b', '-', 'Z', 'I'
 constexpr const char MAGIC[16] = {'K', 'y', 'b', '-', 'V', '5', '.', 'x', 0, 'H', 'E', 'A', 'D', 'E', 'R', 0};
 constexpr const char FILE_TYPE[] = "Kyb-ZIP-Stream";
 constexpr const char LINE_END_PROBE[PROBE_SIZE] = {0x0D, 0x0A, 0x00, 0x0A, 0x00, 0x0D, 0x00, 0x0A, 0x0D, 0x00, 0x00, 0x00};
-constexpr const char PROGRAM_VERSION[] = "6.2.0-6";
 
 using Header = std::array<char, HEADER_SIZE>;
 
@@ -79,7 +79,7 @@ Header buildHeader(unsigned version)
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   putU32(header.data() + DATE_AT, uint32_t(std::chrono::duration_cast<std::chrono::seconds>(now).count()));
   putU32(header.data() + HEADER_SIZE_AT, HEADER_SIZE);
-  std::memcpy(header.data() + PROGRAM_VERSION_AT, PROGRAM_VERSION, sizeof(PROGRAM_VERSION) - 1);
+  std::memcpy(header.data() + PROGRAM_VERSION_AT, KybInit::SOFTWARE_VERSION, std::strlen(KybInit::SOFTWARE_VERSION));
   return header;
 }
 
@@ -462,7 +462,7 @@ void ZipInStreamBuffer::checkHeader(unsigned maxVersion)
       fileVersion = translated("unknown file version");
     fail(ZipInStream::HEADER_NEWER_VERSION,
          translated("invalid file version: %1. the file is newer than the actual program version: %2")
-             .arg(fileVersion, QString::fromLatin1(PROGRAM_VERSION)));
+             .arg(fileVersion, QString::fromLatin1(KybInit::SOFTWARE_VERSION)));
   }
 }
 
