@@ -2,6 +2,7 @@
 
 #include "kyb_global.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +38,29 @@ public:
   {
     RUN_WAIT = 0,
     RUN_BACKGROUND = 1
+  };
+
+  enum Machine_t
+  {
+    MACHINE_32 = 0,
+    MACHINE_64 = 1
+  };
+
+  // One removable or optical drive.
+  struct KYB_EXPORT Medium
+  {
+    enum Type_t
+    {
+      CDROM = 0,
+      REMOVABLE = 2
+    };
+
+    Type_t type = REMOVABLE;
+    QString device;
+    QString mountPoint;
+    QString displayName;
+
+    bool operator==(const Medium& other) const = default;
   };
 
   using SignalHandler = void (*)(int);
@@ -75,6 +99,9 @@ public:
   // An empty value removes the variable.
   static bool setEnv(const QString& name, const QString& value);
   static SignalHandler signal(int signalNumber, SignalHandler handler);
+
+  // Full path of an executable found directly, on PATH or in the software's bin directory.
+  static QString which(const QString& program);
 
   // Virtual-memory blocks: whole pages, zero-filled, counted in KiB against a limit.
   static void* allocVirtualMemory(unsigned size);
@@ -115,6 +142,19 @@ public:
   // Not reentrant across threads by contract; Kyb::Time serialises the calls.
   static QString __getTimeString(std::uint32_t seconds, std::uint32_t microseconds, bool withMicroseconds);
   static unsigned getRandom();
+
+  // System information
+  static QString getHostname();
+  static QByteArray getEthernetAddress();
+  static QByteArray getInternetProxy();
+  static Machine_t getMachineType();
+  static QString getOSName();
+  static QString getCPUVendorName();
+  static QString getCPUName();
+  static QString getSoftwareVersionName();
+  static bool getGraphicCardInfo(unsigned* memoryKiB, unsigned char* accelerationLevel, QString* driverVersion,
+                                 QString* adapterName);
+  static void getRemovableMedia(std::vector<Medium>* media);
 
   // The main process's id, stored by start-up.
   static int _main_pid;
