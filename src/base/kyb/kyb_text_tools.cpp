@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Kyb
@@ -105,6 +106,13 @@ TString untokenize(const TString& token, bool emptyMarker)
 
 QString tokenizeRT(const QString& text, bool nonBreakingSpaces)
 {
+  // Most label texts need no change: share them instead of copying.
+  const auto needsEscape = [nonBreakingSpaces](QChar c) {
+    return c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('&') || c == QLatin1Char('\n') ||
+           c == QLatin1Char('"') || c == QLatin1Char('\'') || (nonBreakingSpaces && c == QLatin1Char(' '));
+  };
+  if (std::none_of(text.begin(), text.end(), needsEscape))
+    return text;
   QString rich;
   rich.reserve(text.size());
   for (const QChar c : text)

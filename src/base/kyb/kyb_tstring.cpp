@@ -15,11 +15,19 @@ namespace Kyb
 {
 namespace
 {
-constexpr char DIGITS[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-
 int validBase(int base)
 {
   return base < 2 || base > 36 ? 10 : base;
+}
+
+// to_chars writes lower-case digits and a '-' before the magnitude in every
+// base, the smallest long long included.
+template <typename Int>
+void formatInteger(std::string& text, Int n, int base)
+{
+  std::array<char, 72> buffer;
+  const auto result = std::to_chars(buffer.begin(), buffer.end(), n, validBase(base));
+  text.assign(buffer.begin(), result.ptr);
 }
 
 // ---------------------------------------------------------------- markers
@@ -82,7 +90,12 @@ struct UnicodeText
     return {c.unicode(), 1};
   }
   static bool isSpace(char32_t c) { return QChar::isSpace(c); }
-  static int decimalDigit(char32_t c) { return QChar::isDigit(c) ? QChar::digitValue(c) : -1; }
+  static int decimalDigit(char32_t c)
+  {
+    if (c < 0x80)
+      return ByteText::decimalDigit(c);
+    return QChar::isDigit(c) ? QChar::digitValue(c) : -1;
+  }
 };
 
 template <typename Text>
@@ -338,25 +351,13 @@ TString TString::multiArg(int numArgs, const std::string& a1, const std::string&
 
 TString& TString::setNum(unsigned long long n, int base)
 {
-  base = validBase(base);
-  std::array<char, 64> buffer;
-  auto p = buffer.end();
-  do
-  {
-    *--p = DIGITS[n % base];
-    n /= base;
-  } while (n != 0);
-  std::string::assign(p, buffer.end());
+  formatInteger(*this, n, base);
   return *this;
 }
 
 TString& TString::setNum(long long n, int base)
 {
-  // The magnitude of the smallest long long fits an unsigned long long.
-  const unsigned long long magnitude = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : n;
-  setNum(magnitude, base);
-  if (n < 0)
-    std::string::insert(0, 1, '-');
+  formatInteger(*this, n, base);
   return *this;
 }
 

@@ -68,6 +68,8 @@ TEST(TextTools, RichText)
   EXPECT_EQ(Kyb::tokenizeRT(QStringLiteral("a<b & c"), true), QStringLiteral("a&lt;b&nbsp;&amp;&nbsp;c"));
   EXPECT_EQ(Kyb::tokenizeRT(QStringLiteral("\"x'\n>")), QStringLiteral("&quot;x&apos;<br>&gt;"));
   EXPECT_EQ(Kyb::tokenizeRT(QString::fromUtf8("\u00e4")), QString::fromUtf8("\u00e4"));
+  EXPECT_EQ(Kyb::tokenizeRT(QStringLiteral("a b")), QStringLiteral("a b"));
+  EXPECT_EQ(Kyb::tokenizeRT(QStringLiteral("a b"), true), QStringLiteral("a&nbsp;b"));
 }
 
 TEST(TextTools, PythonQuoting)
