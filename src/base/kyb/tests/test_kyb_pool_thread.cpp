@@ -43,6 +43,14 @@ void waitUntil(const std::atomic<bool>& flag)
     std::this_thread::yield();
 }
 
+// Starts the thread and returns once its first pass waits at the gate.
+void holdInFirstPass(SumThread& thread)
+{
+  thread.start(QThread::InheritPriority);
+  thread.startWorking();
+  waitUntil(thread.inWork);
+}
+
 void endThread(Kyb::PoolThread& thread)
 {
   thread.prepareExit();
@@ -85,9 +93,7 @@ TEST(PoolThread, WaitingOnAnIdleThreadReturnsAndExitEndsAWaitingThread)
 TEST(PoolThread, RequestDuringAPassAddsNoSecondPass)
 {
   SumThread thread(true);
-  thread.start(QThread::InheritPriority);
-  thread.startWorking();
-  waitUntil(thread.inWork);
+  holdInFirstPass(thread);
   thread.startWorking();
   thread.gateOpen = true;
   thread.waitForWorking();
@@ -98,9 +104,7 @@ TEST(PoolThread, RequestDuringAPassAddsNoSecondPass)
 TEST(PoolThread, ExitRequestedDuringAPassEndsTheThreadAfterIt)
 {
   SumThread thread(true);
-  thread.start(QThread::InheritPriority);
-  thread.startWorking();
-  waitUntil(thread.inWork);
+  holdInFirstPass(thread);
   thread.prepareExit();
   thread.gateOpen = true;
   ASSERT_TRUE(thread.wait());
