@@ -115,13 +115,6 @@ bool writeOwnerFile(int fd)
   return ::close(fd) == 0 && written;
 }
 
-Creation exclusiveCreationResult(bool created)
-{
-  if (created)
-    return Creation::CREATED;
-  return errno == EEXIST ? Creation::EXISTS : Creation::FAILED;
-}
-
 // For file systems without hard links. The file is empty until the id is
 // written, so this happens under the guard that stale-lock removal takes.
 Creation createInPlace(const QString& lockFileName, const QByteArray& lockFile)
@@ -129,7 +122,7 @@ Creation createInPlace(const QString& lockFileName, const QByteArray& lockFile)
   DirectoryGuard guard(lockFileName);
   const int fd = ::open(lockFile.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
   if (fd < 0)
-    return exclusiveCreationResult(false);
+    return errno == EEXIST ? Creation::EXISTS : Creation::FAILED;
   if (writeOwnerFile(fd))
     return Creation::CREATED;
   ::unlink(lockFile.constData());
