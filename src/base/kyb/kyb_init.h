@@ -100,6 +100,7 @@ private:
   static void redirectStandardStreams();
   static void installFailureHandlers();
   static void printBanner();
+  static void applyNumberOfCPUs();
   static void initConfigDirectories();
   static void createDirectories();
   static void initProfileDirectory();

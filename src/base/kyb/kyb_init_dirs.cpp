@@ -5,6 +5,7 @@
 #include "kyb_crash_handler.h"
 #include "kyb_error.h"
 #include "kyb_new_handler.h"
+#include "kyb_os.h"
 #include "kyb_pool_thread.h"
 #include "kyb_unit.h"
 
@@ -90,6 +91,7 @@ void KybInit::InitLibrary(Application_t kind, QStringList& args)
   installFailureHandlers();
   _app = kind;
   printBanner();
+  applyNumberOfCPUs();
   createDirectories();
   if (hasProfileDirectory(kind))
     initProfileDirectory();
@@ -125,6 +127,15 @@ void KybInit::redirectStandardStreams()
   const QByteArray logFile = getProgramLogfile(static_cast<std::uint32_t>(::getpid())).toLocal8Bit();
   ::unlink(logFile.constData());
   redirectTo(logFile, true);
+}
+
+// A machine can be made to look smaller than it is, e.g. to share it fairly.
+void KybInit::applyNumberOfCPUs()
+{
+  bool isNumber = false;
+  const uint count = qEnvironmentVariable("KYB_NUMBER_OF_CPUS").toUInt(&isNumber);
+  if (isNumber)
+    OS::setNumberOfCPUs(static_cast<int>(count));
 }
 
 void KybInit::printBanner()

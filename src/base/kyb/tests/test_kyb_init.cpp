@@ -1,5 +1,6 @@
 #include "kyb_init.h"
 
+#include "kyb_os.h"
 #include "test_startup_support.h"
 
 #include <QDir>
@@ -203,6 +204,19 @@ TEST(KybInitStartUp, NumbersUseTheCLocaleAfterStartUp)
     std::snprintf(text, sizeof text, "%.1f", 1.5);
     CHILD_EQ(checks, QString::fromLatin1(text), QStringLiteral("1.5"));
   });
+}
+
+TEST(KybInitStartUp, NumberOfProcessorsFromTheEnvironment)
+{
+  QTemporaryDir root;
+  const int actual = Kyb::OS::getNumberOfCPUs();
+  const std::pair<const char*, int> cases[] = {{"3", 3}, {"3x", actual}, {"-2", actual}, {"", actual}};
+  for (const auto& [value, expected] : cases)
+    KybTest::inStartedChild(root.path(), [&](ChildChecks& checks) {
+      ::setenv("KYB_NUMBER_OF_CPUS", value, 1);
+      KybTest::initLibrary(Kyb::APP_OTHER);
+      CHILD_EQ(checks, Kyb::OS::getNumberOfCPUs(), expected);
+    });
 }
 
 TEST(KybInitVersions, VersionKeys)
