@@ -169,36 +169,6 @@ void File::getLine(const char* key)
   fetchDataLine(key);
 }
 
-void File::getInt(const char* key, int& value)
-{
-  fetchDataLine(key);
-  nextInt(value);
-}
-
-void File::getInt(const char* key, unsigned int& value)
-{
-  fetchDataLine(key);
-  nextInt(value);
-}
-
-void File::getInt(const char* key, bool& value)
-{
-  fetchDataLine(key);
-  nextInt(value);
-}
-
-void File::getInt(const char* key, char& value)
-{
-  fetchDataLine(key);
-  nextInt(value);
-}
-
-void File::getInt(const char* key, unsigned char& value)
-{
-  fetchDataLine(key);
-  nextInt(value);
-}
-
 void File::nextInt(int& value)
 {
   value = nextDataInt();

@@ -48,11 +48,13 @@ public:
   // accepts any line), and reads one value from it. EndOfFile without a
   // (matching) line, Error without a valid value.
   void getLine(const char* key);
-  void getInt(const char* key, int& value);
-  void getInt(const char* key, unsigned int& value);
-  void getInt(const char* key, bool& value);
-  void getInt(const char* key, char& value);
-  void getInt(const char* key, unsigned char& value);
+  // For the targets of nextInt: int, unsigned int, bool, char, unsigned char.
+  template <typename Int>
+  void getInt(const char* key, Int& value)
+  {
+    fetchDataLine(key);
+    nextInt(value);
+  }
   void getDouble(const char* key, double& value);
   void getString(const char* key, QString& value);
   // The whole rest of the next data line, possibly empty.

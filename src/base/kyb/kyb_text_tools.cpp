@@ -48,6 +48,26 @@ int unescapedByte(char letter)
   }
 }
 
+// The text with each character for which escape gives a replacement replaced;
+// a text that needs none is shared, not copied (most label texts).
+template <typename Escape>
+QString escaped(const QString& text, Escape escape)
+{
+  const auto needsEscape = [&escape](QChar c) { return escape(c) != nullptr; };
+  if (std::none_of(text.begin(), text.end(), needsEscape))
+    return text;
+  QString result;
+  result.reserve(text.size() + text.size() / 4);
+  for (const QChar c : text)
+  {
+    if (const char* replacement = escape(c))
+      result += QLatin1String(replacement);
+    else
+      result += c;
+  }
+  return result;
+}
+
 bool isQuote(const QString& text, qsizetype i)
 {
   return text[i] == QLatin1Char('"');
@@ -106,50 +126,35 @@ TString untokenize(const TString& token, bool emptyMarker)
 
 QString tokenizeRT(const QString& text, bool nonBreakingSpaces)
 {
-  // Most label texts need no change: share them instead of copying.
-  const auto needsEscape = [nonBreakingSpaces](QChar c) {
-    return c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('&') || c == QLatin1Char('\n') ||
-           c == QLatin1Char('"') || c == QLatin1Char('\'') || (nonBreakingSpaces && c == QLatin1Char(' '));
-  };
-  if (std::none_of(text.begin(), text.end(), needsEscape))
-    return text;
-  QString rich;
-  rich.reserve(text.size());
-  for (const QChar c : text)
-  {
+  return escaped(text, [nonBreakingSpaces](QChar c) -> const char* {
     switch (c.unicode())
     {
-    case '<': rich += QLatin1String("&lt;"); break;
-    case '>': rich += QLatin1String("&gt;"); break;
-    case '&': rich += QLatin1String("&amp;"); break;
-    case '\n': rich += QLatin1String("<br>"); break;
-    case '"': rich += QLatin1String("&quot;"); break;
-    case '\'': rich += QLatin1String("&apos;"); break;
-    case ' ': rich += nonBreakingSpaces ? QLatin1String("&nbsp;") : QLatin1String(" "); break;
-    default: rich += c; break;
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '&': return "&amp;";
+    case '\n': return "<br>";
+    case '"': return "&quot;";
+    case '\'': return "&apos;";
+    case ' ': return nonBreakingSpaces ? "&nbsp;" : nullptr;
+    default: return nullptr;
     }
-  }
-  return rich;
+  });
 }
 
 QString quotePythonString(const QString& text)
 {
-  QString quoted;
-  quoted.reserve(text.size());
-  for (const QChar c : text)
-  {
+  return escaped(text, [](QChar c) -> const char* {
     switch (c.unicode())
     {
-    case '\'': quoted += QLatin1String("\\'"); break;
-    case '\n': quoted += QLatin1String("\\n"); break;
-    case '\r': quoted += QLatin1String("\\r"); break;
-    case '\f': quoted += QLatin1String("\\f"); break;
-    case '\t': quoted += QLatin1String("\\t"); break;
-    case '\\': quoted += QLatin1String("\\\\"); break;
-    default: quoted += c; break;
+    case '\'': return "\\'";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\f': return "\\f";
+    case '\t': return "\\t";
+    case '\\': return "\\\\";
+    default: return nullptr;
     }
-  }
-  return quoted;
+  });
 }
 
 QString unquotePythonString(const QString& text)
