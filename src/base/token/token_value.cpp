@@ -1,6 +1,10 @@
 #include "token_value.h"
 
+#include "io_istream.h"
+#include "io_ostream.h"
 #include "kyb_error.h"
+#include "kyb_translator.h"
+#include "kyb_unit.h"
 
 namespace Kyb
 {
@@ -213,6 +217,225 @@ bool Value::matches(const Value& other) const
   if (m_type == VALUE_TRANSLATED_STRING && other.m_type == VALUE_STRING)
     return other.matches(*this);
   return *this == other;
+}
+
+// --- Value records --------------------------------------------------------------------------------------------------
+
+namespace
+{
+constexpr std::uint32_t HEADER_VERSION = 2;
+constexpr std::uint32_t PAYLOAD_VERSION = 1;
+
+// Unit identifiers come from files: an unknown one is damaged or newer data.
+const Unit* unitOfIdentifier(const QString& id)
+{
+  bool known = false;
+  const Unit* unit = Unit::getUnit(id, &known);
+  if (!known)
+    throw IO::StreamException(translate("KybToken_err", "unknown unit identifier"));
+  return unit;
+}
+
+// The payload blocks of plain kinds hold their one field.
+template <typename T>
+T readOneValueBlock(IO::InStream* in, void (IO::InStream::*read)(T*))
+{
+  T value{};
+  in->openBlock();
+  (in->*read)(&value);
+  in->closeBlock();
+  return value;
+}
+} // namespace
+
+void Value::ImageId::save(IO::OutStream* out) const
+{
+  out->beginBlock(4, PAYLOAD_VERSION);
+  out->writeInt(m_id);
+  out->endBlock();
+}
+
+void Value::ImageId::load(IO::InStream* in) { m_id = readOneValueBlock<int>(in, &IO::InStream::readInt); }
+
+void Value::TranslatedBool::save(IO::OutStream* out) const
+{
+  out->beginBlock(IO::Stream::blockSize(1ull + IO::Stream::sizeOf(m_translation)), PAYLOAD_VERSION);
+  out->writeBool(m_value);
+  out->writeString(m_translation);
+  out->endBlock();
+}
+
+void Value::TranslatedBool::load(IO::InStream* in)
+{
+  bool value = false;
+  QString translation;
+  in->openBlock();
+  in->readBool(&value);
+  in->readString(&translation);
+  in->closeBlock();
+  m_value = value;
+  m_translation = translation;
+}
+
+void Value::TranslatedString::save(IO::OutStream* out) const
+{
+  out->beginBlock(IO::Stream::blockSize(std::uint64_t(IO::Stream::sizeOf(m_value)) + IO::Stream::sizeOf(m_translation)),
+                  PAYLOAD_VERSION);
+  out->writeString(m_value);
+  out->writeString(m_translation);
+  out->endBlock();
+}
+
+void Value::TranslatedString::load(IO::InStream* in)
+{
+  QString value;
+  QString translation;
+  in->openBlock();
+  in->readString(&value);
+  in->readString(&translation);
+  in->closeBlock();
+  m_value = value;
+  m_translation = translation;
+}
+
+void Value::FormattedText::save(IO::OutStream* out) const
+{
+  std::uint64_t size = 4;
+  for (const auto& entry : m_texts)
+    size += 4 + IO::Stream::sizeOf(entry.second);
+  out->beginBlock(IO::Stream::blockSize(size), PAYLOAD_VERSION);
+  out->writeUInt(static_cast<std::uint32_t>(m_texts.size()));
+  for (const auto& [format, text] : m_texts)
+  {
+    out->writeUInt(format);
+    out->writeString(text);
+  }
+  out->endBlock();
+}
+
+void Value::FormattedText::load(IO::InStream* in)
+{
+  std::map<Format_t, QString> texts;
+  in->openBlock();
+  unsigned count = 0;
+  in->readUInt(&count);
+  // Every entry needs at least 8 bytes, so a damaged count runs out of block data.
+  for (unsigned i = 0; i < count; ++i)
+  {
+    unsigned format = 0;
+    QString text;
+    in->readUInt(&format);
+    in->readString(&text);
+    texts.try_emplace(static_cast<Format_t>(format), text); // the first text of a format stays
+  }
+  in->closeBlock();
+  m_texts = std::move(texts);
+}
+
+void Value::save(IO::OutStream* out) const
+{
+  const QString unitId = m_unit ? Unit::getID(m_unit) : QString();
+  out->beginBlock(IO::Stream::blockSize(4ull + IO::Stream::sizeOf(unitId)), HEADER_VERSION);
+  out->writeUInt(m_type);
+  out->writeString(unitId);
+  out->endBlock();
+
+  switch (m_type)
+  {
+  case VALUE_STRING:
+    out->beginBlock(IO::Stream::sizeOf(*m_payload.string), PAYLOAD_VERSION);
+    out->writeString(*m_payload.string);
+    out->endBlock();
+    break;
+  case VALUE_INT:
+    out->beginBlock(4, PAYLOAD_VERSION);
+    out->writeInt(m_payload.integer);
+    out->endBlock();
+    break;
+  case VALUE_DOUBLE:
+    out->beginBlock(8, PAYLOAD_VERSION);
+    out->writeDouble(m_payload.number);
+    out->endBlock();
+    break;
+  case VALUE_BOOL:
+    out->beginBlock(1, PAYLOAD_VERSION);
+    out->writeBool(m_payload.flag);
+    out->endBlock();
+    break;
+  case VALUE_IMAGE_ID: m_payload.imageId->save(out); break;
+  case VALUE_TRANSLATED_BOOL: m_payload.translatedBool->save(out); break;
+  case VALUE_TRANSLATED_STRING: m_payload.translatedString->save(out); break;
+  case VALUE_FORMATTED_TEXT: m_payload.formattedText->save(out); break;
+  default: break;
+  }
+}
+
+void Value::load(IO::InStream* in)
+{
+  destroy();
+  in->openBlock();
+  Value loaded = in->getBlockVersion() >= HEADER_VERSION ? loadCurrentForm(in) : loadOldForm(in);
+  *this = std::move(loaded);
+}
+
+// Header block (kind, unit identifier), then the payload record of the kind.
+Value Value::loadCurrentForm(IO::InStream* in)
+{
+  unsigned kind = 0;
+  QString unitId;
+  in->readUInt(&kind);
+  in->readString(&unitId);
+  in->closeBlock();
+  const Unit* unit = unitId.isEmpty() ? nullptr : unitOfIdentifier(unitId);
+
+  Value value(static_cast<Type_t>(kind));
+  switch (value.m_type)
+  {
+  case VALUE_STRING: value = Value(readOneValueBlock<QString>(in, &IO::InStream::readString)); break;
+  case VALUE_INT: value = Value(readOneValueBlock<int>(in, &IO::InStream::readInt)); break;
+  case VALUE_DOUBLE: value = Value(readOneValueBlock<double>(in, &IO::InStream::readDouble), nullptr); break;
+  case VALUE_BOOL: value = Value(readOneValueBlock<bool>(in, &IO::InStream::readBool)); break;
+  case VALUE_IMAGE_ID: value.m_payload.imageId->load(in); break;
+  case VALUE_TRANSLATED_BOOL: value.m_payload.translatedBool->load(in); break;
+  case VALUE_TRANSLATED_STRING: value.m_payload.translatedString->load(in); break;
+  case VALUE_FORMATTED_TEXT: value.m_payload.formattedText->load(in); break;
+  default: break;
+  }
+  value.m_unit = unit;
+  return value;
+}
+
+// One block with the same six fields whatever the kind.
+Value Value::loadOldForm(IO::InStream* in)
+{
+  unsigned kind = 0;
+  QString text;
+  double number = 0.0;
+  int integer = 0;
+  bool hasUnit = false;
+  QString unitId;
+  in->readUInt(&kind);
+  in->readString(&text);
+  in->readDouble(&number);
+  in->readInt(&integer);
+  in->readBool(&hasUnit);
+  in->readString(&unitId);
+  in->closeBlock();
+  const Unit* unit = hasUnit ? unitOfIdentifier(unitId) : nullptr;
+
+  Value value(static_cast<Type_t>(kind));
+  switch (value.m_type)
+  {
+  case VALUE_STRING: value = Value(text); break;
+  case VALUE_INT: value = Value(integer); break;
+  case VALUE_DOUBLE: value = Value(number, nullptr); break;
+  case VALUE_IMAGE_ID: value = Value(ImageId(integer)); break;
+  case VALUE_BOOL: value = Value(false); break;
+  case VALUE_TRANSLATED_STRING: value = Value(TranslatedString(text, text)); break;
+  default: break; // the translated bool and formatted text stay empty
+  }
+  value.m_unit = unit;
+  return value;
 }
 
 } // namespace Kyb

@@ -183,6 +183,8 @@ private:
     return type == VALUE_STRING || type == VALUE_IMAGE_ID || type == VALUE_TRANSLATED_BOOL ||
            type == VALUE_TRANSLATED_STRING || type == VALUE_FORMATTED_TEXT;
   }
+  static Value loadCurrentForm(IO::InStream* in);
+  static Value loadOldForm(IO::InStream* in);
   void createEmptyPayload();
   void copyPayload(const Value& other);
   void destroy();

@@ -1,11 +1,15 @@
 #include "token_value.h"
 
+#include "io_istream.h"
+#include "io_ostream.h"
 #include "kyb_unit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <sstream>
 #include <vector>
 
 using Kyb::Value;
@@ -34,6 +38,72 @@ std::vector<Value> oneOfEachKind()
   values.push_back(Value(Value::TranslatedString(QStringLiteral("v"), QStringLiteral("t"))));
   values.push_back(Value(html("<b>x</b>")));
   return values;
+}
+
+// A short-header stream of version 1 written by `write`.
+std::string streamBytes(const std::function<void(Kyb::IO::OutStream&)>& write)
+{
+  std::ostringstream bytes;
+  Kyb::IO::OutStream out(&bytes, false, QStringLiteral("VALUE-TEST"), 1);
+  write(out);
+  out.close();
+  return bytes.str();
+}
+
+constexpr std::size_t MAIN_HEADER = 72;
+
+std::string hexOf(const std::string& bytes)
+{
+  std::string hex;
+  char pair[4];
+  for (const char c : bytes)
+  {
+    std::snprintf(pair, sizeof pair, "%02X ", static_cast<unsigned char>(c));
+    hex += pair;
+  }
+  return hex;
+}
+
+// Loads one value after another; the text of a stream exception ends the list.
+std::vector<Value> loadValues(const std::string& bytes, std::size_t count, QString* error = nullptr)
+{
+  std::istringstream stream(bytes);
+  Kyb::IO::InStream in(&stream);
+  std::vector<Value> values(count);
+  try
+  {
+    for (Value& value : values)
+      value.load(&in);
+  }
+  catch (const Kyb::IO::StreamException& e)
+  {
+    if (error)
+      *error = e.getText();
+  }
+  return values;
+}
+
+// The single block of the old record form.
+void writeOldRecord(Kyb::IO::OutStream& out, Value::Type_t kind, const QString& text, double number, int integer,
+                    bool hasUnit, const QString& unitId)
+{
+  using Kyb::IO::Stream;
+  out.beginBlock(Stream::sizeOf(text) + Stream::sizeOf(unitId) + 4 + 8 + 4 + 1, 1);
+  out.writeUInt(kind);
+  out.writeString(text);
+  out.writeDouble(number);
+  out.writeInt(integer);
+  out.writeBool(hasUnit);
+  out.writeString(unitId);
+  out.endBlock();
+}
+
+void writeHeaderRecord(Kyb::IO::OutStream& out, std::uint32_t kind, const QString& unitId)
+{
+  out.beginBlock(4 + Kyb::IO::Stream::sizeOf(unitId), 2);
+  out.writeUInt(kind);
+  out.writeString(unitId);
+  out.endBlock();
 }
 } // namespace
 
@@ -170,4 +240,143 @@ TEST(ValueDeathTest, WrongKindAccessIsAProgrammingError)
   EXPECT_DEATH(number.getTranslatedBool(), "Wrong value type, TranslatedBool expected");
   EXPECT_DEATH(number.getTranslatedString(), "Wrong value type, TranslatedString expected");
   EXPECT_DEATH(number.getFormattedText(), "Wrong value type, FormattedText expected");
+}
+
+TEST(ValueRecord, IntegerRecordLayout)
+{
+  const std::string bytes = streamBytes([](Kyb::IO::OutStream& out) { Value(5).save(&out); });
+  ASSERT_EQ(bytes.size(), MAIN_HEADER + 18 + 14);
+  // Header block version 2: kind 2 and the empty unit identifier; then the int in a version-1 block.
+  EXPECT_EQ(hexOf(bytes.substr(MAIN_HEADER, 16)), "CE AB 02 00 08 00 00 00 02 00 00 00 00 00 00 80 ");
+  EXPECT_EQ(hexOf(bytes.substr(MAIN_HEADER + 18, 12)), "CE AB 01 00 04 00 00 00 05 00 00 00 ");
+}
+
+TEST(ValueRecord, EveryKindRoundTripsWithItsUnit)
+{
+  std::vector<Value> values = oneOfEachKind();
+  values.push_back(Value(-1.0, Kyb::Unit::getUnit(QStringLiteral("DIFF_LENGTH_K"))));
+  values.push_back(Value(QString()));
+  Value::FormattedText two = html("<b>x</b>");
+  two.setText(static_cast<Value::FormattedText::Format_t>(7), QStringLiteral("seven"));
+  values.push_back(Value(two));
+
+  const std::string bytes = streamBytes([&](Kyb::IO::OutStream& out) {
+    for (const Value& value : values)
+      value.save(&out);
+  });
+  QString error;
+  const std::vector<Value> loaded = loadValues(bytes, values.size(), &error);
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  for (std::size_t i = 0; i < values.size(); ++i)
+    EXPECT_EQ(loaded[i], values[i]) << i;
+  Kyb::UnitDiff::clearUnits();
+}
+
+TEST(ValueRecord, OldFormFillsThePayloadFromItsFields)
+{
+  const std::string bytes = streamBytes([](Kyb::IO::OutStream& out) {
+    writeOldRecord(out, Value::VALUE_BOOL, QStringLiteral("ignored"), 1.0, 1, false, QString());
+    writeOldRecord(out, Value::VALUE_TRANSLATED_STRING, QStringLiteral("abc"), 0.0, 0, false, QString());
+    writeOldRecord(out, Value::VALUE_DOUBLE, QString(), 2.5, 0, true, QStringLiteral("LENGTH"));
+    writeOldRecord(out, Value::VALUE_IMAGE_ID, QString(), 0.0, 17, false, QStringLiteral("LENGTH"));
+    writeOldRecord(out, Value::VALUE_TRANSLATED_BOOL, QStringLiteral("on"), 0.0, 1, false, QString());
+    writeOldRecord(out, Value::VALUE_STRING, QStringLiteral("s"), 0.0, 0, true, QStringLiteral("NO_UNIT"));
+  });
+  const std::vector<Value> loaded = loadValues(bytes, 6);
+  EXPECT_EQ(loaded[0], Value(false));
+  EXPECT_EQ(loaded[1], Value(Value::TranslatedString(QStringLiteral("abc"), QStringLiteral("abc"))));
+  EXPECT_EQ(loaded[2], Value(2.5, &Kyb::uLength));
+  EXPECT_EQ(loaded[3], Value(Value::ImageId(17)));
+  EXPECT_EQ(loaded[4], Value(Value::TranslatedBool(false, QString())));
+  EXPECT_EQ(loaded[5], Value(QStringLiteral("s")));
+}
+
+TEST(ValueRecord, UnknownUnitIdentifierIsAStreamError)
+{
+  const std::string current = streamBytes([](Kyb::IO::OutStream& out) {
+    writeHeaderRecord(out, Value::VALUE_DOUBLE, QStringLiteral("FORCE"));
+    out.beginBlock(8, 1);
+    out.writeDouble(1.0);
+    out.endBlock();
+  });
+  const std::string old = streamBytes([](Kyb::IO::OutStream& out) {
+    writeOldRecord(out, Value::VALUE_DOUBLE, QString(), 1.0, 0, true, QStringLiteral("FORCE"));
+  });
+  for (const std::string& bytes : {current, old})
+  {
+    std::istringstream stream(bytes);
+    Kyb::IO::InStream in(&stream);
+    Value value(QStringLiteral("previous"));
+    try
+    {
+      value.load(&in);
+      ADD_FAILURE() << "no exception";
+    }
+    catch (const Kyb::IO::StreamException& e)
+    {
+      EXPECT_EQ(e.getText(), QStringLiteral("unknown unit identifier"));
+    }
+    EXPECT_EQ(value, Value::INVALID);
+  }
+}
+
+TEST(ValueRecord, TruncatedRecordLeavesAnInvalidValue)
+{
+  const std::string full = streamBytes([](Kyb::IO::OutStream& out) {
+    Value(Value::TranslatedString(QStringLiteral("value"), QStringLiteral("translation"))).save(&out);
+  });
+  // Cut inside the payload block and right after the header block.
+  for (const std::size_t length : {full.size() - 5, MAIN_HEADER + 18})
+  {
+    std::istringstream stream(full.substr(0, length));
+    Kyb::IO::InStream in(&stream);
+    Value value(html("old"));
+    EXPECT_THROW(value.load(&in), Kyb::IO::StreamException) << length;
+    EXPECT_EQ(value.getType(), Value::VALUE_INVALID);
+    Value copy = value;
+    EXPECT_EQ(copy, Value::INVALID);
+  }
+}
+
+TEST(ValueRecord, UnknownKindsKeepTheirNumberAndReadNoPayload)
+{
+  const std::string bytes = streamBytes([](Kyb::IO::OutStream& out) {
+    writeHeaderRecord(out, 77, QString());
+    Value(3).save(&out);
+  });
+  const std::vector<Value> loaded = loadValues(bytes, 2);
+  EXPECT_EQ(static_cast<unsigned>(loaded[0].getType()), 77u);
+  EXPECT_NE(loaded[0], loaded[0]);
+  EXPECT_EQ(loaded[0].toString(QString()), QString());
+  EXPECT_EQ(loaded[1], Value(3));
+}
+
+TEST(ValueRecord, RepeatedFormatKeepsTheFirstText)
+{
+  const std::string bytes = streamBytes([](Kyb::IO::OutStream& out) {
+    writeHeaderRecord(out, Value::VALUE_FORMATTED_TEXT, QString());
+    out.beginBlock(4 + 2 * (4 + Kyb::IO::Stream::sizeOf(QStringLiteral("a"))), 1);
+    out.writeUInt(2);
+    out.writeUInt(0);
+    out.writeString(QStringLiteral("a"));
+    out.writeUInt(0);
+    out.writeString(QStringLiteral("b"));
+    out.endBlock();
+  });
+  const std::vector<Value> loaded = loadValues(bytes, 1);
+  EXPECT_EQ(loaded[0], Value(html("a")));
+}
+
+TEST(ValueRecord, DamagedEntryCountRunsOutOfBlockData)
+{
+  const std::string bytes = streamBytes([](Kyb::IO::OutStream& out) {
+    writeHeaderRecord(out, Value::VALUE_FORMATTED_TEXT, QString());
+    out.beginBlock(4, 1);
+    out.writeUInt(0xFFFFFFFFu);
+    out.endBlock();
+  });
+  QString error;
+  const std::vector<Value> loaded = loadValues(bytes, 1, &error);
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(loaded[0], Value::INVALID);
 }
