@@ -105,9 +105,11 @@ public:
 
   // Virtual-memory blocks: whole pages, zero-filled, counted in KiB against a limit.
   static void* allocVirtualMemory(unsigned size);
+  // Null when refused; the old block then stays valid and counted as before.
   static void* reallocVirtualMemory(void* block, unsigned oldSize, unsigned newSize);
   static bool freeVirtualMemory(void* block, unsigned size);
   static void setMaxVirtualMemorySize(int kib);
+  // KiB that the blocks handed out count together.
   static int getAllocatedVirtualMemorySize();
   static unsigned getpagesize();
   static int mlock(const void* address, unsigned length);
@@ -126,6 +128,8 @@ public:
   static int getPID();
   static bool pidExists(int pid);
   static bool processCanBeTerminated(int pid);
+  // Runs the program that the first word names, without a shell; true only
+  // when it has ended with exit code 0. The output pointers must be null.
   static bool executeShell(const QString& commandLine, RunMode mode = RUN_WAIT, QString* standardOutput = nullptr,
                            QString* standardError = nullptr);
   static bool executeShellAsUser(const QString& user, const QString& password, const QString& application,
@@ -139,7 +143,7 @@ public:
   static void getTime(std::uint32_t* seconds, std::uint32_t* microseconds);
   static void convertTime(std::uint32_t* seconds, std::uint32_t* microseconds, std::uint32_t givenMicroseconds,
                           int second, int minute, int hour, int day, int month, int year);
-  // Not reentrant across threads by contract; Kyb::Time serialises the calls.
+  // The C library's local-time text, followed by ", <microseconds> us" when asked.
   static QString __getTimeString(std::uint32_t seconds, std::uint32_t microseconds, bool withMicroseconds);
   static unsigned getRandom();
 
