@@ -7,6 +7,7 @@
 #include "kyb_new_handler.h"
 #include "kyb_os.h"
 #include "kyb_pool_thread.h"
+#include "kyb_progress.h"
 #include "kyb_unit.h"
 
 #include <QCoreApplication>
@@ -104,6 +105,8 @@ void KybInit::InitLibrary(Application_t kind, QStringList& args)
 void KybInit::CloseLibrary()
 {
   PoolForThreads::deinitialize();
+  Progress::destroyGUIEventCreators();
+  Progress::reset();
   UnitDiff::clearUnits();
 }
 

@@ -1,7 +1,9 @@
 #include "kyb_sys_info.h"
 
 #include "kyb_file_info.h"
+#include "kyb_error.h"
 #include "kyb_init.h"
+#include "kyb_zipped_tar.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -234,6 +236,24 @@ QString SysInfo::redactValue(const QString& name, const QString& value)
   if (!value.isEmpty() && secretName.match(name).hasMatch())
     return QStringLiteral("<redacted>");
   return QString(value).replace(urlUser, QStringLiteral("\\1<redacted>@"));
+}
+
+void SysInfo::collectSystemInfo(ZippedTarWriter& writer, const QString& prefix)
+{
+  QStringList generated;
+  for (const Entry& entry : listSystemInfo(prefix, &generated))
+  {
+    try
+    {
+      writer.addFile(entry.path, entry.name);
+    }
+    catch (const Exception&)
+    {
+      // A name too long for the archive or an unreadable file: left out.
+    }
+  }
+  for (const QString& file : std::as_const(generated))
+    QFile::remove(file);
 }
 
 bool SysInfo::getMsInfoCmdLine(const QString&, std::vector<QString>&) { return false; }

@@ -8,6 +8,8 @@
 
 namespace Kyb
 {
+class ZippedTarWriter;
+
 // Packs what a support engineer needs into an archive: recent logs and
 // dumps, the installation log, the user's and the profile's configuration,
 // settings and environment (secrets redacted), display and OpenGL
@@ -25,7 +27,11 @@ public:
 
   SysInfo() = delete;
 
-  // The entries of the support archive, for showing the user what is sent.
+  // Adds every entry; an entry that cannot be added is left out and the
+  // others still go in. Collecting never deletes anything but its own
+  // generated files.
+  static void collectSystemInfo(ZippedTarWriter& writer, const QString& prefix);
+  // The entries collectSystemInfo adds, for showing the user what is sent.
   // The descriptions it generates in the temporary directory are listed in
   // `generated`; the caller deletes them after use.
   static std::vector<Entry> listSystemInfo(const QString& prefix, QStringList* generated);

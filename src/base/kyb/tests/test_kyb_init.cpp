@@ -1,6 +1,8 @@
 #include "kyb_init.h"
 
 #include "kyb_os.h"
+#include "kyb_pool_thread.h"
+#include "kyb_progress.h"
 #include "test_startup_support.h"
 
 #include <QDir>
@@ -217,6 +219,31 @@ TEST(KybInitStartUp, NumberOfProcessorsFromTheEnvironment)
       KybTest::initLibrary(Kyb::APP_OTHER);
       CHILD_EQ(checks, Kyb::OS::getNumberOfCPUs(), expected);
     });
+}
+
+TEST(KybInitStartUp, CloseLibraryEndsPooledThreadsAndProgress)
+{
+  class IdleThread : public Kyb::PoolThread
+  {
+  public:
+    IdleThread() : PoolThread(LOCK_GUI_OFF, KYB_LOCATION) {}
+
+  protected:
+    void work() override {}
+  };
+
+  QTemporaryDir root;
+  KybTest::inStartedChild(root.path(), [&](ChildChecks& checks) {
+    KybTest::initLibrary(Kyb::APP_OTHER);
+    auto* thread = new IdleThread;
+    thread->start();
+    Kyb::PoolForThreads::getPool()->registerThreads(QStringLiteral("solver"), {thread});
+    Kyb::Progress::setProgressString(QStringLiteral("busy"), true);
+
+    KybInit::CloseLibrary();
+    CHILD_EQ(checks, Kyb::PoolForThreads::getPool()->getNumberOfThreads(QStringLiteral("solver")), 0u);
+    CHILD_TRUE(checks, Kyb::Progress::getProgressString().isEmpty());
+  });
 }
 
 TEST(KybInitVersions, VersionKeys)

@@ -1,5 +1,6 @@
 #include "kyb_sys_info.h"
 
+#include "kyb_zipped_tar.h"
 #include "test_startup_support.h"
 
 #include <QDateTime>
@@ -147,5 +148,40 @@ TEST(SysInfo, SettingsAndEnvironmentDump)
     for (const char* title : {"Current Control Set", "global environment", "video adapters", "NVIDIA settings",
                               "ATI settings", "Matrox settings"})
       CHILD_TRUE(checks, dump.contains(QString::fromLatin1(title) + u'\n'));
+  });
+}
+
+TEST(SysInfo, ArchiveKeepsGoingPastAnEntryItCannotTake)
+{
+  QTemporaryDir root;
+  const QString config = root.path() + QStringLiteral("/config");
+  writeFile(root.path() + QStringLiteral("/software/Installation.log"), "installed\n");
+  writeFile(config + u'/' + QString(100, u'n') + QStringLiteral(".cfg"));
+  writeFile(config + QStringLiteral("/z.cfg"), "last\n");
+  KybTest::inStartedChild(root.path(), [&](ChildChecks& checks) {
+    KybTest::initLibrary(Kyb::APP_VEXO);
+    Kyb::StructVector<unsigned char> archive;
+    {
+      Kyb::ZippedTarWriter writer(&archive);
+      SysInfo::collectSystemInfo(writer, QStringLiteral("report/"));
+      writer.addEof();
+      writer.flush();
+    }
+    const Kyb::ZippedTarReader reader(archive);
+    CHILD_TRUE(checks, reader.isValid());
+    QStringList names;
+    for (unsigned i = 0; i < reader.size(); ++i)
+    {
+      QString name;
+      std::vector<unsigned char> data;
+      reader.getFile(i, &name, &data);
+      names << name;
+      if (name == QLatin1StringView("report/config/z.cfg"))
+        CHILD_EQ(checks, QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size())),
+                 QByteArray("last\n"));
+    }
+    CHILD_EQ(checks, names.join(u' '),
+             QStringLiteral("report/Installation.log report/config/z.cfg report/registry.log report/displaydevices.log"));
+    CHILD_TRUE(checks, !QFileInfo::exists(config + QStringLiteral("/tmp/registry.log")));
   });
 }
