@@ -13,6 +13,8 @@ struct stat;
 
 namespace Kyb
 {
+class ErrorLog;
+
 // The one door to the operating system: files, directories, environment,
 // virtual-memory blocks, processes, time and facts about the machine.
 // Failures are reported by the results only; unsupported open modes are
@@ -85,6 +87,11 @@ public:
   // Directories
   static bool mkdir(const QString& path);
   static bool rmdir(const QString& path);
+  // Deletes a file, or a directory with everything below it, without
+  // recursion. Symbolic links are removed themselves, never followed. Stops at
+  // the first failure, reported as one translated entry in the required log;
+  // what was deleted before stays deleted.
+  static bool deleteDirectoryRecursion(const QString& path, ErrorLog* log);
   static bool changeCWD(const QString& path);
   static QString getCWD();
   static QString convertSeparators(const QString& path);

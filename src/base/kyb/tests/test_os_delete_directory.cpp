@@ -1,4 +1,4 @@
-#include "kyb_delete_directory.h"
+#include "kyb_os.h"
 
 #include "kyb_error.h"
 
@@ -46,7 +46,7 @@ TEST_F(DeleteDirectoryTest, PlainFileAlone)
 {
   makeFile(path("f.txt"));
   makeFile(path("other.txt"));
-  EXPECT_TRUE(Kyb::deleteDirectoryRecursion(path("f.txt"), &m_log));
+  EXPECT_TRUE(Kyb::OS::deleteDirectoryRecursion(path("f.txt"), &m_log));
   EXPECT_FALSE(m_log.isLog());
   EXPECT_FALSE(QFile::exists(path("f.txt")));
   EXPECT_TRUE(QFile::exists(path("other.txt")));
@@ -58,7 +58,7 @@ TEST_F(DeleteDirectoryTest, WholeTreeWithNestedAndEmptyDirectories)
   for (const char* file : {"tree/top", "tree/a/f1", "tree/a/b/f2", "tree/a/b/c/f3", "tree/d/f4", "tree/.hidden/.f5"})
     makeFile(path(file));
 
-  EXPECT_TRUE(Kyb::deleteDirectoryRecursion(path("tree"), &m_log)) << m_log.getLog().toStdString();
+  EXPECT_TRUE(Kyb::OS::deleteDirectoryRecursion(path("tree"), &m_log)) << m_log.getLog().toStdString();
   EXPECT_FALSE(m_log.isLog());
   EXPECT_FALSE(existsNoFollow(path("tree")));
   EXPECT_TRUE(QDir(m_temporary.path()).exists());
@@ -74,7 +74,7 @@ TEST_F(DeleteDirectoryTest, LinksAreRemovedNeverFollowed)
   ASSERT_TRUE(QFile::link(path("outside/keep.txt"), path("tree/linkToFile")));
   ASSERT_TRUE(QFile::link(path("nowhere"), path("tree/dangling")));
 
-  EXPECT_TRUE(Kyb::deleteDirectoryRecursion(path("tree"), &m_log)) << m_log.getLog().toStdString();
+  EXPECT_TRUE(Kyb::OS::deleteDirectoryRecursion(path("tree"), &m_log)) << m_log.getLog().toStdString();
   EXPECT_FALSE(existsNoFollow(path("tree")));
   EXPECT_TRUE(QFile::exists(path("outside/keep.txt")));
   EXPECT_TRUE(QFile::exists(path("outside/inner/keep2.txt")));
@@ -86,14 +86,14 @@ TEST_F(DeleteDirectoryTest, LinkGivenAsTheRootIsRemovedAlone)
   makeFile(path("outside/keep.txt"));
   ASSERT_TRUE(QFile::link(path("outside"), path("link")));
 
-  EXPECT_TRUE(Kyb::deleteDirectoryRecursion(path("link"), &m_log));
+  EXPECT_TRUE(Kyb::OS::deleteDirectoryRecursion(path("link"), &m_log));
   EXPECT_FALSE(existsNoFollow(path("link")));
   EXPECT_TRUE(QFile::exists(path("outside/keep.txt")));
 }
 
 TEST_F(DeleteDirectoryTest, MissingPathIsReported)
 {
-  EXPECT_FALSE(Kyb::deleteDirectoryRecursion(path("missing"), &m_log));
+  EXPECT_FALSE(Kyb::OS::deleteDirectoryRecursion(path("missing"), &m_log));
   EXPECT_EQ(m_log.getLog(), QStringLiteral("cannot stat the directory or file to delete"));
 }
 
@@ -101,7 +101,7 @@ TEST_F(DeleteDirectoryTest, FileThatCannotBeDeletedIsReported)
 {
   // A file of the process file system cannot be deleted, not even by the superuser.
   const QString status = QStringLiteral("/proc/self/status");
-  EXPECT_FALSE(Kyb::deleteDirectoryRecursion(status, &m_log));
+  EXPECT_FALSE(Kyb::OS::deleteDirectoryRecursion(status, &m_log));
   EXPECT_EQ(m_log.getLog(), QStringLiteral("deletion of file \"%1\" failed").arg(status));
   EXPECT_TRUE(QFile::exists(status));
 }
@@ -115,7 +115,7 @@ TEST_F(DeleteDirectoryTest, StopsAtTheFirstFailureInATree)
   makeFile(path("tree/later/reached"));
   ASSERT_TRUE(QFile::setPermissions(path("tree/locked"), QFile::ReadOwner | QFile::ExeOwner));
 
-  EXPECT_FALSE(Kyb::deleteDirectoryRecursion(path("tree"), &m_log));
+  EXPECT_FALSE(Kyb::OS::deleteDirectoryRecursion(path("tree"), &m_log));
   QFile::setPermissions(path("tree/locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   EXPECT_TRUE(m_log.getLog().startsWith(QStringLiteral("deletion of")) ) << m_log.getLog().toStdString();
   EXPECT_EQ(m_log.getLog().count(QLatin1Char('\n')), 0);
@@ -124,6 +124,6 @@ TEST_F(DeleteDirectoryTest, StopsAtTheFirstFailureInATree)
 
 TEST(DeleteDirectoryDeathTest, LogIsRequired)
 {
-  EXPECT_DEATH(Kyb::deleteDirectoryRecursion(QStringLiteral("/nonexistent"), nullptr),
+  EXPECT_DEATH(Kyb::OS::deleteDirectoryRecursion(QStringLiteral("/nonexistent"), nullptr),
                "Internal program error: no error log");
 }

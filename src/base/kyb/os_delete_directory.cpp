@@ -1,5 +1,3 @@
-#include "kyb_delete_directory.h"
-
 #include "kyb_error.h"
 #include "kyb_os.h"
 #include "kyb_translator.h"
@@ -129,7 +127,7 @@ private:
 };
 } // namespace
 
-bool deleteDirectoryRecursion(const QString& path, ErrorLog* log)
+bool OS::deleteDirectoryRecursion(const QString& path, ErrorLog* log)
 {
   if (!log)
     KYB_PROG_ERROR("no error log");
