@@ -6,6 +6,7 @@
 #include "kyb_translator.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <zlib.h>
 
@@ -158,7 +159,8 @@ std::istream* openSourceFile(const QString& fileName)
   return file;
 }
 
-// Data written through a stream may still sit in the page cache.
+// Data written through a stream may still sit in the page cache. Directories
+// are synced the same way.
 bool syncFile(const QString& path)
 {
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -318,6 +320,8 @@ void ZipOutStreamBuffer::saveOwnedFile()
     OS::unlink(temporary);
     throw Exception(translated("cannot save file %1").arg(m_fileName));
   }
+  // Makes the rename itself durable; a failure here no longer risks the data.
+  syncFile(QFileInfo(m_fileName).absolutePath());
 }
 
 ZipOutStream::ZipOutStream(const QString& fileName, unsigned version)
