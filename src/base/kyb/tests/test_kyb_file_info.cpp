@@ -1,4 +1,5 @@
 #include "kyb_file_info.h"
+#include "unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,6 @@ protected:
     }
     QFile::setPermissions(m_script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
-
-  static bool isRoot() { return ::geteuid() == 0; }
 
   QTemporaryDir m_dir;
   QString m_file;
@@ -84,14 +83,14 @@ TEST_F(FileInfoTest, WriteProtectedDirectoryCountsAsWritableDir)
 
 TEST_F(FileInfoTest, UnreadableFileIsNeitherReadableNorOpenable)
 {
-  if (isRoot())
-    GTEST_SKIP() << "permissions do not bind the superuser";
-  ASSERT_TRUE(QFile::setPermissions(m_file, QFile::WriteOwner));
-  const Kyb::FileInfo info(m_file);
-  EXPECT_FALSE(info.isReadable());
-  EXPECT_FALSE(info.isReadableFile());
-  EXPECT_FALSE(info.isOpenableFile());
-  EXPECT_TRUE(info.isWritableFile());
+  TestSupport::runUnprivileged({m_dir.path()}, [this] {
+    ASSERT_TRUE(QFile::setPermissions(m_file, QFile::WriteOwner));
+    const Kyb::FileInfo info(m_file);
+    EXPECT_FALSE(info.isReadable());
+    EXPECT_FALSE(info.isReadableFile());
+    EXPECT_FALSE(info.isOpenableFile());
+    EXPECT_TRUE(info.isWritableFile());
+  });
 }
 
 TEST_F(FileInfoTest, ConstructorsNameTheSameFile)

@@ -1,6 +1,7 @@
 #include "kyb_os.h"
 
 #include "kyb_error.h"
+#include "unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -108,18 +109,18 @@ TEST_F(DeleteDirectoryTest, FileThatCannotBeDeletedIsReported)
 
 TEST_F(DeleteDirectoryTest, StopsAtTheFirstFailureInATree)
 {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "permissions do not bind the superuser";
-  makeDirs({"tree/locked/sub", "tree/later"});
-  makeFile(path("tree/locked/stuck"));
-  makeFile(path("tree/later/reached"));
-  ASSERT_TRUE(QFile::setPermissions(path("tree/locked"), QFile::ReadOwner | QFile::ExeOwner));
+  TestSupport::runUnprivileged({m_temporary.path()}, [this] {
+    makeDirs({"tree/locked/sub", "tree/later"});
+    makeFile(path("tree/locked/stuck"));
+    makeFile(path("tree/later/reached"));
+    ASSERT_TRUE(QFile::setPermissions(path("tree/locked"), QFile::ReadOwner | QFile::ExeOwner));
 
-  EXPECT_FALSE(Kyb::OS::deleteDirectoryRecursion(path("tree"), &m_log));
-  QFile::setPermissions(path("tree/locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  EXPECT_TRUE(m_log.getLog().startsWith(QStringLiteral("deletion of")) ) << m_log.getLog().toStdString();
-  EXPECT_EQ(m_log.getLog().count(QLatin1Char('\n')), 0);
-  EXPECT_TRUE(QFile::exists(path("tree/locked/stuck")));
+    EXPECT_FALSE(Kyb::OS::deleteDirectoryRecursion(path("tree"), &m_log));
+    QFile::setPermissions(path("tree/locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(m_log.getLog().startsWith(QStringLiteral("deletion of"))) << m_log.getLog().toStdString();
+    EXPECT_EQ(m_log.getLog().count(QLatin1Char('\n')), 0);
+    EXPECT_TRUE(QFile::exists(path("tree/locked/stuck")));
+  });
 }
 
 TEST(DeleteDirectoryDeathTest, LogIsRequired)
