@@ -21,7 +21,6 @@ QString KybInit::_configured_profile_dir;
 QString KybInit::_temp_dir;
 std::int32_t KybInit::_startwatch_socket = -1;
 bool KybInit::_main_window_started = false;
-bool KybInit::_console = false;
 
 namespace
 {

@@ -94,7 +94,6 @@ public:
   // Takes the launcher option and its value out of the arguments.
   static void parseStartWatchSocket(QStringList& args);
   static int getStartWatchSocket() { return _startwatch_socket; }
-  static bool isConsole() { return _console; }
 
 private:
   static void redirectStandardStreams();
@@ -119,7 +118,6 @@ private:
   static QString _temp_dir;
   static std::int32_t _startwatch_socket;
   static bool _main_window_started;
-  static bool _console;
 };
 
 } // namespace Kyb

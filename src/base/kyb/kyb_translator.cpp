@@ -12,20 +12,30 @@
 #include <QTranslator>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace Kyb
 {
 Translator* Translator::_instance = nullptr;
 
-// Keys are looked up as views of the caller's C strings: a cache hit allocates nothing.
+namespace
+{
+struct TextHash
+{
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+} // namespace
+
+// Keys are looked up as views of the caller's C strings: a cache hit allocates
+// nothing and compares each key once after hashing it.
 struct Translator::Cache
 {
-  using Texts = std::map<std::string, QString, std::less<>>;
+  using Texts = std::unordered_map<std::string, QString, TextHash, std::equal_to<>>;
   Mutex mutex{KYB_LOCATION};
-  std::map<std::string, Texts, std::less<>> contexts;
+  std::unordered_map<std::string, Texts, TextHash, std::equal_to<>> contexts;
 };
 
 namespace

@@ -133,6 +133,30 @@ TEST(CrashHandlerDeathTest, ProgramErrorIsReportedAsWriteToAddressZero)
   EXPECT_TRUE(content.contains("libKyb.so"));
 }
 
+// Each frame keeps a buffer alive, so the recursion reaches the guard page
+// long before the depth the compiler cannot see is reached.
+volatile int unreachableDepth = -1;
+
+__attribute__((noinline)) int recurseForever(int depth)
+{
+  if (depth == unreachableDepth)
+    return 0;
+  volatile char buffer[4096];
+  buffer[0] = static_cast<char>(depth);
+  return recurseForever(depth + 1) + buffer[0];
+}
+
+TEST(CrashHandlerDeathTest, StackOverflowIsReportedFromTheAlternateStack)
+{
+  QTemporaryDir root;
+  EXPECT_EXIT(
+    {
+      startLibraryInChild(root.path());
+      recurseForever(0);
+    },
+    ::testing::ExitedWithCode(1), "caught exception: EXCEPTION_STACK_OVERFLOW at address 0x[0-9a-f]+\n.*#0 Kyb_tests");
+}
+
 TEST(CrashHandlerDeathTest, OtherThreadsAreListed)
 {
   QTemporaryDir root;
