@@ -34,39 +34,29 @@ struct FontFields
   std::uint32_t style;
 };
 
+// Reads the next field as an unsigned number; false when there is no further
+// field (the target stays) or it does not parse (the target becomes 0).
+bool takeUnsigned(QString& rest, std::uint32_t* target)
+{
+  QString field;
+  if (!takeField(rest, field))
+    return false;
+  bool ok = false;
+  *target = field.toUInt(&ok, 10);
+  return ok;
+}
+
 // Parses "size-[mask-]style-family". Each field is read only when the one
-// before it parsed; a field that does not parse becomes 0 and ends parsing.
+// before it parsed; a field that does not parse reads as 0 and ends parsing.
 void parseFields(QString rest, bool withMask, FontFields& fields)
 {
   QString field;
+  if (!takeField(rest, field))
+    return;
   bool ok = false;
-  if (!takeField(rest, field))
-    return;
   fields.size = field.toDouble(&ok);
-  if (!ok)
-  {
-    fields.size = 0.0;
+  if (!ok || (withMask && !takeUnsigned(rest, &fields.mask)) || !takeUnsigned(rest, &fields.style))
     return;
-  }
-  if (withMask)
-  {
-    if (!takeField(rest, field))
-      return;
-    fields.mask = field.toUInt(&ok, 10);
-    if (!ok)
-    {
-      fields.mask = 0;
-      return;
-    }
-  }
-  if (!takeField(rest, field))
-    return;
-  fields.style = field.toUInt(&ok, 10);
-  if (!ok)
-  {
-    fields.style = 0;
-    return;
-  }
   fields.family = rest;
 }
 } // namespace

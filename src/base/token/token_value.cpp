@@ -246,14 +246,16 @@ T readOneValueBlock(IO::InStream* in, void (IO::InStream::*read)(T*))
   in->closeBlock();
   return value;
 }
-} // namespace
-
-void Value::ImageId::save(IO::OutStream* out) const
+template <typename T>
+void writeOneValueBlock(IO::OutStream* out, std::uint32_t size, void (IO::OutStream::*write)(T), T value)
 {
-  out->beginBlock(4, PAYLOAD_VERSION);
-  out->writeInt(m_id);
+  out->beginBlock(size, PAYLOAD_VERSION);
+  (out->*write)(value);
   out->endBlock();
 }
+} // namespace
+
+void Value::ImageId::save(IO::OutStream* out) const { writeOneValueBlock(out, 4, &IO::OutStream::writeInt, m_id); }
 
 void Value::ImageId::load(IO::InStream* in) { m_id = readOneValueBlock<int>(in, &IO::InStream::readInt); }
 
@@ -343,25 +345,12 @@ void Value::save(IO::OutStream* out) const
   switch (m_type)
   {
   case VALUE_STRING:
-    out->beginBlock(IO::Stream::sizeOf(*m_payload.string), PAYLOAD_VERSION);
-    out->writeString(*m_payload.string);
-    out->endBlock();
+    writeOneValueBlock<const QString&>(out, IO::Stream::sizeOf(*m_payload.string), &IO::OutStream::writeString,
+                                       *m_payload.string);
     break;
-  case VALUE_INT:
-    out->beginBlock(4, PAYLOAD_VERSION);
-    out->writeInt(m_payload.integer);
-    out->endBlock();
-    break;
-  case VALUE_DOUBLE:
-    out->beginBlock(8, PAYLOAD_VERSION);
-    out->writeDouble(m_payload.number);
-    out->endBlock();
-    break;
-  case VALUE_BOOL:
-    out->beginBlock(1, PAYLOAD_VERSION);
-    out->writeBool(m_payload.flag);
-    out->endBlock();
-    break;
+  case VALUE_INT: writeOneValueBlock(out, 4, &IO::OutStream::writeInt, int(m_payload.integer)); break;
+  case VALUE_DOUBLE: writeOneValueBlock(out, 8, &IO::OutStream::writeDouble, m_payload.number); break;
+  case VALUE_BOOL: writeOneValueBlock(out, 1, &IO::OutStream::writeBool, m_payload.flag); break;
   case VALUE_IMAGE_ID: m_payload.imageId->save(out); break;
   case VALUE_TRANSLATED_BOOL: m_payload.translatedBool->save(out); break;
   case VALUE_TRANSLATED_STRING: m_payload.translatedString->save(out); break;
