@@ -16,9 +16,13 @@ namespace Kyb::IO
 {
 namespace
 {
-// Block data is read in growing steps from this size on, so a damaged size
-// field costs at most about twice the bytes the stream really holds.
-constexpr std::uint64_t FIRST_READ_STEP = 1u << 20;
+// Without a known stream size the buffer grows in doubling steps from this
+// size on as data arrives, so a damaged size field costs at most about twice
+// the bytes the stream holds.
+constexpr std::uint64_t FIRST_BUFFER_SIZE = 1u << 20;
+// Data is checksummed piece by piece right after reading, while it is in cache.
+constexpr std::uint64_t READ_PIECE = 256u << 10;
+constexpr std::uint64_t UNKNOWN_SIZE = ~std::uint64_t(0);
 } // namespace
 
 InStream::InStream(std::istream* stream) : InStream(stream, false, 0) {}
@@ -94,46 +98,87 @@ void InStream::openBlock()
   m_blockSize = getUInt32(header + 4);
   m_read = 0;
   m_blockOpen = true;
-  readBlockData();
-  if (id == BLOCK_ID_CHECKED)
-    verifyChecksum();
+  if (id == BLOCK_ID_UNCHECKED)
+  {
+    readBlockData(nullptr);
+    return;
+  }
+  BlockChecksum checksum;
+  checksum.addUInt32(m_blockSize);
+  checksum.addUInt32(m_blockVersion);
+  readBlockData(&checksum);
+  verifyChecksum(checksum);
 }
 
-void InStream::readBlockData()
+void InStream::readBlockData(BlockChecksum* checksum)
 {
+  if (m_blockSize > m_capacity)
+    prepareBuffer();
   std::uint64_t filled = 0;
   while (filled < m_blockSize)
   {
-    if (m_buffer.size() == filled)
-      growBuffer(std::min<std::uint64_t>(m_blockSize, std::max(2 * filled, FIRST_READ_STEP)));
-    const std::uint64_t step = std::min<std::uint64_t>(m_blockSize, m_buffer.size()) - filled;
-    if (!m_stream->read(m_buffer.data() + filled, std::streamsize(step)))
+    if (filled == m_capacity)
+      growBuffer(std::min<std::uint64_t>(m_blockSize, 2 * filled), filled);
+    const std::uint64_t step = std::min(std::min<std::uint64_t>(m_blockSize, m_capacity) - filled, READ_PIECE);
+    char* piece = m_buffer.get() + filled;
+    if (!m_stream->read(piece, std::streamsize(step)))
       fail("cannot read data from file");
+    if (checksum)
+      checksum->add(piece, step);
     filled += step;
   }
 }
 
-void InStream::growBuffer(std::uint64_t size)
+// The size field comes from the file: it may size the buffer only when the
+// stream really holds that much. A stream that cannot tell gets a buffer that
+// grows while the data arrives.
+void InStream::prepareBuffer()
 {
-  try
+  const std::uint64_t remaining = remainingBytes();
+  if (remaining == UNKNOWN_SIZE)
   {
-    m_buffer.resize(size);
+    if (m_capacity < FIRST_BUFFER_SIZE)
+      growBuffer(std::min<std::uint64_t>(m_blockSize, FIRST_BUFFER_SIZE), 0);
+    return;
   }
-  catch (const std::bad_alloc&)
-  {
-    fail("out of memory");
-  }
+  if (remaining < m_blockSize)
+    fail("cannot read data from file");
+  growBuffer(m_blockSize, 0);
 }
 
-void InStream::verifyChecksum()
+std::uint64_t InStream::remainingBytes()
+{
+  const std::streampos here = m_stream->tellg();
+  if (here == std::streampos(-1))
+    return UNKNOWN_SIZE;
+  const std::streampos end = m_stream->seekg(0, std::ios::end).tellg();
+  m_stream->clear();
+  m_stream->seekg(here);
+  if (end == std::streampos(-1) || !*m_stream || end < here)
+  {
+    m_stream->clear();
+    return UNKNOWN_SIZE;
+  }
+  return std::uint64_t(end - here);
+}
+
+void InStream::growBuffer(std::uint64_t capacity, std::uint64_t keep)
+{
+  // Not value-initialised: the read overwrites the bytes at once.
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[capacity]);
+  if (!buffer)
+    fail("out of memory");
+  if (keep > 0)
+    std::memcpy(buffer.get(), m_buffer.get(), keep);
+  m_buffer = std::move(buffer);
+  m_capacity = capacity;
+}
+
+void InStream::verifyChecksum(const BlockChecksum& checksum)
 {
   char stored[2];
   if (!m_stream->read(stored, sizeof stored))
     fail("cannot read data block crc from file");
-  BlockChecksum checksum;
-  checksum.addUInt32(m_blockSize);
-  checksum.addUInt32(m_blockVersion);
-  checksum.add(m_buffer.data(), m_blockSize);
   if (checksum.value() != getUInt16(stored))
     fail("invalid data block crc");
 }
@@ -180,7 +225,7 @@ const char* InStream::take(std::uint64_t count)
 {
   if (count > m_blockSize - m_read)
     fail("cannot read data from file");
-  const char* data = m_buffer.data() + m_read;
+  const char* data = m_buffer.get() + m_read;
   m_read += std::uint32_t(count);
   return data;
 }

@@ -56,9 +56,11 @@ public:
 private:
   void readHeader(bool checkVersion, std::uint32_t maxVersion);
   [[noreturn]] void refuseVersion(const QString& writerVersion);
-  void readBlockData();
-  void growBuffer(std::uint64_t size);
-  void verifyChecksum();
+  void readBlockData(BlockChecksum* checksum);
+  void prepareBuffer();
+  std::uint64_t remainingBytes();
+  void growBuffer(std::uint64_t capacity, std::uint64_t keep);
+  void verifyChecksum(const BlockChecksum& checksum);
   bool openImplicitBlock();
   // Takes `count` bytes of the open block and returns where they start.
   const char* take(std::uint64_t count);
@@ -69,7 +71,8 @@ private:
   std::uint32_t m_read = 0;
   // Holds the open block's data in its first m_blockSize bytes; it only grows,
   // so reading a file costs one allocation per size increase.
-  std::vector<char> m_buffer;
+  std::unique_ptr<char[]> m_buffer;
+  std::uint64_t m_capacity = 0;
 };
 
 } // namespace IO

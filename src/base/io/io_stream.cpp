@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <emmintrin.h>
 
 static_assert(std::endian::native == std::endian::little,
               "texts and raw arrays are copied as little-endian memory");
@@ -54,20 +55,17 @@ void BlockChecksum::add(const void* data, std::size_t count)
   while (bytes != end && m_phase != 0)
     addByte(*bytes++);
 
-  const std::size_t runs = static_cast<std::size_t>(end - bytes) / 16;
-  if (runs > 0)
-  {
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-    for (std::size_t i = 0; i < runs; ++i, bytes += 16)
-    {
-      std::uint64_t word[2];
-      std::memcpy(word, bytes, 16);
-      low ^= word[0];
-      high ^= word[1];
-    }
-    m_sum ^= foldRun(low, high);
-  }
+  // Four 16-byte runs per step, in SSE2 registers (part of every x86-64).
+  __m128i sums[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+  for (; end - bytes >= 64; bytes += 64)
+    for (int i = 0; i < 4; ++i)
+      sums[i] = _mm_xor_si128(sums[i], _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes) + i));
+  for (; end - bytes >= 16; bytes += 16)
+    sums[0] = _mm_xor_si128(sums[0], _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
+  std::uint64_t run[2];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(run),
+                   _mm_xor_si128(_mm_xor_si128(sums[0], sums[1]), _mm_xor_si128(sums[2], sums[3])));
+  m_sum ^= foldRun(run[0], run[1]);
 
   while (bytes != end)
     addByte(*bytes++);

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
       if (pattern & 2) // typed reads outside blocks consume implicit blocks
       {
-        readValue(reader, pattern + block);
+        readValue(reader, (pattern + block) % 7); // 7 needs an open block
         continue;
       }
       reader.openBlock();

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 using IOTest::bytes;
 using IOTest::streamError;
@@ -39,6 +40,20 @@ QString openError(const std::string& data)
   InStream reader(&in);
   return streamError([&] { reader.openBlock(); });
 }
+
+// Serves bytes like a decompressing stream: no seeking, so the reader cannot
+// learn the remaining size in advance.
+class UnseekableBuffer : public std::streambuf
+{
+public:
+  explicit UnseekableBuffer(std::string data) : m_data(std::move(data))
+  {
+    setg(m_data.data(), m_data.data(), m_data.data() + m_data.size());
+  }
+
+private:
+  std::string m_data;
+};
 
 QString headerError(const std::string& data)
 {
@@ -91,8 +106,6 @@ TEST(InStream, DamagedBlocks)
     {example.substr(0, 79), "error reading data block header"},
     {example.substr(0, 72), "error reading data block header"},
     {badId, "header-id is invalid (0x1234 != 0xabcd)"},
-    // A size field far beyond the data fails on the data, not on memory.
-    {withHeader(bytes("CE AB 01 00 F0 FF FF FF 01 02 03")), "cannot read data from file"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(openError(c.data), QString::fromLatin1(c.text)) << c.text;
@@ -390,10 +403,33 @@ TEST(InStream, EmbeddedStreamBetweenBlocks)
   EXPECT_EQ(value, 3u);
 }
 
-TEST(InStream, LargeBlocksAcrossBufferGrowth)
+class InStreamSource : public testing::TestWithParam<bool>
 {
-  // Sizes around the growth steps of the block buffer, largest first and last.
-  const std::uint32_t sizes[] = {3u << 20, 1, (1u << 20) + 1, 0, 5u << 20};
+protected:
+  // Reads from a seekable string stream or from an unseekable buffer.
+  std::istream& source(const std::string& data)
+  {
+    if (GetParam())
+      m_stream = std::make_unique<std::istringstream>(data);
+    else
+    {
+      m_buffer = std::make_unique<UnseekableBuffer>(data);
+      m_stream = std::make_unique<std::istream>(m_buffer.get());
+    }
+    return *m_stream;
+  }
+
+private:
+  std::unique_ptr<UnseekableBuffer> m_buffer;
+  std::unique_ptr<std::istream> m_stream;
+};
+
+INSTANTIATE_TEST_SUITE_P(Seekable, InStreamSource, testing::Values(true, false));
+
+TEST_P(InStreamSource, LargeBlocksAcrossBufferGrowth)
+{
+  // Sizes around the growth steps of the block buffer.
+  const std::uint32_t sizes[] = {1, (1u << 20) + 1, 0, 5u << 20, 3u << 20};
   const std::string data = streamOf([&](OutStream& w) {
     for (std::uint32_t size : sizes)
     {
@@ -405,17 +441,24 @@ TEST(InStream, LargeBlocksAcrossBufferGrowth)
       w.endBlock();
     }
   });
-  std::istringstream in(data);
-  InStream reader(&in);
+  InStream reader(&source(data));
   for (std::uint32_t size : sizes)
   {
     reader.openBlock();
     ASSERT_EQ(reader.getBlockSize(), size);
     std::string block(size, '\0');
     reader.readData(block.data(), size);
-    EXPECT_EQ(block[size / 2], size ? static_cast<char>((size / 2) * 7 + size) : 0);
+    for (std::uint32_t i = 0; i < size; i += 4093)
+      ASSERT_EQ(block[i], static_cast<char>(i * 7 + size)) << i;
     reader.closeBlock();
   }
+}
+
+TEST_P(InStreamSource, HugeSizeFieldFailsOnTheMissingData)
+{
+  const std::string data = withHeader(bytes("CE AB 01 00 F0 FF FF FF") + std::string(3u << 20, 'x'));
+  InStream reader(&source(data));
+  EXPECT_EQ(streamError([&] { reader.openBlock(); }), QStringLiteral("cannot read data from file"));
 }
 
 TEST(InStream, FileRoundTripAndMissingFile)
