@@ -3,6 +3,7 @@
 #include "kyb_init.h"
 
 #include <atomic>
+#include <memory>
 #include <cerrno>
 #include <cstring>
 #include <dlfcn.h>
@@ -144,8 +145,9 @@ bool isStackOverflow(const siginfo_t* info, const void* context)
 {
   const auto address = reinterpret_cast<std::uint64_t>(info->si_addr);
   const std::uint64_t stackPointer = registerValue(context, REG_RSP);
-  return info->si_code == SEGV_MAPERR && stackPointer != 0 && address <= stackPointer + 4096 &&
-         stackPointer - address < 65536;
+  // A fault next to the stack pointer: the guard page below the stack was hit.
+  const std::uint64_t distance = address > stackPointer ? address - stackPointer : stackPointer - address;
+  return stackPointer != 0 && distance < 65536;
 }
 
 // The Windows name of the exception that corresponds to a signal, or null.
@@ -530,12 +532,41 @@ std::size_t CrashHandler::formatThreadTime(char* buffer, std::size_t capacity, s
   return text.length();
 }
 
+namespace
+{
+void useAlternateStack(char* stack, std::size_t size)
+{
+  stack_t alternate = {};
+  alternate.ss_sp = stack;
+  alternate.ss_size = size;
+  ::sigaltstack(&alternate, nullptr);
+}
+
+// A thread's own alternate stack, switched off before its memory goes.
+class ThreadAlternateStack
+{
+public:
+  ThreadAlternateStack() : m_stack(std::make_unique<char[]>(sizeof alternateStack))
+  {
+    useAlternateStack(m_stack.get(), sizeof alternateStack);
+  }
+  ~ThreadAlternateStack()
+  {
+    stack_t disabled = {};
+    disabled.ss_flags = SS_DISABLE;
+    ::sigaltstack(&disabled, nullptr);
+  }
+
+private:
+  std::unique_ptr<char[]> m_stack;
+};
+} // namespace
+
+void CrashHandler::prepareThread() { static thread_local ThreadAlternateStack stack; }
+
 void CrashHandler::install()
 {
-  stack_t stack = {};
-  stack.ss_sp = alternateStack;
-  stack.ss_size = sizeof alternateStack;
-  ::sigaltstack(&stack, nullptr);
+  useAlternateStack(alternateStack, sizeof alternateStack);
 
   // The first backtrace() loads the unwinder, which allocates: not in the handler.
   void* frame[1];

@@ -22,6 +22,9 @@ public:
   // SIGABRT on an alternate stack of the calling thread, so that a stack
   // overflow on that thread is reported too.
   static void install();
+  // Gives the calling thread an alternate signal stack of its own, so that a
+  // stack overflow on it is reported too; it is released when the thread ends.
+  static void prepareThread();
 
   // The exception description, e.g. "caught exception: EXCEPTION_ACCESS_VIOLATION
   // (write to address 0x0) at address 0x401a2c\n", written into `buffer`;

@@ -157,6 +157,27 @@ TEST(CrashHandlerDeathTest, StackOverflowIsReportedFromTheAlternateStack)
     ::testing::ExitedWithCode(1), "caught exception: EXCEPTION_STACK_OVERFLOW at address 0x[0-9a-f]+\n.*#0 Kyb_tests");
 }
 
+TEST(CrashHandlerDeathTest, StackOverflowOfAPreparedThreadIsReported)
+{
+  QTemporaryDir root;
+  EXPECT_EXIT(
+    {
+      startLibraryInChild(root.path());
+      std::thread worker([] {
+        CrashHandler::prepareThread();
+        recurseForever(0);
+      });
+      worker.join();
+    },
+    ::testing::ExitedWithCode(1), "caught exception: EXCEPTION_STACK_OVERFLOW at address 0x[0-9a-f]+\n");
+}
+
+TEST(CrashHandler, PreparedThreadsEndCleanly)
+{
+  for (int i = 0; i < 3; ++i)
+    std::thread([] { CrashHandler::prepareThread(); CrashHandler::prepareThread(); }).join();
+}
+
 TEST(CrashHandlerDeathTest, OtherThreadsAreListed)
 {
   QTemporaryDir root;
