@@ -112,7 +112,7 @@ QString KybInit::getProgramLogfile(std::uint32_t pid)
 {
   const QString dir = getTempDirectory();
   if (pid == 0 || dir.isEmpty() || dir.size() > MAX_TEMP_DIRECTORY)
-    return QStringLiteral("/dev/null");
+    return QString::fromLatin1(NO_LOG_FILE);
   return QStringLiteral("%2/ZUV-%1.log").arg(pid).arg(dir);
 }
 

@@ -47,6 +47,8 @@ public:
   static constexpr const char* SOFTWARE_VERSION = "6.2.0-6";
   static constexpr const char* REVISION = "28774";
   static constexpr const char* BUILD_DATE = "2010-02-05";
+  // The log file name when none can be built.
+  static constexpr const char* NO_LOG_FILE = "/dev/null";
 
   KybInit() = delete;
 

@@ -128,7 +128,8 @@ void KybInit::redirectStandardStreams()
     return;
   }
   const QByteArray logFile = getProgramLogfile(static_cast<std::uint32_t>(::getpid())).toLocal8Bit();
-  ::unlink(logFile.constData());
+  if (logFile != NO_LOG_FILE) // never deleted
+    ::unlink(logFile.constData());
   redirectTo(logFile, true);
 }
 

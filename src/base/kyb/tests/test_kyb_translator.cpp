@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -160,7 +161,8 @@ TEST(Translator, InstallerLanguageIsTheDefault)
     EXPECT_EQ(translator.getLanguage(), expected);
     EXPECT_EQ(translator.getDefaultLanguage(), expected);
   }
-  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString());
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                     QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
 TEST(Translator, LanguageIdsOfTheInstaller)
