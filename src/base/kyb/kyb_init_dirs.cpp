@@ -91,6 +91,7 @@ void KybInit::InitLibrary(Application_t kind, QStringList& args)
   std::ios::sync_with_stdio(true);
   installFailureHandlers();
   _app = kind;
+  OS::_main_pid = OS::getPID();
   printBanner();
   applyNumberOfCPUs();
   createDirectories();

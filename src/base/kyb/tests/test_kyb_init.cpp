@@ -111,6 +111,7 @@ TEST(KybInitStartUp, DirectoriesFromTheEnvironment)
     CHILD_EQ(checks, KybInit::getConfigDirectory(KybInit::CFG_NONROAMING), config);
     CHILD_EQ(checks, KybInit::getConfigDirectory(KybInit::CFG_ROAMING_VERSION), config + QStringLiteral("/v6.2.0"));
     CHILD_EQ(checks, KybInit::getConfigVersionString(), QStringLiteral("v6.2.0"));
+    CHILD_EQ(checks, Kyb::OS::_main_pid, ::getpid());
     CHILD_EQ(checks, KybInit::createVersionConfigName(QStringLiteral("a.dat")), config + QStringLiteral("/v6.2.0/a.dat"));
     CHILD_EQ(checks, KybInit::getSoftwareDirectory(), QStringLiteral("/opt/zuv"));
     CHILD_EQ(checks, KybInit::getProfileDirectory(KybInit::PROFILE), QStringLiteral("/srv/profiles"));
