@@ -18,23 +18,8 @@
 
 using Kyb::KybInit;
 using KybTest::ChildChecks;
-
-namespace
-{
-void writeFile(const QString& path, const QByteArray& content = "x")
-{
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(content);
-}
-
-QByteArray readFile(const QString& path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-} // namespace
+using KybTest::readFile;
+using KybTest::writeFile;
 
 TEST(KybInitFacts, StateBeforeStartUp)
 {

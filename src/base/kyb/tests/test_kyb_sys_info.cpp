@@ -12,22 +12,11 @@
 
 using Kyb::SysInfo;
 using KybTest::ChildChecks;
+using KybTest::writeFile;
 
 namespace
 {
-void writeFile(const QString& path, const QByteArray& content = "x")
-{
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(content);
-}
-
-QString readText(const QString& path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
-}
+QString readText(const QString& path) { return QString::fromUtf8(KybTest::readFile(path)); }
 
 QStringList namesOf(const std::vector<SysInfo::Entry>& entries)
 {

@@ -88,18 +88,7 @@ void writeCatalogue(const QString& path, const std::vector<Message>& messages)
   append32(file, static_cast<std::uint32_t>(messageData.size()));
   file.append(messageData);
 
-  QDir().mkpath(QFileInfo(path).path());
-  QFile out(path);
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(file);
-}
-
-void writeText(const QString& path, const QByteArray& content)
-{
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(content);
+  KybTest::writeFile(path, file);
 }
 } // namespace
 
@@ -119,7 +108,7 @@ TEST(Translator, LanguageFileFirstLine)
   };
   for (const auto& [content, expected] : cases)
   {
-    writeText(path, content);
+    KybTest::writeFile(path, content);
     EXPECT_EQ(Translator::readLanguageFile(path), expected) << content.toStdString();
   }
   EXPECT_EQ(Translator::readLanguageFile(dir.filePath(QStringLiteral("missing"))), std::nullopt);
@@ -268,7 +257,7 @@ TEST(Translator, ChosenLanguageIsReadAtTheNextStart)
 TEST(Translator, InstallationLanguageFileWhenTheUserHasNone)
 {
   QTemporaryDir root;
-  writeText(root.path() + QStringLiteral("/software/config/kelvo_language.dat"), "language=japanese\n");
+  KybTest::writeFile(root.path() + QStringLiteral("/software/config/kelvo_language.dat"), "language=japanese\n");
   KybTest::inStartedChild(root.path(), [&](ChildChecks& checks) {
     KybTest::initLibrary(Kyb::APP_KELVO);
     Kyb::KybInit::InitTranslator(Translator::ALL_LANGUAGES);

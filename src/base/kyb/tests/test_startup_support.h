@@ -5,6 +5,9 @@
 
 #include "kyb_init.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -63,6 +66,21 @@ template <class Body> void inStartedChild(const QString& root, Body body)
       checks.finish(report);
     },
     ::testing::ExitedWithCode(0), "");
+}
+
+// Writes a file, creating its directory.
+inline void writeFile(const QString& path, const QByteArray& content = "x")
+{
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(content);
+}
+
+inline QByteArray readFile(const QString& path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 inline void initLibrary(Kyb::Application_t kind)
