@@ -3,9 +3,9 @@
 #include "kyb_init.h"
 
 #include <atomic>
-#include <memory>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
