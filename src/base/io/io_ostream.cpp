@@ -7,9 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
-#include <algorithm>
 #include <bit>
-#include <ctime>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -19,12 +17,6 @@ namespace Kyb::IO
 {
 namespace
 {
-// Wall-clock seconds since 1970, kept within the 32-bit field.
-std::uint32_t currentSeconds()
-{
-  return static_cast<std::uint32_t>(std::clamp<std::time_t>(std::time(nullptr), 0, 0xFFFFFFFF));
-}
-
 QString temporaryName(const QString& fileName) { return fileName + QStringLiteral(".tmp"); }
 
 bool syncPath(const QString& path)
@@ -89,7 +81,7 @@ void OutStream::writeHeader(bool longHeader)
   std::memcpy(header + FILE_TYPE_OFFSET, type.constData(), std::size_t(type.size()));
   putUInt32(header + VERSION_OFFSET, m_version);
   std::memcpy(header + PROBE_OFFSET, LINE_END_PROBE, sizeof LINE_END_PROBE);
-  putUInt32(header + DATE_OFFSET, currentSeconds());
+  putUInt32(header + DATE_OFFSET, Kyb::Time::currentTime().getSec());
   const std::uint32_t headerSize = longHeader ? LONG_HEADER_SIZE : SHORT_HEADER_SIZE;
   putUInt32(header + HEADER_SIZE_OFFSET, headerSize);
   std::memcpy(header + PROGRAM_VERSION_OFFSET, PROGRAM_VERSION, sizeof PROGRAM_VERSION - 1);
