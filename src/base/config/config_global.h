@@ -1,0 +1,3 @@
+#pragma once
+
+#define KYBCONFIG_EXPORT __attribute__((visibility("default")))

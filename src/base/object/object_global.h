@@ -1,0 +1,3 @@
+#pragma once
+
+#define KYBOBJECT_EXPORT __attribute__((visibility("default")))

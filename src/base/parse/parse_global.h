@@ -1,0 +1,3 @@
+#pragma once
+
+#define KYBPARSE_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,3 @@
+#pragma once
+
+#define KYBMATH_EXPORT __attribute__((visibility("default")))
