@@ -1,0 +1,538 @@
+#include "kyb_parser_cache.h"
+
+#include "kyb_parse_checks.h"
+#include "kyb_parse_types.h"
+
+#include <BaPoint2d.h>
+#include <BaPoint3d.h>
+#include <kyb_base64.h>
+#include <kyb_color.h>
+#include <kyb_compress.h>
+#include <kyb_font.h>
+#include <kyb_struct_vector.h>
+#include <kyb_text_tools.h>
+
+#include <QStringList>
+
+#include <cfloat>
+#include <climits>
+#include <cstring>
+
+namespace Kyb
+{
+namespace
+{
+template<class T>
+const T* contentOf(const ParserCache::ElementBase* element)
+{
+  const auto* typed = dynamic_cast<const ParserCache::Element<T>*>(element);
+  return typed ? &typed->content : nullptr;
+}
+
+[[noreturn]] void throwTypeError(const char* typeError, const QString& name)
+{
+  throwParamError("Kyb_Parse_err", typeError, name);
+}
+
+[[noreturn]] void throwCorruptBinary(const char* text)
+{
+  throwParamError("Kyb_Parse_err", text);
+}
+
+std::vector<QString> unquoted(std::vector<QString> texts)
+{
+  for (QString& text : texts)
+    text = unquotePythonString(text);
+  return texts;
+}
+
+bool containsTrimmed(const std::vector<QString>& texts, const QString& wanted)
+{
+  for (const QString& text : texts)
+    if (text.trimmed() == wanted)
+      return true;
+  return false;
+}
+
+// The choices that take part: the first two always, the others when not empty.
+std::vector<QString> compactChoices(std::initializer_list<const QString*> choices)
+{
+  std::vector<QString> result;
+  for (const QString* choice : choices)
+    if (result.size() < 2 || !choice->isEmpty())
+      result.push_back(*choice);
+  return result;
+}
+
+void append(StructVector<unsigned char>* out, const StructVector<unsigned char>& data)
+{
+  const uint32_t at = out->size();
+  out->resize(at + data.size());
+  if (data.size())
+    std::memcpy(out->data() + at, data.data(), data.size());
+}
+
+struct StyleName
+{
+  QLatin1String name;
+  std::uint32_t bit;
+};
+
+constexpr StyleName STYLE_NAMES[] = {
+  {Font::PARAM_STYLE_ITALIC, Font::ITALIC},       {Font::PARAM_STYLE_BOLD, Font::BOLD},
+  {Font::PARAM_STYLE_LIGHT, Font::LIGHT},         {Font::PARAM_STYLE_DEMI_BOLD, Font::DEMI_BOLD},
+  {Font::PARAM_STYLE_BLACK, Font::BLACK},
+};
+
+std::uint32_t styleBits(const std::vector<QString>& names)
+{
+  std::uint32_t bits = 0;
+  for (const QString& name : names) {
+    const StyleName* found = std::find_if(std::begin(STYLE_NAMES), std::end(STYLE_NAMES),
+                                          [&](const StyleName& style) { return style.name == name; });
+    if (found == std::end(STYLE_NAMES))
+      throwParamError("Parse_err", "unknown font style: %1", name);
+    bits |= found->bit;
+  }
+  return bits;
+}
+} // namespace
+
+ParserCache::ElementBase::~ElementBase() = default;
+
+ParserCache::ParserCache() = default;
+
+ParserCache::ParserCache(const ParserCache& other)
+{
+  *this = other;
+}
+
+ParserCache& ParserCache::operator=(const ParserCache& other)
+{
+  if (this == &other)
+    return *this;
+  m_elements.clear();
+  for (const auto& [name, element] : other.m_elements)
+    m_elements.emplace_hint(m_elements.end(), name, element->clone());
+  m_readKeys = other.m_readKeys;
+  m_duplicateKeys = other.m_duplicateKeys;
+  return *this;
+}
+
+ParserCache::~ParserCache() = default;
+
+void ParserCache::addElement(const QString& name, std::unique_ptr<const ElementBase> element)
+{
+  if (!m_elements.try_emplace(name, std::move(element)).second)
+    m_duplicateKeys.insert(name);
+}
+
+bool ParserCache::parameterExists(const QString& name) const
+{
+  return m_elements.count(name) && !m_readKeys.count(name);
+}
+
+bool ParserCache::isDuplicateKey(const QString& name) const
+{
+  return m_duplicateKeys.count(name) != 0;
+}
+
+void ParserCache::checkEmptyParameters() const
+{
+  if (empty())
+    return;
+  QStringList unread;
+  for (const auto& entry : m_elements)
+    if (!m_readKeys.count(entry.first))
+      unread.append(entry.first);
+  throwParamError("Kyb_Parse_err", "unknown parameters: %1", unread.join(QLatin1String(", ")));
+}
+
+const ParserCache::ElementBase* ParserCache::getElement(const QString& name) const
+{
+  const auto found = m_elements.find(name);
+  if (found == m_elements.end() || m_readKeys.count(name))
+    throwParamError("Kyb_Parse_err", "unknown parameter: %1", name);
+  return found->second.get();
+}
+
+const ParserCache::ElementBase* ParserCache::getVectorElement(const QString& name)
+{
+  const ElementBase* element = getElement(name);
+  if (!contentOf<EmptyVector>(element))
+    return element;
+  markRead(name);
+  return nullptr;
+}
+
+template<class T>
+const T& ParserCache::content(const QString& name, const char* typeError) const
+{
+  const T* value = contentOf<T>(getElement(name));
+  if (!value)
+    throwTypeError(typeError, name);
+  return *value;
+}
+
+// Marks the name read only once every check has passed: a failed getter leaves
+// the parameter for another attempt.
+template<class T>
+T ParserCache::take(const QString& name, const char* typeError)
+{
+  T value = content<T>(name, typeError);
+  markRead(name);
+  return value;
+}
+
+QString ParserCache::takeString(const QString& name, const char* typeError)
+{
+  return unquotePythonString(take<QString>(name, typeError));
+}
+
+template<class T>
+std::vector<T> ParserCache::takeVector(const QString& name, const char* typeError, unsigned int minCount,
+                                       unsigned int maxCount)
+{
+  const ElementBase* element = getVectorElement(name);
+  if (!element)
+    return {};
+  const auto* values = contentOf<std::vector<T>>(element);
+  if (!values)
+    throwTypeError(typeError, name);
+  checkVectorSize(*values, name, minCount, maxCount);
+  markRead(name);
+  return *values;
+}
+
+std::vector<QString> ParserCache::takeStringVector(const QString& name, const char* typeError, unsigned int minCount,
+                                                   unsigned int maxCount)
+{
+  return unquoted(takeVector<QString>(name, typeError, minCount, maxCount));
+}
+
+bool ParserCache::getBool(const QString& name)
+{
+  return take<bool>(name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'bool'"));
+}
+
+int ParserCache::getInt(const QString& name, int min, int max)
+{
+  const int value =
+    content<int>(name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'int'"));
+  checkRange(name, value, min, max);
+  markRead(name);
+  return value;
+}
+
+double ParserCache::getDouble(const QString& name, double min, double max)
+{
+  const ElementBase* element = getElement(name);
+  double value;
+  if (const double* real = contentOf<double>(element))
+    value = *real;
+  else if (const int* integer = contentOf<int>(element))
+    value = *integer;
+  else
+    throwTypeError(
+      QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is neither of type 'double' nor or type 'int'"),
+      name);
+  // The stored value is returned, not the one moved onto a bound.
+  checkRange(name, value, min, max);
+  markRead(name);
+  return value;
+}
+
+QString ParserCache::getString(const QString& name)
+{
+  return takeString(name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'string'"));
+}
+
+QString ParserCache::getFile(const QString& name)
+{
+  return takeString(name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'file'"));
+}
+
+QString ParserCache::getDirectory(const QString& name)
+{
+  return takeString(name,
+                    QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'directory'"));
+}
+
+Parse::Date ParserCache::getDate(const QString& name)
+{
+  return take<Parse::Date>(name,
+                           QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'date'"));
+}
+
+Color ParserCache::getColor(const QString& name)
+{
+  return take<Color>(name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'color'"));
+}
+
+BaVec2d<double> ParserCache::getVec2d(const QString& name)
+{
+  return take<BaVec2d<double>>(
+    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'vec2d'"));
+}
+
+BaVec3d<double> ParserCache::getVec3d(const QString& name)
+{
+  return take<BaVec3d<double>>(
+    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'vec3d'"));
+}
+
+BaVec2d<int> ParserCache::getTuple(const QString& name)
+{
+  return take<BaVec2d<int>>(name,
+                            QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'tuple'"));
+}
+
+BaVec3d<int> ParserCache::getTriple(const QString& name)
+{
+  return take<BaVec3d<int>>(name,
+                            QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'triple'"));
+}
+
+BaPoint2d<double> ParserCache::getPoint2d(const QString& name)
+{
+  return take<BaPoint2d<double>>(
+    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'point2d'"));
+}
+
+BaPoint3d<double> ParserCache::getPoint3d(const QString& name)
+{
+  return take<BaPoint3d<double>>(
+    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'point3d'"));
+}
+
+Font ParserCache::getFont(const QString& name)
+{
+  return take<Font>(name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'font'"));
+}
+
+static const char* const LIST_TYPE_ERROR =
+  QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'list'");
+
+unsigned int ParserCache::getList(const QString& name, const std::vector<QString>& choices)
+{
+  const ListParameter& list = content<ListParameter>(name, LIST_TYPE_ERROR);
+  if (containsTrimmed(list.items, list.chosen)) {
+    for (size_t index = 0; index < choices.size(); ++index) {
+      if (choices[index].trimmed() == list.chosen) {
+        markRead(name);
+        return unsigned(index);
+      }
+    }
+  }
+  throwParamError("Kyb_Parse_err", "invalid list value for parameter: %1", list.chosen);
+}
+
+unsigned int ParserCache::getList(const QString& name, const QString& choice1, const QString& choice2,
+                                  const QString& choice3, const QString& choice4, const QString& choice5,
+                                  const QString& choice6, const QString& choice7, const QString& choice8)
+{
+  return getList(name,
+                 compactChoices({&choice1, &choice2, &choice3, &choice4, &choice5, &choice6, &choice7, &choice8}));
+}
+
+QString ParserCache::getList(const QString& name, std::vector<QString>* items)
+{
+  const ListParameter list = take<ListParameter>(name, LIST_TYPE_ERROR);
+  if (items)
+    *items = list.items;
+  return list.chosen;
+}
+
+std::vector<QString> ParserCache::getListVector(const QString& name, std::vector<QString>* items)
+{
+  ListVector list = take<ListVector>(
+    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'list vector'"));
+  if (items)
+    *items = std::move(list.items);
+  return std::move(list.chosen);
+}
+
+// Layout after Base64: payload, flag (0 raw, else zlib), CRC-16 of payload and
+// flag, low byte first.
+void ParserCache::getBinary(const QString& name, StructVector<unsigned char>* out, std::uint32_t maxSize)
+{
+  const QByteArray& text =
+    content<QByteArray>(name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'binary'"));
+  StructVector<unsigned char> base64;
+  base64.resize(uint32_t(text.size()));
+  if (!text.isEmpty())
+    std::memcpy(base64.data(), text.constData(), size_t(text.size()));
+  StructVector<unsigned char> block;
+  Base64::decode(base64, &block);
+
+  const uint32_t size = block.size();
+  if (size < 3)
+    throwCorruptBinary(QT_TRANSLATE_NOOP("Kyb_Parse_err", "binary block too small, block is corrupted"));
+  const std::uint16_t storedCrc = std::uint16_t(block[size - 1] << 8 | block[size - 2]);
+  block.resize(size - 2);
+  if (CRC16::compute(block) != storedCrc)
+    throwCorruptBinary(
+      QT_TRANSLATE_NOOP("Kyb_Parse_err", "binary block checksum does not match, block is corrupted"));
+  const bool compressed = block[size - 3] != 0;
+  block.resize(size - 3);
+
+  if (!compressed) {
+    *out = block;
+  } else {
+    // Inflated aside and bounded, so that neither a damaged block nor a
+    // decompression bomb reaches the caller's vector.
+    StructVector<unsigned char> data;
+    if (!Decompress(block).read(&data, maxSize))
+      throwCorruptBinary(
+        QT_TRANSLATE_NOOP("Kyb_Parse_err", "decompressing binary block failed, block is corrupted"));
+    append(out, data);
+  }
+  markRead(name);
+}
+
+std::vector<bool> ParserCache::getBoolVector(const QString& name, unsigned int minCount, unsigned int maxCount)
+{
+  return takeVector<bool>(
+    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'bool vector'"), minCount,
+    maxCount);
+}
+
+std::vector<int> ParserCache::getIntVector(const QString& name, int min, int max, unsigned int minCount,
+                                           unsigned int maxCount)
+{
+  const ElementBase* element = getVectorElement(name);
+  if (!element)
+    return {};
+  const auto* stored = contentOf<std::vector<int>>(element);
+  if (!stored)
+    throwTypeError(QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'integer vector'"),
+                   name);
+  std::vector<int> values = *stored;
+  checkVectorRange(minCount, maxCount, &values, name, min, max);
+  markRead(name);
+  return values;
+}
+
+std::vector<double> ParserCache::getDoubleVector(const QString& name, double min, double max, unsigned int minCount,
+                                                 unsigned int maxCount)
+{
+  const ElementBase* element = getVectorElement(name);
+  if (!element)
+    return {};
+  std::vector<double> values;
+  if (const auto* reals = contentOf<std::vector<double>>(element))
+    values = *reals;
+  else if (const auto* integers = contentOf<std::vector<int>>(element))
+    values.assign(integers->begin(), integers->end());
+  else
+    throwTypeError(
+      QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is neither of type 'double vector' nor 'int vector'"),
+      name);
+  checkVectorRange(minCount, maxCount, &values, name, min, max);
+  markRead(name);
+  return values;
+}
+
+std::vector<QString> ParserCache::getStringVector(const QString& name, unsigned int minCount, unsigned int maxCount)
+{
+  return takeStringVector(
+    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'string vector'"), minCount,
+    maxCount);
+}
+
+std::vector<QString> ParserCache::getFileVector(const QString& name, unsigned int minCount, unsigned int maxCount)
+{
+  return takeStringVector(
+    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'file vector'"), minCount,
+    maxCount);
+}
+
+std::vector<QString> ParserCache::getDirectoryVector(const QString& name, unsigned int minCount,
+                                                     unsigned int maxCount)
+{
+  return takeStringVector(
+    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'directory vector'"),
+    minCount, maxCount);
+}
+
+std::vector<Parse::Date> ParserCache::getDateVector(const QString& name, unsigned int minCount,
+                                                    unsigned int maxCount)
+{
+  return takeVector<Parse::Date>(
+    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'date vector'"), minCount,
+    maxCount);
+}
+
+std::vector<Color> ParserCache::getColorVector(const QString& name, unsigned int minCount, unsigned int maxCount)
+{
+  return takeVector<Color>(
+    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'color vector'"), minCount,
+    maxCount);
+}
+
+std::vector<BaVec2d<double>> ParserCache::getVec2dVector(const QString& name, unsigned int minCount,
+                                                         unsigned int maxCount)
+{
+  return takeVector<BaVec2d<double>>(
+    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'vec2d vector'"), minCount,
+    maxCount);
+}
+
+std::vector<BaVec3d<double>> ParserCache::getVec3dVector(const QString& name, unsigned int minCount,
+                                                         unsigned int maxCount)
+{
+  return takeVector<BaVec3d<double>>(
+    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'vec3d vector'"), minCount,
+    maxCount);
+}
+
+std::vector<BaVec2d<int>> ParserCache::getTupleVector(const QString& name, unsigned int minCount,
+                                                      unsigned int maxCount)
+{
+  return takeVector<BaVec2d<int>>(
+    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'tuple vector'"), minCount,
+    maxCount);
+}
+
+std::vector<BaVec3d<int>> ParserCache::getTripleVector(const QString& name, unsigned int minCount,
+                                                       unsigned int maxCount)
+{
+  return takeVector<BaVec3d<int>>(
+    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'triple vector'"), minCount,
+    maxCount);
+}
+
+std::vector<BaPoint2d<double>> ParserCache::getPoint2dVector(const QString& name, unsigned int minCount,
+                                                             unsigned int maxCount)
+{
+  return takeVector<BaPoint2d<double>>(
+    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'point2d vector'"), minCount,
+    maxCount);
+}
+
+std::vector<BaPoint3d<double>> ParserCache::getPoint3dVector(const QString& name, unsigned int minCount,
+                                                             unsigned int maxCount)
+{
+  return takeVector<BaPoint3d<double>>(
+    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'point3d vector'"), minCount,
+    maxCount);
+}
+
+void ParserCache::createFromParameterString(const QString& prefix, Font* font)
+{
+  const auto key = [&](QLatin1String parameter) { return prefix + QLatin1Char('_') + parameter; };
+  if (const QString name = key(Font::PARAM_FAMILY); parameterExists(name))
+    font->setFamily(getString(name));
+  if (const QString name = key(Font::PARAM_SIZE); parameterExists(name))
+    font->setSize(getDouble(name, 0.0, DBL_MAX));
+  if (const QString name = key(Font::PARAM_STYLE); parameterExists(name)) {
+    const std::uint32_t bits = styleBits(getStringVector(name, 0, INT_MAX));
+    font->setStyle(bits | (font->getStyle() & Font::getEffectsMask()));
+  }
+  if (const QString name = key(Font::PARAM_UNDERLINE); parameterExists(name))
+    font->setUnderline(getBool(name));
+  if (const QString name = key(Font::PARAM_STRIKEOUT); parameterExists(name))
+    font->setStrikeout(getBool(name));
+}
+
+} // namespace Kyb
