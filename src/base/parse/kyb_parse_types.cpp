@@ -46,6 +46,17 @@ char& ParseBuffer::operator[](int index)
   return m_bytes[index];
 }
 
+std::vector<QString> compactListItems(const QString& item1, const QString& item2, const QString& item3,
+                                      const QString& item4, const QString& item5, const QString& item6,
+                                      const QString& item7, const QString& item8)
+{
+  std::vector<QString> items{item1, item2};
+  for (const QString* item : {&item3, &item4, &item5, &item6, &item7, &item8})
+    if (!item->isEmpty())
+      items.push_back(*item);
+  return items;
+}
+
 QString getParseKindName(int kind)
 {
   static constexpr std::array<const char*, 36> names = {

@@ -100,6 +100,12 @@ private:
   int m_size;
 };
 
+// The items of a list given one by one: the first two always, each of the
+// others only when it is not empty (used by the list writer and reader).
+std::vector<QString> compactListItems(const QString& item1, const QString& item2, const QString& item3,
+                                      const QString& item4, const QString& item5, const QString& item6,
+                                      const QString& item7, const QString& item8);
+
 // The translated name of a value kind of the parameter syntax ("boolean",
 // "integer", ..., "selection" for the codes 0 to 35); empty for other codes.
 KYBPARSE_EXPORT QString getParseKindName(int kind);

@@ -54,16 +54,6 @@ bool containsTrimmed(const std::vector<QString>& texts, const QString& wanted)
   return false;
 }
 
-// The choices that take part: the first two always, the others when not empty.
-std::vector<QString> compactChoices(std::initializer_list<const QString*> choices)
-{
-  std::vector<QString> result;
-  for (const QString* choice : choices)
-    if (result.size() < 2 || !choice->isEmpty())
-      result.push_back(*choice);
-  return result;
-}
-
 void append(StructVector<unsigned char>* out, const StructVector<unsigned char>& data)
 {
   const uint32_t at = out->size();
@@ -331,8 +321,7 @@ unsigned int ParserCache::getList(const QString& name, const QString& choice1, c
                                   const QString& choice3, const QString& choice4, const QString& choice5,
                                   const QString& choice6, const QString& choice7, const QString& choice8)
 {
-  return getList(name,
-                 compactChoices({&choice1, &choice2, &choice3, &choice4, &choice5, &choice6, &choice7, &choice8}));
+  return getList(name, compactListItems(choice1, choice2, choice3, choice4, choice5, choice6, choice7, choice8));
 }
 
 QString ParserCache::getList(const QString& name, std::vector<QString>* items)
