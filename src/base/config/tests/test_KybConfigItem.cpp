@@ -1,5 +1,6 @@
 #include "KybConfigItem.h"
 
+#include "kyb_cfg_template.h"
 #include "kyb_dir.h"
 
 #include <gtest/gtest.h>
@@ -256,4 +257,23 @@ TEST(CfgFileName, DocumentsFolderIsWrittenAsTilde)
   EXPECT_EQ(savedLine(item), "File = /opt/data/x.kyf\n");
   item.reset();
   EXPECT_EQ(item.getValue(), inside);
+}
+
+TEST(CfgSimple, ValueTypesOfOtherLibrariesBringTheirOperators)
+{
+  Cfg::Template value;
+  value.setName(QStringLiteral("Edge scan"));
+  value.setConfigLevel(Cfg::PROFILE_LEVEL);
+  CfgSimple<Cfg::Template> item("Root/Template", "", value, 0);
+  const std::string line = savedLine(item);
+  EXPECT_EQ(line, "Template = 1 Edge\\_scan 1\n");
+
+  CfgSimple<Cfg::Template> read("K", "", Cfg::Template(), 0);
+  auto in = lineAfterKey(line.substr(11));
+  EXPECT_TRUE(read.load(in, 2));
+  EXPECT_EQ(read.getValue(), value);
+
+  auto damaged = lineAfterKey("1 Other\nNext = 1\n");
+  EXPECT_FALSE(read.load(damaged, 2));
+  EXPECT_EQ(read.getValue(), value) << "a failed plain load keeps the value";
 }

@@ -118,6 +118,12 @@ TEST(CfgNum, FloatingPointValuesHaveSixSignificantDigits)
     EXPECT_DOUBLE_EQ(item.getValue(), c.readBack);
   }
 
+  CfgInt64 grouped("I", "", 0, 10000000, 1234567, 1, 0);
+  std::ostringstream out;
+  out.imbue(std::locale(std::locale::classic(), new CommaPunct));
+  ASSERT_TRUE(grouped.save(out));
+  EXPECT_EQ(out.str(), "I = 1234567\n");
+
   CfgFloat floatItem("F", "", 0, 1, 0.1f, 0.01f, 3, 0);
   EXPECT_EQ(savedLine(floatItem), "F = 0.1\n");
   EXPECT_EQ(floatItem.getDigits(), 3u);
