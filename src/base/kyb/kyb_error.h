@@ -10,10 +10,40 @@ namespace Kyb
 // Streaming END_LOG into an ErrorLog closes the open entry and files it.
 inline constexpr char END_LOG = 1;
 
+// The streaming operators of the message logs. Each forwards to the log's
+// primitives addChar, addUInt64, addInt64, addDouble, addString and addPointer:
+// a character with the value END_LOG closes the entry; an unsigned char is a
+// number, not a character; 8-bit text is UTF-8.
+template <typename Log>
+class LogStreaming
+{
+public:
+  Log& operator<<(char c) { log().addChar(c); return log(); }
+  Log& operator<<(unsigned char v) { log().addUInt64(v); return log(); }
+  Log& operator<<(unsigned short v) { log().addUInt64(v); return log(); }
+  Log& operator<<(unsigned int v) { log().addUInt64(v); return log(); }
+  Log& operator<<(unsigned long v) { log().addUInt64(v); return log(); }
+  Log& operator<<(unsigned long long v) { log().addUInt64(v); return log(); }
+  Log& operator<<(short v) { log().addInt64(v); return log(); }
+  Log& operator<<(int v) { log().addInt64(v); return log(); }
+  Log& operator<<(long v) { log().addInt64(v); return log(); }
+  Log& operator<<(long long v) { log().addInt64(v); return log(); }
+  Log& operator<<(float v) { log().addDouble(v); return log(); }
+  Log& operator<<(double v) { log().addDouble(v); return log(); }
+  Log& operator<<(const char* text) { log().addString(QString::fromUtf8(text)); return log(); }
+  Log& operator<<(const QString& text) { log().addString(text); return log(); }
+  Log& operator<<(const void* pointer) { log().addPointer(pointer); return log(); }
+
+private:
+  Log& log() { return static_cast<Log&>(*this); }
+};
+
 // A log of user-readable messages that an operation fills while it returns a
 // success flag. Entries are filed newest first unless the log is newest-last.
-class KYB_EXPORT ErrorLog
+class KYB_EXPORT ErrorLog : public LogStreaming<ErrorLog>
 {
+  friend class LogStreaming<ErrorLog>;
+
 public:
   static constexpr char endline = END_LOG;
 
@@ -21,22 +51,6 @@ public:
   ErrorLog(const ErrorLog&) = default;
   ErrorLog& operator=(const ErrorLog&) = default;
   virtual ~ErrorLog();
-
-  ErrorLog& operator<<(char c) { addChar(c); return *this; }
-  ErrorLog& operator<<(unsigned char v) { addUInt64(v); return *this; }
-  ErrorLog& operator<<(unsigned short v) { addUInt64(v); return *this; }
-  ErrorLog& operator<<(unsigned int v) { addUInt64(v); return *this; }
-  ErrorLog& operator<<(unsigned long v) { addUInt64(v); return *this; }
-  ErrorLog& operator<<(unsigned long long v) { addUInt64(v); return *this; }
-  ErrorLog& operator<<(short v) { addInt64(v); return *this; }
-  ErrorLog& operator<<(int v) { addInt64(v); return *this; }
-  ErrorLog& operator<<(long v) { addInt64(v); return *this; }
-  ErrorLog& operator<<(long long v) { addInt64(v); return *this; }
-  ErrorLog& operator<<(float v) { addDouble(v); return *this; }
-  ErrorLog& operator<<(double v) { addDouble(v); return *this; }
-  ErrorLog& operator<<(const char* text) { addString(QString::fromUtf8(text)); return *this; }
-  ErrorLog& operator<<(const QString& text) { addString(text); return *this; }
-  ErrorLog& operator<<(const void* pointer) { addPointer(pointer); return *this; }
 
   void clear();
   const QString& getLog() const { return m_log; }

@@ -14,8 +14,10 @@ namespace Kyb
 // the same operators and texts, each primitive under the log's own mutex. It
 // is not an ErrorLog. Entries of two threads streaming at the same time may
 // share an entry, but no primitive's text is split.
-class KYB_EXPORT SyncErrorLog
+class KYB_EXPORT SyncErrorLog : public LogStreaming<SyncErrorLog>
 {
+  friend class LogStreaming<SyncErrorLog>;
+
 public:
   static constexpr char endline = END_LOG;
 
@@ -23,22 +25,6 @@ public:
   SyncErrorLog(const SyncErrorLog&) = delete;
   SyncErrorLog& operator=(const SyncErrorLog&) = delete;
   virtual ~SyncErrorLog();
-
-  SyncErrorLog& operator<<(char c) { addChar(c); return *this; }
-  SyncErrorLog& operator<<(unsigned char v) { addUInt64(v); return *this; }
-  SyncErrorLog& operator<<(unsigned short v) { addUInt64(v); return *this; }
-  SyncErrorLog& operator<<(unsigned int v) { addUInt64(v); return *this; }
-  SyncErrorLog& operator<<(unsigned long v) { addUInt64(v); return *this; }
-  SyncErrorLog& operator<<(unsigned long long v) { addUInt64(v); return *this; }
-  SyncErrorLog& operator<<(short v) { addInt64(v); return *this; }
-  SyncErrorLog& operator<<(int v) { addInt64(v); return *this; }
-  SyncErrorLog& operator<<(long v) { addInt64(v); return *this; }
-  SyncErrorLog& operator<<(long long v) { addInt64(v); return *this; }
-  SyncErrorLog& operator<<(float v) { addDouble(v); return *this; }
-  SyncErrorLog& operator<<(double v) { addDouble(v); return *this; }
-  SyncErrorLog& operator<<(const char* text) { addString(QString::fromUtf8(text)); return *this; }
-  SyncErrorLog& operator<<(const QString& text) { addString(text); return *this; }
-  SyncErrorLog& operator<<(const void* pointer) { addPointer(pointer); return *this; }
 
   void clear();
   // A copy taken under the lock.

@@ -1,5 +1,6 @@
 #include "os_thread.h"
 
+#include "kyb_crash_handler.h"
 #include "kyb_error.h"
 
 namespace Kyb
@@ -75,6 +76,10 @@ Thread::Thread(LockGUI_t lockGUI, const char* function, const char* file, unsign
 Thread::Thread(QObject* parent, LockGUI_t lockGUI, const char* function, const char* file, unsigned int line)
     : QThread(parent), m_function(function), m_file(file), m_line(line), m_lockGUI(lockGUI != LOCK_GUI_OFF)
 {
+  // The crash handler needs an alternate signal stack on every thread, or a
+  // stack overflow there ends the process without a report. started() is
+  // emitted on the new thread before run().
+  connect(this, &QThread::started, this, [] { CrashHandler::prepareThread(); }, Qt::DirectConnection);
 }
 
 Thread::~Thread() = default;

@@ -26,9 +26,10 @@ public:
 protected:
   std::streamsize xsputn(const char* s, std::streamsize n) override
   {
-    const auto taken = std::min<std::streamsize>(n, std::streamsize(m_capacity - data.size()));
-    data.append(s, std::size_t(taken));
-    return taken;
+    const std::size_t room = m_capacity > data.size() ? m_capacity - data.size() : 0;
+    const std::size_t taken = n > 0 ? std::min(std::size_t(n), room) : 0;
+    data.append(s, taken);
+    return std::streamsize(taken);
   }
   int overflow(int c) override { return xsputn(reinterpret_cast<const char*>(&c), 1) == 1 ? c : EOF; }
   int sync() override { return m_failFlush ? -1 : 0; }

@@ -1,4 +1,5 @@
 #include "kyb_crash_handler.h"
+#include "os_thread.h"
 
 #include "kyb_error.h"
 #include "test_startup_support.h"
@@ -168,6 +169,26 @@ TEST(CrashHandlerDeathTest, StackOverflowOfAPreparedThreadIsReported)
         recurseForever(0);
       });
       worker.join();
+    },
+    ::testing::ExitedWithCode(1), "caught exception: EXCEPTION_STACK_OVERFLOW at address 0x[0-9a-f]+\n");
+}
+
+TEST(CrashHandlerDeathTest, StackOverflowOfALibraryThreadIsReported)
+{
+  // Library threads prepare themselves when they start.
+  class Overflowing : public Kyb::Thread
+  {
+  public:
+    Overflowing() : Kyb::Thread(LOCK_GUI_OFF, KYB_LOCATION) {}
+    void run() override { recurseForever(0); }
+  };
+  QTemporaryDir root;
+  EXPECT_EXIT(
+    {
+      startLibraryInChild(root.path());
+      Overflowing worker;
+      worker.start();
+      worker.wait();
     },
     ::testing::ExitedWithCode(1), "caught exception: EXCEPTION_STACK_OVERFLOW at address 0x[0-9a-f]+\n");
 }
