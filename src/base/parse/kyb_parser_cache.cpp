@@ -345,12 +345,12 @@ std::vector<QString> ParserCache::getListVector(const QString& name, std::vector
 // flag, low byte first.
 void ParserCache::getBinary(const QString& name, StructVector<unsigned char>* out, std::uint32_t maxSize)
 {
-  const QByteArray& text =
-    content<QByteArray>(name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'binary'"));
+  const std::string& text =
+    content<std::string>(name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'binary'"));
   StructVector<unsigned char> base64;
   base64.resize(uint32_t(text.size()));
-  if (!text.isEmpty())
-    std::memcpy(base64.data(), text.constData(), size_t(text.size()));
+  if (!text.empty())
+    std::memcpy(base64.data(), text.data(), text.size());
   StructVector<unsigned char> block;
   Base64::decode(base64, &block);
 

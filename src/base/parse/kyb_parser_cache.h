@@ -3,13 +3,13 @@
 #include "kyb_parse_parameter.h"
 #include "parse_global.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace Kyb
@@ -25,9 +25,9 @@ namespace Kyb
 //   string / file / directory QString (between the quotes, escapes unresolved),
 //   date Parse::Date, color Color, vec2d BaVec2d<double>, vec3d BaVec3d<double>,
 //   tuple BaVec2d<int>, triple BaVec3d<int>, point2d BaPoint2d<double>,
-//   point3d BaPoint3d<double>, font Font, binary QByteArray (the Base64 text),
+//   point3d BaPoint3d<double>, font Font, binary std::string (the Base64 text),
 //   list ListParameter, list vector ListVector, "[]" EmptyVector,
-//   vectors: std::vector of the scalar type (binary vector: of QByteArray).
+//   vectors: std::vector of the scalar type (binary vector: of std::string).
 class KYBPARSE_EXPORT ParserCache
 {
 public:
@@ -82,6 +82,8 @@ public:
   {
     addElement(name, std::make_unique<const Element<T>>(std::move(value)));
   }
+  // A literal would be stored as a pointer that no getter reads: say QString or std::string.
+  void add(const QString& name, const char* value) = delete;
 
   // True for a name that is present and not yet read.
   bool parameterExists(const QString& name) const;

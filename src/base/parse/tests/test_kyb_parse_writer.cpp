@@ -51,7 +51,7 @@ Bytes blockOf(const QString& written)
 Bytes readBack(const QString& written)
 {
   ParserCache cache;
-  cache.add(QStringLiteral("b"), base64Of(written));
+  cache.add(QStringLiteral("b"), base64Of(written).toStdString());
   Bytes out;
   cache.getBinary("b", &out);
   return out;

@@ -35,7 +35,7 @@ QByteArray textOf(const Bytes& bytes)
 }
 
 // The Base64 text of payload, flag and the payload-and-flag checksum.
-QByteArray binaryText(const Bytes& payload, unsigned char flag)
+std::string binaryText(const Bytes& payload, unsigned char flag)
 {
   Bytes block = payload;
   block.push_back(flag);
@@ -44,7 +44,7 @@ QByteArray binaryText(const Bytes& payload, unsigned char flag)
   block.push_back(static_cast<unsigned char>(crc >> 8));
   Bytes base64;
   Base64::encode(block, &base64);
-  return textOf(base64);
+  return textOf(base64).toStdString();
 }
 
 Bytes zlibOf(const Bytes& data)
@@ -134,7 +134,7 @@ TEST(ParserCacheTest, TypeErrors)
   cache.add(QStringLiteral("s"), QStringLiteral("text"));
   cache.add(QStringLiteral("v"), std::vector<double>{1.0});
   cache.add(QStringLiteral("l"), ParserCache::ListVector{{"a"}, {"a"}});
-  cache.add(QStringLiteral("bin"), std::vector<QByteArray>{"AAAA"});
+  cache.add(QStringLiteral("bin"), std::vector<std::string>{"AAAA"});
   EXPECT_EQ(paramErrorText([&] { cache.getBool("s"); }), "parameter 's' found, but is not of type 'bool'");
   EXPECT_EQ(paramErrorText([&] { cache.getVec3d("s"); }), "parameter 's' found, but is not of type 'vec3d'");
   EXPECT_EQ(paramErrorText([&] { cache.getFont("s"); }), "parameter 's' found, but is not of type 'font'");
@@ -251,13 +251,13 @@ TEST(ParserCacheTest, BinaryBlocks)
 TEST(ParserCacheTest, CorruptBinaryBlocks)
 {
   Bytes large(200000, 0);
-  QByteArray flipped = binaryText(bytesOf("abcdef"), 0);
+  std::string flipped = binaryText(bytesOf("abcdef"), 0);
   flipped[1] = flipped[1] == 'A' ? 'B' : 'A';
   Bytes truncatedStream = zlibOf(bytesOf(QByteArray(300, 'q')));
   truncatedStream.resize(truncatedStream.size() - 6);
 
   ParserCache cache;
-  cache.add(QStringLiteral("short"), QByteArray("AAA=")); // two bytes
+  cache.add(QStringLiteral("short"), std::string("AAA=")); // two bytes
   cache.add(QStringLiteral("crc"), flipped);
   cache.add(QStringLiteral("stream"), binaryText(truncatedStream, 1));
   cache.add(QStringLiteral("notzlib"), binaryText(bytesOf("plain"), 1));
