@@ -62,8 +62,10 @@ void NotificationObject::deregisterDependingObject(TObject* object) { m_dependin
 
 bool NotificationObject::notify(const std::vector<Notification>& notifications) const
 {
+  // A snapshot: a handler that (de)registers objects must not break the walk.
+  const QList<TObject*> dependingObjects = m_dependingObjects;
   bool changed = false;
-  for (TObject* object : m_dependingObjects)
+  for (TObject* object : dependingObjects)
     changed = object->handleNotifications(notifications) || changed;
   return changed;
 }

@@ -104,8 +104,8 @@ public:
   virtual void deregisterDependingObject(TObject* object);
   QList<TObject*> getDependingObjects() const { return m_dependingObjects; }
 
-  // Every depending object's handleNotifications, in order; true when any
-  // handler answered true. Handlers must not (de)register depending objects.
+  // Every depending object's handleNotifications, in the order of the list as
+  // the call began; true when any handler answered true.
   bool notify(const std::vector<Notification>& notifications) const;
 
 private:

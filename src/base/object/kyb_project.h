@@ -48,11 +48,11 @@ public:
   virtual QString getFileNameExtension() const;
   QString getBaseDirectory() const { return m_baseDirectory; }
 
-  virtual bool createAs(const QString& directory, ErrorLog* log);
   // Creates the directory and moves the project and its lock there. On success
   // the previous directory's lock is given back; on failure the project keeps
   // its previous directory and lock, and the new directory is removed.
   virtual LockResult createAndLock(const QString& directory, ErrorLog* log);
+  virtual bool createAs(const QString& directory, ErrorLog* log);
 
   virtual LockResult lock();
   virtual bool unlock();

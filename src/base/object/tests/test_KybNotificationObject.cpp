@@ -112,3 +112,30 @@ TEST(NotificationObject, NotifyCallsEveryHandlerAndOrsTheAnswers)
   ASSERT_EQ(third.received.size(), 1u);
   EXPECT_TRUE(third.received[0].isAboutToDelete());
 }
+
+TEST(NotificationObject, HandlerMayLeaveDuringNotify)
+{
+  class LeavingObject : public Kyb::TObject
+  {
+  public:
+    explicit LeavingObject(NotificationObject* hub) : m_hub(hub) {}
+    bool handleNotifications(const std::vector<Notification>&) override
+    {
+      m_hub->deregisterDependingObject(this);
+      return false;
+    }
+
+  private:
+    NotificationObject* m_hub;
+  };
+  QStringList log;
+  NotificationObject hub;
+  LeavingObject leaving(&hub);
+  RecordingObject staying(&log, "staying", true);
+  hub.registerDependingObject(&leaving);
+  hub.registerDependingObject(&staying);
+
+  EXPECT_TRUE(hub.notify({Notification()}));
+  EXPECT_EQ(log, QStringList{"handled staying"});
+  EXPECT_EQ(hub.getDependingObjects(), QList<Kyb::TObject*>{&staying});
+}
