@@ -50,6 +50,9 @@ function(zuv_add_fuzzers target)
 endfunction()
 
 function(zuv_add_tests target)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/gui)
+    zuv_add_gui_tests(${target})
+  endif()
   file(GLOB test_sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
   if(NOT test_sources)
@@ -71,6 +74,22 @@ function(zuv_add_tests target)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "KYB_CONSOLE=tty;QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# tests/gui/*.cpp of a library become <target>_gui_tests: a QGuiApplication
+# exists while they run, and OpenGL works on the display that scripts/test
+# provides (QT_QPA_PLATFORM=offscreen renders through it).
+function(zuv_add_gui_tests target)
+  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/gui/*.cpp)
+  set(test_target ${target}_gui_tests)
+  add_executable(${test_target} ${test_sources})
+  target_link_libraries(${test_target} PRIVATE ${target} ZuvGuiTestMain GTest::gmock)
+  target_include_directories(${test_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  set_target_properties(${test_target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  gtest_discover_tests(${test_target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "KYB_CONSOLE=tty;QT_QPA_PLATFORM=offscreen" LABELS gui)
 endfunction()
 
 # zuv_add_benchmark(<name> <sources...> LINKS <libs...>)
