@@ -27,7 +27,8 @@ public:
   QString olderUser(const QString& name = QString()) const { return path(QStringLiteral("/config/v6.1.0"), name); }
   QString root() const { return m_root.path(); }
 
-  // Starts the base library as `kind`, with a profile directory unless told otherwise.
+  // Starts the base library and its translator as `kind`, with a profile
+  // directory unless told otherwise.
   template <class Body> void inChild(Kyb::Application_t kind, Body body, bool withProfile = true) const
   {
     KybTest::inStartedChild(root(), [&](ChildChecks& checks) {
@@ -36,6 +37,7 @@ public:
       else
         ::unsetenv("KYB_PROFILE_DIR");
       KybTest::initLibrary(kind);
+      Kyb::KybInit::InitTranslator(QStringLiteral("en"));
       body(checks);
     });
   }
