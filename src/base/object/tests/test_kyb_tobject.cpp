@@ -38,6 +38,7 @@ class WatchedScriptObject : public Kyb::ScriptObject
 public:
   explicit WatchedScriptObject(bool* deleted) : m_deleted(deleted) {}
   ~WatchedScriptObject() override { *m_deleted = true; }
+  Kyb::TokenInterface* getTokenInterface() const override { return nullptr; }
 
 private:
   bool* m_deleted;
