@@ -117,6 +117,13 @@ public:
 
   // ---- Readers of parameter text -----------------------------------------
   // (declared by the grammar's side below)
+
+  // Reads every parameter of the text into the cache; throws ParamError on a
+  // syntax error or an unread rest. Parameters read before a failure stay.
+  static void parse(const QString& text, class ParserCache* cache);
+  // Whether a parameter of that name is read completely before the text ends
+  // or the grammar fails.
+  static bool parameterExists(const QString& text, const QString& name);
 };
 
 } // namespace Kyb
