@@ -22,6 +22,9 @@ namespace
 constexpr std::uint64_t FIRST_BUFFER_SIZE = 1u << 20;
 // Data is checksummed piece by piece right after reading, while it is in cache.
 constexpr std::uint64_t READ_PIECE = 256u << 10;
+// Blocks from this size on leave their data in the byte stream until first
+// used, so a read of the whole block can skip the copy through the buffer.
+constexpr std::uint32_t LARGE_BLOCK_SIZE = 64u << 10;
 constexpr std::uint64_t UNKNOWN_SIZE = ~std::uint64_t(0);
 } // namespace
 
@@ -86,6 +89,27 @@ void InStream::openBlock()
 {
   if (m_blockOpen)
     KYB_PROG_ERROR("Error - Block is already open");
+  readBlockHeader();
+  m_read = 0;
+  m_blockOpen = true;
+  if (isLargeBlockAtHand())
+    m_dataPending = true;
+  else
+    loadBlock();
+}
+
+// Only data the byte stream is known to hold may wait for its first use, so
+// truncated input still fails when the block is opened.
+bool InStream::isLargeBlockAtHand()
+{
+  if (m_blockSize < LARGE_BLOCK_SIZE)
+    return false;
+  const std::uint64_t remaining = remainingBytes(m_blockSize);
+  return remaining != UNKNOWN_SIZE && remaining >= m_blockSize;
+}
+
+void InStream::readBlockHeader()
+{
   char header[BLOCK_HEADER_SIZE];
   if (!m_stream->read(header, sizeof header))
     fail("error reading data block header");
@@ -93,40 +117,91 @@ void InStream::openBlock()
   if (id != BLOCK_ID_CHECKED && id != BLOCK_ID_UNCHECKED)
     throw StreamException(Kyb::translate("IO_err", "header-id is invalid (0x%1 != 0x%2)")
                             .arg(QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')), QStringLiteral("abcd")));
-
   m_blockVersion = getUInt16(header + 2);
   m_blockSize = getUInt32(header + 4);
-  m_read = 0;
-  m_blockOpen = true;
-  if (id == BLOCK_ID_UNCHECKED)
-  {
-    readBlockData(nullptr);
-    return;
-  }
+  m_blockChecked = id == BLOCK_ID_CHECKED;
+}
+
+BlockChecksum InStream::startChecksum() const
+{
   BlockChecksum checksum;
   checksum.addUInt32(m_blockSize);
   checksum.addUInt32(m_blockVersion);
-  readBlockData(&checksum);
-  verifyChecksum(checksum);
+  return checksum;
 }
 
-void InStream::readBlockData(BlockChecksum* checksum)
+void InStream::receive(char* destination, std::uint64_t count, BlockChecksum& checksum)
 {
+  for (std::uint64_t done = 0; done < count;)
+  {
+    const std::uint64_t step = std::min(count - done, READ_PIECE);
+    char* piece = destination + done;
+    if (!m_stream->read(piece, std::streamsize(step)))
+      fail("cannot read data from file");
+    if (m_blockChecked)
+      checksum.add(piece, step);
+    done += step;
+  }
+}
+
+void InStream::finishBlockData(const BlockChecksum& checksum)
+{
+  if (!m_blockChecked)
+    return;
+  char stored[2];
+  if (!m_stream->read(stored, sizeof stored))
+    fail("cannot read data block crc from file");
+  if (checksum.value() != getUInt16(stored))
+    fail("invalid data block crc");
+}
+
+// Each way of taking a pending block's data clears the pending mark first, so
+// after a failure the block stays open with nothing left to read, and
+// closeBlock resets the reader.
+void InStream::loadBlock()
+{
+  m_dataPending = false;
+  BlockChecksum checksum = startChecksum();
   if (m_blockSize > m_capacity)
     prepareBuffer();
-  std::uint64_t filled = 0;
-  while (filled < m_blockSize)
+  for (std::uint64_t filled = 0; filled < m_blockSize;)
   {
     if (filled == m_capacity)
       growBuffer(std::min<std::uint64_t>(m_blockSize, 2 * filled), filled);
-    const std::uint64_t step = std::min(std::min<std::uint64_t>(m_blockSize, m_capacity) - filled, READ_PIECE);
-    char* piece = m_buffer.get() + filled;
-    if (!m_stream->read(piece, std::streamsize(step)))
-      fail("cannot read data from file");
-    if (checksum)
-      checksum->add(piece, step);
-    filled += step;
+    const std::uint64_t count = std::min<std::uint64_t>(m_blockSize, m_capacity) - filled;
+    receive(m_buffer.get() + filled, count, checksum);
+    filled += count;
   }
+  finishBlockData(checksum);
+}
+
+void InStream::readBlockInto(char* destination)
+{
+  m_dataPending = false;
+  BlockChecksum checksum = startChecksum();
+  receive(destination, m_blockSize, checksum);
+  finishBlockData(checksum);
+}
+
+void InStream::passOverBlock()
+{
+  m_dataPending = false;
+  BlockChecksum checksum = startChecksum();
+  if (m_capacity < READ_PIECE)
+    growBuffer(READ_PIECE, 0);
+  for (std::uint64_t done = 0; done < m_blockSize;)
+  {
+    const std::uint64_t count = std::min<std::uint64_t>(m_blockSize - done, m_capacity);
+    receive(m_buffer.get(), count, checksum);
+    done += count;
+  }
+  finishBlockData(checksum);
+}
+
+void InStream::loadPendingBlock()
+{
+  if (m_dataPending)
+    loadBlock();
 }
 
 // The size field comes from the file: it may size the buffer only when the
@@ -134,7 +209,7 @@ void InStream::readBlockData(BlockChecksum* checksum)
 // grows while the data arrives.
 void InStream::prepareBuffer()
 {
-  const std::uint64_t remaining = remainingBytes();
+  const std::uint64_t remaining = remainingBytes(m_blockSize);
   if (remaining == UNKNOWN_SIZE)
   {
     if (m_capacity < FIRST_BUFFER_SIZE)
@@ -146,20 +221,32 @@ void InStream::prepareBuffer()
   growBuffer(m_blockSize, 0);
 }
 
-std::uint64_t InStream::remainingBytes()
+// The end is measured again only when the last measure falls short, which
+// keeps the seeks (they drop the byte stream's read buffer) off the path of
+// each block.
+std::uint64_t InStream::remainingBytes(std::uint64_t needed)
 {
-  const std::streampos here = m_stream->tellg();
-  if (here == std::streampos(-1))
+  const std::int64_t here = m_stream->tellg();
+  if (here < 0)
     return UNKNOWN_SIZE;
-  const std::streampos end = m_stream->seekg(0, std::ios::end).tellg();
+  if (m_streamEnd < here || std::uint64_t(m_streamEnd - here) < needed)
+    m_streamEnd = measureStreamEnd(here);
+  if (m_streamEnd < here)
+    return UNKNOWN_SIZE;
+  return std::uint64_t(m_streamEnd - here);
+}
+
+std::int64_t InStream::measureStreamEnd(std::int64_t here)
+{
+  const std::int64_t end = m_stream->seekg(0, std::ios::end).tellg();
   m_stream->clear();
   m_stream->seekg(here);
-  if (end == std::streampos(-1) || !*m_stream || end < here)
+  if (end < 0 || !*m_stream)
   {
     m_stream->clear();
-    return UNKNOWN_SIZE;
+    return -1;
   }
-  return std::uint64_t(end - here);
+  return end;
 }
 
 void InStream::growBuffer(std::uint64_t capacity, std::uint64_t keep)
@@ -172,15 +259,6 @@ void InStream::growBuffer(std::uint64_t capacity, std::uint64_t keep)
     std::memcpy(buffer.get(), m_buffer.get(), keep);
   m_buffer = std::move(buffer);
   m_capacity = capacity;
-}
-
-void InStream::verifyChecksum(const BlockChecksum& checksum)
-{
-  char stored[2];
-  if (!m_stream->read(stored, sizeof stored))
-    fail("cannot read data block crc from file");
-  if (checksum.value() != getUInt16(stored))
-    fail("invalid data block crc");
 }
 
 std::uint32_t InStream::getBlockVersion() const
@@ -201,6 +279,8 @@ void InStream::closeBlock()
 {
   if (!m_blockOpen)
     KYB_PROG_ERROR("No block is opened");
+  if (m_dataPending)
+    passOverBlock();
   m_blockOpen = false;
   m_blockSize = 0;
   m_read = 0;
@@ -213,6 +293,12 @@ void InStream::skipBlock()
   closeBlock();
 }
 
+std::istream* InStream::getStream()
+{
+  loadPendingBlock();
+  return m_stream;
+}
+
 bool InStream::openImplicitBlock()
 {
   if (m_blockOpen)
@@ -223,6 +309,7 @@ bool InStream::openImplicitBlock()
 
 const char* InStream::take(std::uint64_t count)
 {
+  loadPendingBlock();
   if (count > m_blockSize - m_read)
     fail("cannot read data from file");
   const char* data = m_buffer.get() + m_read;
@@ -233,9 +320,17 @@ const char* InStream::take(std::uint64_t count)
 void InStream::readData(void* destination, std::uint32_t count)
 {
   const bool implicit = openImplicitBlock();
-  const char* data = take(count);
-  if (count > 0)
-    std::memcpy(destination, data, count);
+  if (m_dataPending && count == m_blockSize)
+  {
+    readBlockInto(static_cast<char*>(destination));
+    m_read = count;
+  }
+  else
+  {
+    const char* data = take(count);
+    if (count > 0)
+      std::memcpy(destination, data, count);
+  }
   if (implicit)
     closeBlock();
 }
@@ -244,6 +339,7 @@ void InStream::externalReadIsNotGood(std::uint32_t count)
 {
   if (!m_blockOpen)
     KYB_PROG_ERROR("No block is opened");
+  loadPendingBlock();
   if (count > m_blockSize - m_read)
     fail("more bytes read than block size");
   m_read += count;

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -459,6 +462,171 @@ TEST_P(InStreamSource, HugeSizeFieldFailsOnTheMissingData)
   const std::string data = withHeader(bytes("CE AB 01 00 F0 FF FF FF") + std::string(3u << 20, 'x'));
   InStream reader(&source(data));
   EXPECT_EQ(streamError([&] { reader.openBlock(); }), QStringLiteral("cannot read data from file"));
+}
+
+namespace
+{
+std::string blockData(std::uint32_t size, unsigned seed)
+{
+  std::string data(size, '\0');
+  for (std::uint32_t i = 0; i < size; ++i)
+    data[i] = static_cast<char>(i * 2654435761u >> 24 ^ seed);
+  return data;
+}
+
+void writeBlock(OutStream& writer, const std::string& data)
+{
+  writer.beginBlock(std::uint32_t(data.size()), 1);
+  writer.writeData(data.data(), std::uint32_t(data.size()));
+  writer.endBlock();
+}
+
+// The ways a loader uses a block; each leaves the block closed.
+enum class Use
+{
+  WHOLE,        // one readData of the whole block
+  IMPLICIT,     // the same outside any block
+  PIECEWISE,    // a typed read, then the rest
+  UNREAD,       // opened and closed
+  SKIPPED,      // skipBlock with no block open
+  STREAM_TAKEN, // getStream while the block is open, then a whole read
+};
+
+// Uses the next block as told and returns the data it read (empty when none).
+std::string useBlock(InStream& reader, Use use, std::uint32_t size)
+{
+  std::string data(size, '\0');
+  switch (use)
+  {
+  case Use::IMPLICIT:
+    reader.readData(data.data(), size);
+    return data;
+  case Use::SKIPPED:
+    reader.skipBlock();
+    return std::string();
+  default:
+    break;
+  }
+  reader.openBlock();
+  if (use == Use::PIECEWISE)
+  {
+    reader.readData(data.data(), 4);
+    reader.readData(data.data() + 4, size - 4);
+  }
+  else if (use == Use::UNREAD)
+    data.clear();
+  else
+  {
+    if (use == Use::STREAM_TAKEN)
+      reader.getStream();
+    reader.readData(data.data(), size);
+  }
+  reader.closeBlock();
+  return data;
+}
+
+constexpr std::uint32_t LARGE = 100u << 10;
+} // namespace
+
+TEST_P(InStreamSource, MixedSmallAndLargeBlocksInEveryUse)
+{
+  const struct
+  {
+    std::uint32_t size;
+    Use use;
+  } blocks[] = {
+    {10, Use::PIECEWISE},     {(64u << 10) - 1, Use::WHOLE}, {64u << 10, Use::PIECEWISE},
+    {(1u << 20) + 3, Use::UNREAD}, {5, Use::WHOLE},       {300u << 10, Use::STREAM_TAKEN},
+    {300u << 10, Use::SKIPPED}, {200u << 10, Use::IMPLICIT}, {0, Use::WHOLE},
+    {LARGE, Use::PIECEWISE},  {LARGE, Use::WHOLE},
+  };
+  std::string data = streamOf([&](OutStream& w) {
+    for (unsigned i = 0; i < std::size(blocks); ++i)
+      writeBlock(w, blockData(blocks[i].size, i));
+  });
+  // Unchecked blocks take the same paths without a checksum.
+  const std::string unchecked = blockData(LARGE, 99);
+  data += bytes("CD AB 01 00 00 90 01 00") + unchecked;
+
+  std::istream& in = source(data);
+  InStream reader(&in);
+  for (unsigned i = 0; i < std::size(blocks); ++i)
+  {
+    const std::string read = useBlock(reader, blocks[i].use, blocks[i].size);
+    const bool reads = blocks[i].use != Use::UNREAD && blocks[i].use != Use::SKIPPED;
+    ASSERT_EQ(read, reads ? blockData(blocks[i].size, i) : std::string()) << i;
+  }
+  EXPECT_EQ(useBlock(reader, Use::WHOLE, LARGE), unchecked);
+  EXPECT_EQ(in.peek(), std::char_traits<char>::eof());
+}
+
+TEST_P(InStreamSource, TakingTheStreamLeavesItAfterTheOpenBlock)
+{
+  const std::string data = streamOf([](OutStream& w) {
+    writeBlock(w, blockData(LARGE, 1));
+    w.writeUInt(7);
+  });
+  InStream reader(&source(data));
+  reader.openBlock();
+  EXPECT_EQ(reader.getStream()->peek(), 0xCE); // the id of the next block
+  std::string read(LARGE, '\0');
+  reader.readData(read.data(), LARGE);
+  EXPECT_EQ(read, blockData(LARGE, 1));
+  reader.closeBlock();
+  unsigned int value = 0;
+  reader.readUInt(&value);
+  EXPECT_EQ(value, 7u);
+}
+
+// However a loader uses a damaged large block, the load fails with the text
+// the damage gives, and closeBlock then resets the reader.
+TEST_P(InStreamSource, DamagedLargeBlockFailsInEveryUse)
+{
+  const std::string data = streamOf([](OutStream& w) { writeBlock(w, blockData(LARGE, 1)); });
+  const std::size_t dataStart = IOTest::MAIN_HEADER_SIZE + 8;
+  std::string changed = data;
+  changed[dataStart + LARGE / 2] ^= 0x01;
+  std::string changedSum = data;
+  changedSum[data.size() - 1] ^= 0x80;
+
+  const struct
+  {
+    std::string data;
+    const char* text;
+  } damages[] = {
+    {changed, "invalid data block crc"},
+    {changedSum, "invalid data block crc"},
+    {data.substr(0, data.size() - 1), "cannot read data block crc from file"},
+    {data.substr(0, dataStart + LARGE - 1), "cannot read data from file"},
+  };
+  const Use uses[] = {Use::WHOLE, Use::IMPLICIT, Use::PIECEWISE, Use::UNREAD, Use::SKIPPED, Use::STREAM_TAKEN};
+  for (const auto& damage : damages)
+    for (Use use : uses)
+    {
+      InStream reader(&source(damage.data));
+      EXPECT_EQ(streamError([&] { useBlock(reader, use, LARGE); }), QString::fromLatin1(damage.text))
+        << damage.text << " use " << int(use);
+      EXPECT_EQ(streamError([&] { reader.closeBlock(); }), QString()) << damage.text << " use " << int(use);
+    }
+}
+
+TEST(InStream, FileThatGrowsWhileRead)
+{
+  QTemporaryDir dir;
+  const std::string name = QFile::encodeName(dir.filePath(QStringLiteral("g.kyb"))).toStdString();
+  const std::string data = streamOf([](OutStream& w) {
+    writeBlock(w, blockData(LARGE, 1));
+    writeBlock(w, blockData(LARGE, 2));
+  });
+  // The file ends within the second block while the first is read.
+  const std::size_t written = IOTest::MAIN_HEADER_SIZE + 8 + LARGE + 2 + 8 + LARGE / 2;
+  std::ofstream(name, std::ios::binary) << data.substr(0, written);
+
+  std::ifstream in(name, std::ios::binary);
+  InStream reader(&in);
+  EXPECT_EQ(useBlock(reader, Use::WHOLE, LARGE), blockData(LARGE, 1));
+  std::ofstream(name, std::ios::binary | std::ios::app) << data.substr(written);
+  EXPECT_EQ(useBlock(reader, Use::WHOLE, LARGE), blockData(LARGE, 2));
 }
 
 TEST(InStream, FileRoundTripAndMissingFile)
