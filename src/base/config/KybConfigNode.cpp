@@ -1,7 +1,9 @@
 #include "KybConfigNode.h"
 
+#include "KybConfigArray.h"
 #include "KybConfigList.h"
 #include "KybConfigNum.h"
+#include "KybConfigNumArray.h"
 #include "kyb_error.h"
 
 #include <QFile>
@@ -213,6 +215,36 @@ CfgColor* CfgNode::addColor(const TString& key, const QString& name, const Color
   return addNew(new CfgColor(childKey(key), name, color, flags));
 }
 
+CfgIntArray* CfgNode::addIntArray(const TString& key, const QString& name, int min, int max,
+                                  const std::vector<int>& values, int step, Flags flags)
+{
+  return addNew(new CfgIntArray(childKey(key), name, min, max, values, step, flags));
+}
+
+CfgIntArray* CfgNode::addIntArray(const TString& key, const QString& name, int min, int max, int value, int step,
+                                  unsigned int size, bool fixedSize, Flags flags)
+{
+  return addNew(new CfgIntArray(childKey(key), name, min, max, value, step, size, fixedSize, flags));
+}
+
+CfgDblArray* CfgNode::addDblArray(const TString& key, const QString& name, double min, double max,
+                                  const std::vector<double>& values, double step, unsigned int digits, Flags flags)
+{
+  return addNew(new CfgDblArray(childKey(key), name, min, max, values, step, digits, flags));
+}
+
+CfgDblArray* CfgNode::addDblArray(const TString& key, const QString& name, double min, double max, double value,
+                                  double step, unsigned int digits, unsigned int size, bool fixedSize, Flags flags)
+{
+  return addNew(new CfgDblArray(childKey(key), name, min, max, value, step, digits, size, fixedSize, flags));
+}
+
+CfgTemplateUseArray* CfgNode::addTemplateUseArray(const TString& key, const QString& name, double usedByDefault,
+                                                  Flags flags)
+{
+  return addNew(new CfgTemplateUseArray(childKey(key), name, usedByDefault != 0, flags));
+}
+
 void CfgNode::failLookup(const TString& path, const char* function, const char* message)
 {
   nodeError(function, __LINE__, message, path);
@@ -281,6 +313,18 @@ CfgList* CfgNode::getList(const TString& path) const
 CfgColor* CfgNode::getColor(const TString& path) const
 {
   return typedItem<CfgColor>(path, "Kyb::CfgNode::getColor", "Invalid Color '%1'");
+}
+CfgIntArray* CfgNode::getIntArray(const TString& path) const
+{
+  return typedItem<CfgIntArray>(path, "Kyb::CfgNode::getIntArray", "Invalid IntArray '%1'");
+}
+CfgDblArray* CfgNode::getDblArray(const TString& path) const
+{
+  return typedItem<CfgDblArray>(path, "Kyb::CfgNode::getDblArray", "Invalid DblArray '%1'");
+}
+CfgTemplateUseArray* CfgNode::getTemplateUseArray(const TString& path) const
+{
+  return typedItem<CfgTemplateUseArray>(path, "Kyb::CfgNode::getTemplateUseArray", "Invalid TemplateUseArray '%1'");
 }
 
 // ---------------------------------------------------------------- writing

@@ -16,6 +16,9 @@ class CfgFloat;
 class CfgDbl;
 class CfgUnit;
 class CfgList;
+class CfgIntArray;
+class CfgDblArray;
+class CfgTemplateUseArray;
 class Unit;
 
 // An inner node of the configuration tree. It owns its children, keeps them
@@ -77,6 +80,17 @@ public:
   CfgList* addList(const TString& key, const QString& name, const std::vector<QString>& entries, int value,
                    Flags flags);
   CfgColor* addColor(const TString& key, const QString& name, const Color& color, Flags flags);
+  CfgIntArray* addIntArray(const TString& key, const QString& name, int min, int max, const std::vector<int>& values,
+                           int step, Flags flags);
+  CfgIntArray* addIntArray(const TString& key, const QString& name, int min, int max, int value, int step,
+                           unsigned int size, bool fixedSize, Flags flags);
+  CfgDblArray* addDblArray(const TString& key, const QString& name, double min, double max,
+                           const std::vector<double>& values, double step, unsigned int digits, Flags flags);
+  CfgDblArray* addDblArray(const TString& key, const QString& name, double min, double max, double value, double step,
+                           unsigned int digits, unsigned int size, bool fixedSize, Flags flags);
+  // Any used-by-default value other than 0 means true.
+  CfgTemplateUseArray* addTemplateUseArray(const TString& key, const QString& name, double usedByDefault,
+                                           Flags flags);
   // For settings of further value types.
   template <typename T> CfgSimple<T>* addSimple(const TString& key, const QString& name, const T& value, Flags flags)
   {
@@ -100,6 +114,9 @@ public:
   CfgFileName* getFileName(const TString& path) const;
   CfgList* getList(const TString& path) const;
   CfgColor* getColor(const TString& path) const;
+  CfgIntArray* getIntArray(const TString& path) const;
+  CfgDblArray* getDblArray(const TString& path) const;
+  CfgTemplateUseArray* getTemplateUseArray(const TString& path) const;
   template <typename T> CfgSimple<T>* getSimple(const TString& path) const
   {
     return typedItem<CfgSimple<T>>(path, "Kyb::CfgNode::getSimple", "Invalid Simple '%1'");

@@ -1,8 +1,10 @@
 // Reads arbitrary bytes as a configuration file into a tree that holds every
 // kind of item; the reader must neither crash nor end the process.
+#include "KybConfigArray.h"
 #include "KybConfigList.h"
 #include "KybConfigNode.h"
 #include "KybConfigNum.h"
+#include "KybConfigNumArray.h"
 
 #include <sstream>
 #include <string>
@@ -28,6 +30,11 @@ Kyb::CfgNode* buildTree()
   Kyb::CfgNode* deep = root->addNode("Sub/Deep", QString(), 0);
   deep->addFont("Font", QString(), Kyb::Font(), 0);
   deep->addColor("Color", QString(), Kyb::Color(0, 0, 0), 0);
+  root->addIntArray("Ints", QString(), 0, 9, std::vector<int>{1, 2}, 1, 0);
+  root->addIntArray("Fixed", QString(), 0, 9, 4, 1, 3, true, 0);
+  sub->addDblArray("Dbls", QString(), 0, 1, std::vector<double>{0.5}, 0.1, 2, 0);
+  sub->addDblArray("Two", QString(), 0, 1, 0.25, 0.1, 2, 2, true, 0);
+  root->addTemplateUseArray("Use", QString(), 1, 0);
   return root;
 }
 } // namespace

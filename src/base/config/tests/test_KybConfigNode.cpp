@@ -1,6 +1,8 @@
+#include "KybConfigArray.h"
 #include "KybConfigList.h"
 #include "KybConfigNode.h"
 #include "KybConfigNum.h"
+#include "KybConfigNumArray.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -191,6 +193,35 @@ TEST_F(ConfigTree, ResetReachesEveryLevel)
   EXPECT_EQ(ratio(), 0.5);
   EXPECT_EQ(name(), QStringLiteral("x"));
   EXPECT_EQ(count(), 42);
+}
+
+TEST(ConfigTreeArrays, ArraysThroughTheTree)
+{
+  CfgNode root("App", QStringLiteral("general"), 0);
+  Kyb::CfgNode* sub = root.addNode("Sub", QStringLiteral("sub"), 0);
+  root.addIntArray("Sub/Ints", QStringLiteral("ints"), 0, 9, std::vector<int>{1, 2}, 1, 0);
+  root.addIntArray("Fixed", QStringLiteral("fixed"), 0, 9, 4, 1, 3, true, 0);
+  sub->addDblArray("Dbls", QStringLiteral("dbls"), 0, 1, std::vector<double>{0.5}, 0.1, 2, 0);
+  sub->addDblArray("Two", QStringLiteral("two"), 0, 1, 0.25, 0.1, 2, 2, true, 0);
+  EXPECT_TRUE(root.addTemplateUseArray("Use", QStringLiteral("use"), 0.5, 0)->isTemplateUsedByDefault());
+  EXPECT_FALSE(root.addTemplateUseArray("Unused", QStringLiteral("unused"), 0.0, 0)->isTemplateUsedByDefault());
+
+  root.getTemplateUseArray("Use")->setArray({Kyb::TemplateUseEntry(QStringLiteral("a b"), Kyb::Cfg::SYSTEM_LEVEL, false)});
+  root.getIntArray("Fixed")->setValue(2, 7);
+  std::ostringstream out;
+  ASSERT_TRUE(root.save(out));
+  EXPECT_EQ(out.str(), "<App>\n<Sub>\nInts = 2 1 2\nDbls = 1 0.5\nTwo = 2 0.25 0.25\n</Sub>\n"
+                       "Fixed = 3 4 4 7\nUse = 1 1 a\\_b 0 0\nUnused = 0\n</App>\n");
+
+  root.reset();
+  std::istringstream in("# K.Y.B. Configuration file v2\n" + out.str());
+  ASSERT_TRUE(root.loadFile(in));
+  EXPECT_EQ(root.getIntArray("Fixed")->getValue(2), 7);
+  EXPECT_FALSE(root.getTemplateUseArray("Use")->isTemplateUsed(QStringLiteral("a b"), Kyb::Cfg::SYSTEM_LEVEL));
+  EXPECT_EQ(root.getDblArray("Sub/Two")->getSize(), 2u);
+  EXPECT_DEATH(root.getIntArray("Sub/Dbls"), "Internal program error: Invalid IntArray 'Sub/Dbls'");
+  EXPECT_DEATH(root.getDblArray("Sub/Ints"), "Internal program error: Invalid DblArray 'Sub/Ints'");
+  EXPECT_DEATH(root.getTemplateUseArray("Fixed"), "Internal program error: Invalid TemplateUseArray 'Fixed'");
 }
 
 TEST(ConfigTreeLevels, ItemsNotBelowTheNodeLevel)
