@@ -4,6 +4,7 @@
 
 #include <kyb_translator.h>
 
+#include <charconv>
 #include <cmath>
 
 namespace Kyb
@@ -25,8 +26,10 @@ QString Parse::toString(double value)
     return NAN_STRING;
   if (std::isinf(value))
     return value < 0 ? QLatin1String("-") + INF_STRING : QString(INF_STRING);
-  // QString::number ignores the C library's locale: always a decimal point.
-  return QString::number(value, 'e', 8);
+  // to_chars ignores the locale: always a decimal point, at least two exponent digits.
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof(text), value, std::chars_format::scientific, 8).ptr;
+  return QString::fromLatin1(text, end - text);
 }
 
 QString Parse::getSelectionKeyName(const char* key)
