@@ -115,6 +115,97 @@ public:
   // ", name=expression", the expression inserted as it is (a script variable).
   static QString createVarStringVector(const QString& name, const QString& expression);
 
+  // ---- Typed getters -------------------------------------------------------
+  // Each reads the parameter of that name from the text, checks its kind, cuts
+  // it out of the text and then checks count, size and range; every failure
+  // throws ParamError. A missing parameter is an error: test optional ones with
+  // parameterExists first. Strings, files and directories come without escapes.
+  static bool getBool(QString& text, const QString& name);
+  static int getInt(QString& text, const QString& name, int min, int max);
+  static unsigned int getUInt(QString& text, const QString& name, unsigned int min, unsigned int max);
+  static double getDouble(QString& text, const QString& name, double min, double max);
+  static QString getString(QString& text, const QString& name);
+  static QString getFile(QString& text, const QString& name);
+  static void getFile(QString& text, const QString& name, File* file);
+  static QString getDirectory(QString& text, const QString& name);
+  static Date getDate(QString& text, const QString& name);
+  static Color getColor(QString& text, const QString& name);
+  static BaVec2d<double> getVec2d(QString& text, const QString& name);
+  static BaVec2d<double> getVec2dFromString(QString& text, const QString& name);
+  static BaVec3d<double> getVec3d(QString& text, const QString& name);
+  static BaVec3d<double> getVec3dFromString(QString& text, const QString& name);
+  static BaVec2d<int> getTuple(QString& text, const QString& name);
+  static BaVec3d<int> getTriple(QString& text, const QString& name);
+  static BaPoint2d<double> getPoint2d(QString& text, const QString& name);
+  static BaPoint3d<double> getPoint3d(QString& text, const QString& name);
+  static Font getFont(QString& text, const QString& name);
+  // Replaces the data by the decoded block.
+  static void getBinary(QString& text, const QString& name, StructVector<unsigned char>* data);
+
+  static std::vector<bool> getBoolVector(QString& text, const QString& name, unsigned int minCount,
+                                         unsigned int maxCount);
+  static std::vector<int> getIntVector(QString& text, const QString& name, int min, int max, unsigned int minCount,
+                                       unsigned int maxCount);
+  static std::vector<unsigned int> getUIntVector(QString& text, const QString& name, unsigned int min,
+                                                 unsigned int max, unsigned int minCount, unsigned int maxCount);
+  static std::vector<double> getDoubleVector(QString& text, const QString& name, double min, double max,
+                                             unsigned int minCount, unsigned int maxCount);
+  static std::vector<QString> getStringVector(QString& text, const QString& name, unsigned int minCount,
+                                              unsigned int maxCount);
+  static std::vector<QString> getFileVector(QString& text, const QString& name, unsigned int minCount,
+                                            unsigned int maxCount);
+  static std::vector<QString> getDirectoryVector(QString& text, const QString& name, unsigned int minCount,
+                                                 unsigned int maxCount);
+  static std::vector<Date> getDateVector(QString& text, const QString& name, unsigned int minCount,
+                                         unsigned int maxCount);
+  static std::vector<Color> getColorVector(QString& text, const QString& name, unsigned int minCount,
+                                           unsigned int maxCount);
+  static std::vector<BaVec2d<double>> getVec2dVector(QString& text, const QString& name, unsigned int minCount,
+                                                     unsigned int maxCount);
+  static std::vector<BaVec3d<double>> getVec3dVector(QString& text, const QString& name, unsigned int minCount,
+                                                     unsigned int maxCount);
+  static std::vector<BaVec2d<int>> getTupleVector(QString& text, const QString& name, unsigned int minCount,
+                                                  unsigned int maxCount);
+  static std::vector<BaVec3d<int>> getTripleVector(QString& text, const QString& name, unsigned int minCount,
+                                                   unsigned int maxCount);
+  static std::vector<BaPoint2d<double>> getPoint2dVector(QString& text, const QString& name, unsigned int minCount,
+                                                         unsigned int maxCount);
+  static std::vector<BaPoint3d<double>> getPoint3dVector(QString& text, const QString& name, unsigned int minCount,
+                                                         unsigned int maxCount);
+  // Appends each decoded block; the blocks before a corrupt one stay appended.
+  static void getBinaryVector(QString& text, const QString& name, std::vector<std::vector<unsigned char>>* blocks,
+                              unsigned int minCount, unsigned int maxCount);
+
+  // The index of the chosen entry among the caller's items; the entry must be
+  // one of the text's own items as well.
+  static unsigned int getList(QString& text, const QString& name, const std::vector<QString>& items);
+  // Items 3 to 8 take part only when they are not empty.
+  static unsigned int getList(QString& text, const QString& name, const QString& item1, const QString& item2,
+                              const QString& item3 = QString(), const QString& item4 = QString(),
+                              const QString& item5 = QString(), const QString& item6 = QString(),
+                              const QString& item7 = QString(), const QString& item8 = QString());
+  // The chosen entry unchecked; items receives the text's items.
+  static QString getList(QString& text, const QString& name, std::vector<QString>* items);
+  static std::vector<unsigned int> getListVector(QString& text, const QString& name,
+                                                 const std::vector<QString>& items, unsigned int minCount,
+                                                 unsigned int maxCount);
+  static std::vector<QString> getListVector(QString& text, const QString& name, std::vector<QString>* items);
+
+  // Selections: the names under "data" or "data_<key>" (getSelectionKeyName).
+  static bool selectionExists(const QString& text, const char* key);
+  // Exactly one selected name.
+  static QString getSelection(QString& text, const char* key, bool unused = false);
+  static std::vector<QString> getSelectionVector(QString& text, const char* key, bool unused = false);
+
+  // The strings of a string-vector literal ("['a', 'b']" or "'a'"); empty for anything else.
+  static std::vector<QString> decomposeVector(QString value);
+
+  // A font as the parameters prefix_family, _size, _style, _underline and
+  // _strikeout; reading sets only the members whose parameter is present.
+  static void createFromParameterString(QString& text, const QString& prefix, Font* font);
+  static QString getParameterString(const QString& prefix, const Font& font);
+  // ---- end of typed getters -----------------------------------------------
+
   // ---- Readers of parameter text -----------------------------------------
   // (declared by the grammar's side below)
 
