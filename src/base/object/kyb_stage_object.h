@@ -131,6 +131,7 @@ private:
   // Appends the records of new slots; without memory for them the stages lose
   // their new slots again before the failure goes on.
   void appendDefaultStageValues(const std::vector<StageIdentifier>& newSlots);
+  void validateListedStages(const std::vector<StageIdentifier>& stages);
   bool doRemoveStages(const std::vector<StageIdentifier>& stages, DataIndexSet* removed);
   void compact(const DataIndexSet& removed);
   RemoveIndexHint createRemoveIndexHint(const DataIndexSet& removed) const;

@@ -241,6 +241,13 @@ void StageObject::invalidateAllStages(const InvalidateStageParameter_t& paramete
 
 void StageObject::validateStages(const std::vector<StageIdentifier>& stages)
 {
+  validateListedStages(stages);
+}
+
+// Shared by both validations, so that an override of one is not reached
+// through the other.
+void StageObject::validateListedStages(const std::vector<StageIdentifier>& stages)
+{
   std::vector<StageIdentifier> newSlots;
   for (const StageIdentifier& stage : stages)
   {
@@ -260,7 +267,7 @@ void StageObject::validateStage(const StageIdentifier& stage)
 
 void StageObject::validateAllStages()
 {
-  validateStages(getStageVector());
+  validateListedStages(getStageVector());
 }
 
 void StageObject::copyAllStages(StageObject* target) const

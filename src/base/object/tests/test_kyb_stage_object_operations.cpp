@@ -253,6 +253,25 @@ TEST(StageOperations, ValidateStages)
   expectArraysInStep(object);
 }
 
+// Derived classes extend both validations; each must run its override once.
+TEST(StageOperations, ValidateAllStagesDoesNotPassThroughTheListOperation)
+{
+  class ForwardingObject : public ValueObject
+  {
+  public:
+    void validateStages(const std::vector<Kyb::StageIdentifier>& list) override
+    {
+      hooks << QStringLiteral("validate list");
+      ValueObject::validateStages(list);
+    }
+  };
+  ForwardingObject object;
+  object.addStages(stages({1, 2}), StageObject::ADD_STAGE_NO_DATA);
+  object.validateAllStages();
+  EXPECT_EQ(object.describe(), "1:0/v 2:1/v");
+  EXPECT_EQ(object.hooks, QStringList{"add 2"});
+}
+
 TEST(StageOperations, CopyAllStages)
 {
   ValueObject source;
