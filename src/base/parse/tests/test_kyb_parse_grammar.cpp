@@ -218,6 +218,27 @@ TEST(ParameterGrammar, ErrorAfterTheSoughtParameterIsNotSeen)
   EXPECT_EQ(searchError("a=1, b=true, x=1", "x"), "illegal parameter value format");
 }
 
+TEST(ParameterGrammar, HostileTextsEndInAnError)
+{
+  const QByteArray many(1 << 20, '9');
+  const struct
+  {
+    QByteArray text;
+    const char* message;
+  } cases[] = {
+    {"a='" + QByteArray(1 << 20, 'x'), "illegal parameter value format"},
+    {"a=" + QByteArray(1 << 20, '['), "illegal parameter value format"},
+    {"a=[" + QByteArray(1 << 20, '('), "illegal parameter value format"},
+    {"a=" + many, "illegal parameter value format"},
+    {"a=0." + many + "e" + many, "parameter not found: zz"}, // out of range: 0 and an unread rest
+    {"a=Binary('" + QByteArray(1 << 20, 'A'), "illegal parameter value format"},
+    {"a='\\x" + many + "'" + QByteArray(1000, '\\'), "illegal parameter value format"},
+    {QByteArray(1 << 20, ' ') + "a", "parameter not found: zz"},
+  };
+  for (const auto& test : cases)
+    EXPECT_EQ(searchError(test.text.constData()), test.message) << test.text.left(20).constData();
+}
+
 TEST(ParameterGrammar, ValueKindsHaveNames)
 {
   EXPECT_EQ(Collector::getStateName(S::FLOAT_VECTOR), "float vector");
