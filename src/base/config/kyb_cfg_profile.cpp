@@ -1,5 +1,6 @@
 #include "kyb_cfg_profile.h"
 
+#include "kyb_cfg_resource.h"
 #include "kyb_error.h"
 #include "kyb_init.h"
 #include "kyb_translator.h"
@@ -237,5 +238,5 @@ void AdministrationProfile::deinitialize()
   _instance = nullptr;
 }
 
-void AdministrationProfile::reload() { loadProfile(KybInit::getVersionConfigName(profileControlFileName())); }
+void AdministrationProfile::reload() { loadProfile(UserFile::getLoadFileName(profileControlFileName())); }
 } // namespace Kyb::Cfg

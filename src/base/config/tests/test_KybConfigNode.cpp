@@ -3,6 +3,7 @@
 #include "KybConfigNode.h"
 #include "KybConfigNum.h"
 #include "KybConfigNumArray.h"
+#include "kyb_cfg_template.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -222,6 +223,27 @@ TEST(ConfigTreeArrays, ArraysThroughTheTree)
   EXPECT_DEATH(root.getIntArray("Sub/Dbls"), "Internal program error: Invalid IntArray 'Sub/Dbls'");
   EXPECT_DEATH(root.getDblArray("Sub/Ints"), "Internal program error: Invalid DblArray 'Sub/Ints'");
   EXPECT_DEATH(root.getTemplateUseArray("Fixed"), "Internal program error: Invalid TemplateUseArray 'Fixed'");
+}
+
+TEST(ConfigTreeTemplates, TemplateSettingRoundTrips)
+{
+  CfgNode root("App", QStringLiteral("general"), 0);
+  Kyb::Cfg::Template probe;
+  probe.setName(QStringLiteral("Probe 1"));
+  probe.setConfigLevel(Kyb::Cfg::PROFILE_LEVEL);
+  root.addSimple("Probe", QStringLiteral("probe"), Kyb::Cfg::Template(), 0)->setValue(probe);
+  std::ostringstream out;
+  ASSERT_TRUE(root.save(out));
+  EXPECT_EQ(out.str(), "<App>\nProbe = 1 Probe\\_1 1\n</App>\n");
+
+  root.reset();
+  std::istringstream in("# K.Y.B. Configuration file v2\n<App>\nProbe = 1 Probe\\_1 1\n</App>\n");
+  ASSERT_TRUE(root.loadFile(in));
+  EXPECT_EQ(root.getSimple<Kyb::Cfg::Template>("Probe")->getValue(), probe);
+
+  std::istringstream broken("# K.Y.B. Configuration file v2\n<App>\nProbe = 1 other x\n</App>\n");
+  EXPECT_FALSE(root.loadFile(broken)) << "a template text is read whole or not at all";
+  EXPECT_EQ(root.getSimple<Kyb::Cfg::Template>("Probe")->getValue(), probe);
 }
 
 TEST(ConfigTreeLevels, ItemsNotBelowTheNodeLevel)
