@@ -12,9 +12,20 @@
 
 namespace
 {
+// Large blocks are read straight into the caller's memory when one read takes
+// the whole block: that path verifies the checksum as the bytes arrive.
+void readWholeBlock(Kyb::IO::InStream& reader)
+{
+  const std::uint32_t size = reader.getBlockSize();
+  if (size > (1u << 20))
+    return;
+  std::string bytes(size, '\0');
+  reader.readData(bytes.data(), size);
+}
+
 void readValue(Kyb::IO::InStream& reader, unsigned kind)
 {
-  switch (kind % 8)
+  switch (kind % 9)
   {
   case 0: { QString text; reader.readString(&text); break; }
   case 1: { Kyb::TString text; reader.readString(&text); break; }
@@ -23,6 +34,7 @@ void readValue(Kyb::IO::InStream& reader, unsigned kind)
   case 4: { Kyb::Time value; reader.readTime(&value); break; }
   case 5: { Kyb::Color value; reader.readColor(&value); break; }
   case 6: { char bytes[16]; reader.readData(bytes, sizeof bytes); break; }
+  case 7: readWholeBlock(reader); break;
   default: reader.externalReadIsNotGood(3); break;
   }
 }
@@ -41,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
       if (pattern & 2) // typed reads outside blocks consume implicit blocks
       {
-        readValue(reader, (pattern + block) % 7); // 7 needs an open block
+        readValue(reader, (pattern + block) % 7); // 7 and 8 need an open block
         continue;
       }
       reader.openBlock();
