@@ -2,6 +2,7 @@
 
 #include "kyb_parse_parameter.h"
 #include "kyb_parse_types.h"
+#include "kyb_script_creator.h"
 
 #include <BaPoint2d.h>
 #include <BaPoint3d.h>
@@ -415,7 +416,7 @@ QString Parse::createVector(const QString& text)
 
 QString Parse::createVarStringVector(const QString& name, const QString& expression)
 {
-  return piece(name, expression);
+  return ScriptCreator::createVarStringVectorParameter(name, expression);
 }
 
 } // namespace Kyb

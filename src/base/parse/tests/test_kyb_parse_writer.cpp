@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <limits>
 
 using namespace Kyb;
@@ -196,4 +197,57 @@ TEST(ParseWriterTest, Selections)
   }
   EXPECT_EQ(Parse::createSelectionVector("k", {"x"}), ", data_k=['x']");
   EXPECT_EQ(Parse::createSelectionVector({}), ", data=[]");
+}
+
+// What the writers produce, the grammar reads back into the same values.
+TEST(ParseWriterTest, WrittenTextsReadBack)
+{
+  const Parse::File file("c:/it's %2.txt", {{"Text", "*.txt"}});
+  const Font font("Joe's \\ Font", 10.5, Font::BOLD | Font::ITALIC);
+  const Bytes big = sequence(5000);
+  const std::vector<QString> items{"a", "it's", "c"};
+  const QString text = Parse::createBool("b", true) + Parse::createInt("i", INT_MIN) +
+                       Parse::createDouble("d", -1.23456789e-200) + Parse::createString("s", "it's\n\"%1\"\\") +
+                       Parse::createFile("f", file) + Parse::createDirectory("dir", "/tmp/x y") +
+                       Parse::createDate("date", Parse::Date(31, 2, 2009)) +
+                       Parse::createColor("col", Color(1, 2, 3, 255)) + Parse::createVec2d("v2", {0.1, -2}) +
+                       Parse::createVec3d("v3", {1e10, 2, 3}) + Parse::createTuple("t", {-1, 2}) +
+                       Parse::createTriple("tr", {1, 2, 3}) + Parse::createPoint2d("p2", {1, 2, 7}) +
+                       Parse::createPoint3d("p3", {1, 2, 3, -1}) + Parse::createFont("font", font) +
+                       Parse::createBinary("bin", big) + Parse::createList("l", 1, items) +
+                       Parse::createListVector("lv", std::vector<unsigned int>{2, 1}, items) +
+                       Parse::createDoubleVector("dv", {0.5, -1.5}) + Parse::createIntVector("iv", {}) +
+                       Parse::createStringVector("sv", {"x'y", ""}) +
+                       Parse::createPoint3dVector("pv", {{1, 2, 3, 4}, {5, 6, 7, -1}});
+  ParserCache cache;
+  ASSERT_EQ(paramErrorText([&] { Parse::parse(text, &cache); }), "no error") << text.toStdString();
+
+  EXPECT_TRUE(cache.getBool("b"));
+  EXPECT_EQ(cache.getInt("i", INT_MIN, INT_MAX), INT_MIN);
+  EXPECT_EQ(cache.getDouble("d", -1, 1), -1.23456789e-200);
+  EXPECT_EQ(cache.getString("s"), "it's\n\"%1\"\\");
+  EXPECT_EQ(cache.getFile("f"), file.getName());
+  EXPECT_EQ(cache.getDirectory("dir"), "/tmp/x y");
+  EXPECT_EQ(cache.getDate("date"), Parse::Date(31, 2, 2009));
+  EXPECT_EQ(cache.getColor("col"), Color(1, 2, 3, 255));
+  EXPECT_EQ(cache.getVec2d("v2"), BaVec2d<double>(0.1, -2));
+  EXPECT_EQ(cache.getVec3d("v3"), BaVec3d<double>(1e10, 2, 3));
+  EXPECT_EQ(cache.getTuple("t"), BaVec2d<int>(-1, 2));
+  EXPECT_EQ(cache.getTriple("tr"), BaVec3d<int>(1, 2, 3));
+  EXPECT_EQ(cache.getPoint2d("p2"), BaPoint2d<double>(1, 2, 7));
+  EXPECT_EQ(cache.getPoint3d("p3"), BaPoint3d<double>(1, 2, 3, -1));
+  EXPECT_EQ(cache.getFont("font"), font);
+  Bytes out;
+  cache.getBinary("bin", &out);
+  EXPECT_TRUE(sameBytes(out, big));
+  EXPECT_EQ(cache.getList("l", items), 1u);
+  std::vector<QString> admissible;
+  EXPECT_EQ(cache.getListVector("lv", &admissible), (std::vector<QString>{"c", "it's"}));
+  EXPECT_EQ(admissible, items);
+  EXPECT_EQ(cache.getDoubleVector("dv", -2, 2, 2, 2), (std::vector<double>{0.5, -1.5}));
+  EXPECT_TRUE(cache.getIntVector("iv", 0, 0, 1, 1).empty());
+  EXPECT_EQ(cache.getStringVector("sv", 2, 2), (std::vector<QString>{"x'y", ""}));
+  EXPECT_EQ(cache.getPoint3dVector("pv", 2, 2),
+            (std::vector<BaPoint3d<double>>{{1, 2, 3, 4}, {5, 6, 7, -1}}));
+  EXPECT_TRUE(cache.empty());
 }
