@@ -1,0 +1,34 @@
+// The object library's script roots: the application node "app", which carries
+// the application token interface, and the system node below it.
+#include "kyb_application_so_token_interface.h"
+#include "kyb_script_object.h"
+#include "kyb_script_object_kinds.h"
+
+namespace Kyb
+{
+void ScriptObject::createApplicationScriptObject()
+{
+  _application_script_obj = new TokenInterfaceScriptObject(new ObjectNS::ApplicationSOTokenInterface);
+  _application_script_obj->setName(QStringLiteral("app"));
+  _system_script_obj = new NoTokenScriptObject;
+  _system_script_obj->setCategory(CAT_SYSTEM);
+  _system_script_obj->setParent(_application_script_obj);
+}
+
+void ScriptObject::deleteApplicationScriptObject()
+{
+  delete _system_script_obj;
+  _system_script_obj = nullptr;
+  delete _application_script_obj;
+  _application_script_obj = nullptr;
+}
+
+void ScriptObject::addAdditionalAppTokenInterface(TokenInterface* tokenInterface)
+{
+  if (ObjectNS::ApplicationSOTokenInterface* application = ObjectNS::ApplicationSOTokenInterface::getInstance())
+    application->addAdditionalTokenInterface(tokenInterface);
+  else
+    delete tokenInterface;
+}
+
+} // namespace Kyb

@@ -1,0 +1,88 @@
+#include "kyb_application_so_token_interface.h"
+#include "kyb_script_object.h"
+#include "token_identifier.h"
+#include "token_info.h"
+#include "token_init.h"
+
+#include <gtest/gtest.h>
+
+using Kyb::ScriptObject;
+using Kyb::Value;
+using Kyb::ObjectNS::ApplicationSOTokenInterface;
+
+namespace
+{
+// Answers one token and records its deletion.
+class OneToken : public Kyb::TokenInterface
+{
+public:
+  explicit OneToken(bool* deleted) : m_deleted(deleted) {}
+  ~OneToken() override { *m_deleted = true; }
+  void getTokens(std::vector<Kyb::TokenInfo>*) const override {}
+  Value getValue(QString name, const Kyb::IndexIdentifier&, const Kyb::StageIdentifier&) const override
+  {
+    return name == QStringLiteral("EXTRA") ? Value("extra") : Value::UNKNOWN;
+  }
+
+private:
+  bool* m_deleted;
+};
+
+class ApplicationScriptRoots : public ::testing::Test
+{
+protected:
+  void SetUp() override { Kyb::Token::InitDefaults(QStringLiteral("/data/projects"), QStringLiteral("/scratch")); }
+  void TearDown() override
+  {
+    ScriptObject::deleteApplicationScriptObject();
+    Kyb::Token::CloseDefaults();
+  }
+
+  static Value askApplication(const char* name)
+  {
+    return ScriptObject::getApplicationScriptObject()->getTokenInterface()->getValue(
+      QString::fromUtf8(name), Kyb::IndexIdentifier::NO_INDEX, Kyb::StageIdentifier(Kyb::StageIdentifier::NO_STAGE));
+  }
+};
+} // namespace
+
+TEST_F(ApplicationScriptRoots, CreateBuildsTheApplicationAndSystemNodes)
+{
+  ScriptObject::createApplicationScriptObject();
+  ScriptObject* application = ScriptObject::getApplicationScriptObject();
+  ScriptObject* system = ScriptObject::getSystemScriptObject();
+  ASSERT_NE(application, nullptr);
+  ASSERT_NE(system, nullptr);
+  EXPECT_EQ(application->getName(), QStringLiteral("app"));
+  EXPECT_EQ(application->getParent(), nullptr);
+  EXPECT_EQ(application->getTokenInterface(), ApplicationSOTokenInterface::getInstance());
+  EXPECT_EQ(system->getCategory(), ScriptObject::CAT_SYSTEM);
+  EXPECT_EQ(system->getName(), QString());
+  EXPECT_EQ(system->getParent(), application);
+  EXPECT_EQ(askApplication("PROJECTDIR"), Value("/data/projects"));
+
+  ScriptObject::deleteApplicationScriptObject();
+  EXPECT_EQ(ScriptObject::getApplicationScriptObject(), nullptr);
+  EXPECT_EQ(ScriptObject::getSystemScriptObject(), nullptr);
+  EXPECT_EQ(ApplicationSOTokenInterface::getInstance(), nullptr);
+}
+
+TEST_F(ApplicationScriptRoots, AddedInterfacesLiveAsLongAsTheApplicationNode)
+{
+  bool early = false;
+  ScriptObject::addAdditionalAppTokenInterface(new OneToken(&early));
+  EXPECT_TRUE(early) << "without application node the interface is deleted at once";
+
+  ScriptObject::createApplicationScriptObject();
+  bool added = false;
+  ScriptObject::addAdditionalAppTokenInterface(new OneToken(&added));
+  EXPECT_FALSE(added);
+  EXPECT_EQ(askApplication("EXTRA"), Value("extra"));
+
+  ScriptObject::deleteApplicationScriptObject();
+  EXPECT_TRUE(added);
+  bool late = false;
+  ScriptObject::addAdditionalAppTokenInterface(new OneToken(&late));
+  EXPECT_TRUE(late);
+  ScriptObject::addAdditionalAppTokenInterface(nullptr);
+}
