@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <thread>
+#include <vector>
 
 using Kyb::IndexIdentifier;
 using Kyb::ScriptItemName;
@@ -164,4 +167,29 @@ TEST(ScriptItemName, IndexValuesWrapInThirtyTwoBits)
   EXPECT_EQ(ScriptItemName::getObject("B4294967296/4294967297/" + item.getItem(IndexIdentifier::NO_INDEX), &index),
             &item);
   EXPECT_EQ(index, IndexIdentifier(0, 1));
+}
+
+TEST(ScriptItemName, ConcurrentItemsGetDistinctNames)
+{
+  constexpr int THREADS = 4;
+  constexpr int ITEMS = 500;
+  std::vector<std::vector<QString>> names(THREADS);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < THREADS; ++t)
+    threads.emplace_back([&names, t] {
+      for (int i = 0; i < ITEMS; ++i)
+      {
+        const ScriptItemName item;
+        IndexIdentifier index;
+        const QString name = item.getItem(IndexIdentifier::NO_INDEX);
+        EXPECT_EQ(ScriptItemName::getObject(name, &index), &item);
+        names[t].push_back(name);
+      }
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  std::set<QString> distinct;
+  for (const auto& list : names)
+    distinct.insert(list.begin(), list.end());
+  EXPECT_EQ(distinct.size(), std::size_t(THREADS * ITEMS));
 }
