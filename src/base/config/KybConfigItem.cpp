@@ -104,6 +104,10 @@ bool endLine(std::ostream& out)
 
 bool discardLine(std::istream& in)
 {
+  // A value on the file's last line may have no line end after it: the read
+  // that took it already met the end, and ignore() would then fail.
+  if (!in.fail() && in.eof())
+    return true;
   in.ignore(CFG_MAX_LENGTH, '\n');
   return !in.fail();
 }

@@ -143,10 +143,11 @@ template <typename T> void readValue(std::istream& in, T& value) { in >> value; 
 template <typename T> bool readTolerant(std::istream& in, T& value)
 {
   readValue(in, value);
-  if (in.good())
+  // A number on a last line without line end leaves the stream at its end:
+  // it was read all the same and is kept.
+  if (!in.fail())
     return true;
-  if (in.fail())
-    in.clear();
+  in.clear();
   return false;
 }
 } // namespace CfgText

@@ -144,6 +144,8 @@ TEST_F(ConfigTree, ReadsFilesAsTheFormatSays)
      true, 9, "x"},
     {"last value with line end", v2 + "<App>\nCount = 9\nSub/Name = y\n", false, 9, "y"},
     {"comment without line end", v2 + "<App>\nCount = 9\n# end", true, 9, "x"},
+    {"last value without line end", v2 + "<App>\nSub/Name = y\nCount = 9", true, 9, "y"},
+    {"last text without line end", v2 + "<App>\nCount = 9\nSub/Name = y", true, 9, "y"},
     {"unknown key", v2 + "<App>\nGone = 1 2 3\nCount = 9\n</App>\n", true, 9, "x"},
     {"unknown section", v2 + "<App>\n<Gone>\n<Inner>\nCount = 1\n</Inner>\n</Gone>\nCount = 9\n</App>\n", true, 9,
      "x"},

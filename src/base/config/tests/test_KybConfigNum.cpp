@@ -59,12 +59,12 @@ TEST(CfgNum, TolerantLoadDropsWhatItCannotUse)
   }
 }
 
-TEST(CfgNum, NumberAtTheEndOfTheStreamIsDropped)
+TEST(CfgNum, NumberOnALastLineWithoutLineEndIsKept)
 {
   CfgInt item("N", "", 1, 32, 4, 1, 0);
   std::istringstream in("8");
-  EXPECT_FALSE(item.load(in, 2)) << "nothing is left to read";
-  EXPECT_EQ(item.getValue(), 4);
+  EXPECT_TRUE(item.load(in, 2));
+  EXPECT_EQ(item.getValue(), 8);
 }
 
 TEST(CfgNum, TypesCompareInTheirOwnWay)
