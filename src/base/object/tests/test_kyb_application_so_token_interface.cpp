@@ -1,72 +1,22 @@
 #include "kyb_application_so_token_interface.h"
 
+#include "test_text_tokens.h"
 #include "token_identifier.h"
 #include "token_info.h"
 #include "token_init.h"
 
 #include <gtest/gtest.h>
-#include <map>
 
 using Kyb::IndexIdentifier;
 using Kyb::StageIdentifier;
 using Kyb::Value;
 using Kyb::ObjectNS::ApplicationSOTokenInterface;
 
+using TestSupport::TextTokens;
+using TestSupport::Texts;
+
 namespace
 {
-class NamedEntry : public Kyb::ChangeLog::LogEntry
-{
-public:
-  static LogEntry created(const QString& name)
-  {
-    return elementCreated(QStringLiteral("test"), Kyb::ChangeLog::VersionNumber::version620(1), name);
-  }
-};
-
-// Knows a fixed set of texts; like some real interfaces it replaces the
-// descriptions it is given instead of appending to them.
-using Texts = std::map<QString, QString>;
-
-class TextTokens : public Kyb::TokenInterface
-{
-public:
-  TextTokens(Texts texts, bool* deleted = nullptr) : m_texts(std::move(texts)), m_deleted(deleted)
-  {
-  }
-  ~TextTokens() override
-  {
-    if (m_deleted)
-      *m_deleted = true;
-  }
-
-  void getTokens(std::vector<Kyb::TokenInfo>* tokens) const override
-  {
-    tokens->clear();
-    for (const auto& entry : m_texts)
-    {
-      Kyb::TokenInfo info;
-      info.token = entry.first;
-      tokens->push_back(info);
-    }
-  }
-  Value getValue(QString name, const IndexIdentifier&, const StageIdentifier&) const override
-  {
-    const auto text = m_texts.find(name);
-    return text == m_texts.end() ? Value::UNKNOWN : Value(text->second);
-  }
-  Kyb::ChangeLog::Log getTokenChangeLog() const override
-  {
-    Kyb::ChangeLog::Log log;
-    for (const auto& entry : m_texts)
-      log.addEntry(NamedEntry::created(entry.first));
-    return log;
-  }
-
-private:
-  Texts m_texts;
-  bool* m_deleted;
-};
-
 const StageIdentifier noStage(StageIdentifier::NO_STAGE);
 
 class ApplicationSOTokens : public ::testing::Test

@@ -1,5 +1,6 @@
 #include "kyb_application_so_token_interface.h"
 #include "kyb_script_object.h"
+#include "test_text_tokens.h"
 #include "token_identifier.h"
 #include "token_info.h"
 #include "token_init.h"
@@ -9,25 +10,10 @@
 using Kyb::ScriptObject;
 using Kyb::Value;
 using Kyb::ObjectNS::ApplicationSOTokenInterface;
+using TestSupport::TextTokens;
 
 namespace
 {
-// Answers one token and records its deletion.
-class OneToken : public Kyb::TokenInterface
-{
-public:
-  explicit OneToken(bool* deleted) : m_deleted(deleted) {}
-  ~OneToken() override { *m_deleted = true; }
-  void getTokens(std::vector<Kyb::TokenInfo>*) const override {}
-  Value getValue(QString name, const Kyb::IndexIdentifier&, const Kyb::StageIdentifier&) const override
-  {
-    return name == QStringLiteral("EXTRA") ? Value("extra") : Value::UNKNOWN;
-  }
-
-private:
-  bool* m_deleted;
-};
-
 class ApplicationScriptRoots : public ::testing::Test
 {
 protected:
@@ -70,19 +56,19 @@ TEST_F(ApplicationScriptRoots, CreateBuildsTheApplicationAndSystemNodes)
 TEST_F(ApplicationScriptRoots, AddedInterfacesLiveAsLongAsTheApplicationNode)
 {
   bool early = false;
-  ScriptObject::addAdditionalAppTokenInterface(new OneToken(&early));
+  ScriptObject::addAdditionalAppTokenInterface(new TextTokens({{"EXTRA", "extra"}}, &early));
   EXPECT_TRUE(early) << "without application node the interface is deleted at once";
 
   ScriptObject::createApplicationScriptObject();
   bool added = false;
-  ScriptObject::addAdditionalAppTokenInterface(new OneToken(&added));
+  ScriptObject::addAdditionalAppTokenInterface(new TextTokens({{"EXTRA", "extra"}}, &added));
   EXPECT_FALSE(added);
   EXPECT_EQ(askApplication("EXTRA"), Value("extra"));
 
   ScriptObject::deleteApplicationScriptObject();
   EXPECT_TRUE(added);
   bool late = false;
-  ScriptObject::addAdditionalAppTokenInterface(new OneToken(&late));
+  ScriptObject::addAdditionalAppTokenInterface(new TextTokens({{"EXTRA", "extra"}}, &late));
   EXPECT_TRUE(late);
   ScriptObject::addAdditionalAppTokenInterface(nullptr);
 }
