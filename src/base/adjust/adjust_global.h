@@ -1,0 +1,3 @@
+#pragma once
+
+#define KYBADJUST_EXPORT __attribute__((visibility("default")))

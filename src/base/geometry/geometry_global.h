@@ -1,0 +1,3 @@
+#pragma once
+
+#define KYBGEOMETRY_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,3 @@
+#pragma once
+
+#define KYBTRANSFORMATION_EXPORT __attribute__((visibility("default")))

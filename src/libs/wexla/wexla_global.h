@@ -1,0 +1,3 @@
+#pragma once
+
+#define WEXLA_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,3 @@
+#pragma once
+
+#define ROBUSTPRED_EXPORT __attribute__((visibility("default")))
