@@ -26,6 +26,12 @@ class OutStream;
 class KYBOBJECT_EXPORT Object : public TObject
 {
 public:
+  // Start-up and shutdown of the object library: the "KybObject" texts and
+  // the application and system script nodes. Runs after the base, token and
+  // stream libraries and before any library that adds script tokens.
+  static void InitLibrary();
+  static void CloseLibrary();
+
   explicit Object(const QString& fileName);
   Object(const Object& other);
   Object& operator=(const Object& other);

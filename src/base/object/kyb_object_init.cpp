@@ -1,11 +1,21 @@
 // The object library's script roots: the application node "app", which carries
 // the application token interface, and the system node below it.
 #include "kyb_application_so_token_interface.h"
+#include "kyb_object.h"
 #include "kyb_script_object.h"
 #include "kyb_script_object_kinds.h"
+#include "kyb_translator.h"
 
 namespace Kyb
 {
+void Object::InitLibrary()
+{
+  installTranslator("KybObject");
+  ScriptObject::createApplicationScriptObject();
+}
+
+void Object::CloseLibrary() { ScriptObject::deleteApplicationScriptObject(); }
+
 void ScriptObject::createApplicationScriptObject()
 {
   _application_script_obj = new TokenInterfaceScriptObject(new ObjectNS::ApplicationSOTokenInterface);

@@ -1,4 +1,5 @@
 #include "kyb_application_so_token_interface.h"
+#include "kyb_object.h"
 #include "kyb_script_object.h"
 #include "test_text_tokens.h"
 #include "token_identifier.h"
@@ -32,9 +33,9 @@ protected:
 };
 } // namespace
 
-TEST_F(ApplicationScriptRoots, CreateBuildsTheApplicationAndSystemNodes)
+TEST_F(ApplicationScriptRoots, LibraryStartUpBuildsTheApplicationAndSystemNodes)
 {
-  ScriptObject::createApplicationScriptObject();
+  Kyb::Object::InitLibrary();
   ScriptObject* application = ScriptObject::getApplicationScriptObject();
   ScriptObject* system = ScriptObject::getSystemScriptObject();
   ASSERT_NE(application, nullptr);
@@ -47,7 +48,7 @@ TEST_F(ApplicationScriptRoots, CreateBuildsTheApplicationAndSystemNodes)
   EXPECT_EQ(system->getParent(), application);
   EXPECT_EQ(askApplication("PROJECTDIR"), Value("/data/projects"));
 
-  ScriptObject::deleteApplicationScriptObject();
+  Kyb::Object::CloseLibrary();
   EXPECT_EQ(ScriptObject::getApplicationScriptObject(), nullptr);
   EXPECT_EQ(ScriptObject::getSystemScriptObject(), nullptr);
   EXPECT_EQ(ApplicationSOTokenInterface::getInstance(), nullptr);
