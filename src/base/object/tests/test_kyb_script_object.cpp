@@ -4,11 +4,13 @@
 #include "kyb_tobject.h"
 #include "token_identifier.h"
 #include "token_info.h"
+#include "token_init.h"
 #include "token_interface.h"
 #include "token_value.h"
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <QtGlobal>
 #include <memory>
 
@@ -342,4 +344,49 @@ TEST(ScriptObjectDeathTest, ChildPositionOutOfRange)
   auto parent = makeNode(QStringLiteral("p"));
   auto child = makeNode(QStringLiteral("c"), parent.get());
   EXPECT_DEATH(parent->getChild(1u), "Internal program error: invalid child index");
+}
+
+namespace
+{
+class ApplicationRoot : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    Kyb::Token::InitDefaults(QStringLiteral("/data/projects"), QStringLiteral("/scratch"));
+    ScriptObject::createApplicationScriptObject();
+  }
+  void TearDown() override
+  {
+    ScriptObject::deleteApplicationScriptObject();
+    Kyb::Token::CloseDefaults();
+  }
+};
+} // namespace
+
+TEST_F(ApplicationRoot, PathsStartAtTheApplicationNode)
+{
+  ScriptObject* app = ScriptObject::getApplicationScriptObject();
+  EXPECT_EQ(app->getItemReference(IndexIdentifier::NO_INDEX), QStringLiteral("zuv.app"));
+  EXPECT_EQ(ScriptObject::getSystemScriptObject()->getItemReference(IndexIdentifier::NO_INDEX),
+            QStringLiteral("zuv.app.system"));
+
+  auto primitives = makeNode(QString(), app, ScriptObject::CAT_PRIMITIVES);
+  auto plane = makeNode(QStringLiteral("Plane 1"), primitives.get());
+  EXPECT_EQ(plane->getItemReference(IndexIdentifier::NO_INDEX), QStringLiteral("zuv.app.primitives['Plane 1']"));
+  EXPECT_EQ(ScriptObject::getItemReference(plane->getItem(IndexIdentifier::NO_INDEX)),
+            QStringLiteral("zuv.app.primitives['Plane 1']"));
+}
+
+TEST_F(ApplicationRoot, TreeDumpOfTheRoots)
+{
+  qunsetenv("KYB_SHOW_SCRIPT_TOKEN");
+  const QStringList lines = printed(*ScriptObject::getApplicationScriptObject(), 0).split(QLatin1Char('\n'));
+  ASSERT_GE(lines.size(), 3);
+  EXPECT_EQ(lines.first(), QStringLiteral("-T 'app'"));
+  EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("   -C (system)"));
+  EXPECT_EQ(lines.last(), QString());
+  // Only tokens whose text does not parse show up in between.
+  for (qsizetype i = 1; i < lines.size() - 2; ++i)
+    EXPECT_TRUE(lines[i].endsWith(QStringLiteral(" invalid format"))) << lines[i].toStdString();
 }
