@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -63,7 +65,12 @@ void writeFile(const QString& path, const std::string& content)
 TEST(OutStream, WritesTheWorkedExample)
 {
   std::ostringstream out;
-  const auto before = static_cast<std::uint32_t>(std::time(nullptr));
+  // time() reads a coarse clock that can lag the writer's by a tick.
+  const auto secondsNow = [] {
+    return static_cast<std::uint32_t>(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+  };
+  const std::uint32_t before = secondsNow();
   {
     OutStream writer(&out, QStringLiteral("CAD-SECTION"), 3);
     writer.beginBlock(12, 1);
@@ -72,7 +79,7 @@ TEST(OutStream, WritesTheWorkedExample)
     writer.endBlock();
     writer.close();
   }
-  const auto after = static_cast<std::uint32_t>(std::time(nullptr));
+  const std::uint32_t after = secondsNow();
 
   std::string written = out.str();
   ASSERT_EQ(written.size(), 94u);
