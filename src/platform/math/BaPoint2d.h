@@ -18,6 +18,8 @@ public:
   {
   }
 
+  constexpr explicit BaPoint2d(const BaVec2d<T>& v, int pointIndex = NO_INDEX) : BaVec2d<T>(v), index(pointIndex) {}
+
   constexpr int getIndex() const { return index; }
   constexpr void setIndex(int pointIndex) { index = pointIndex; }
 

@@ -18,6 +18,8 @@ public:
   {
   }
 
+  constexpr explicit BaPoint3d(const BaVec3d<T>& v, int pointIndex = NO_INDEX) : BaVec3d<T>(v), index(pointIndex) {}
+
   constexpr int getIndex() const { return index; }
   constexpr void setIndex(int pointIndex) { index = pointIndex; }
 
