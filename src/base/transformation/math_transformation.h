@@ -1,0 +1,127 @@
+#pragma once
+
+#include "transformation_global.h"
+
+#include "BaPoint3d.h"
+#include "BaVec3d.h"
+
+namespace Kyb
+{
+namespace IO
+{
+class InStream;
+class OutStream;
+} // namespace IO
+
+// Homogeneous 4x4 coordinate transformation: rotation, translation and uniform
+// scale. Points are columns, p' = (R*p + t) / w with w = M[3][3] = 1/scale.
+// The matrix is stored row by row (storage index 4*row + column).
+class KYBTRANSFORMATION_EXPORT Transformation
+{
+public:
+  // Order in which the three single-axis rotations are applied to a point.
+  enum RotationOrder_t
+  {
+    ORDER_XYZ = 0,
+    ORDER_XZY = 1,
+    ORDER_YXZ = 2,
+    ORDER_YZX = 3,
+    ORDER_ZXY = 4,
+    ORDER_ZYX = 5
+  };
+
+  // The identity, so that no value is ever read uninitialised.
+  Transformation();
+  explicit Transformation(const double matrix[4][4]);
+  Transformation(const BaVec3d<double>& translation, const BaVec3d<double>& angles, double scale);
+  // Per-axis scaling with zero translation and w = 1.
+  explicit Transformation(const BaVec3d<double>& scale);
+
+  static Transformation identity();
+
+  // Rotation part in the default order ORDER_YXZ.
+  void set(const BaVec3d<double>& translation, const BaVec3d<double>& angles, double scale);
+  void set(const BaVec3d<double>& translation, const BaVec3d<double>& angles, RotationOrder_t order,
+           double scale);
+
+  // Note the argument order: column first.
+  double getMatrix(unsigned int column, unsigned int row) const;
+  // Column by column, as OpenGL expects.
+  void getGLTransformation(double* out) const;
+  BaVec3d<double> getTranslation() const { return {m[3], m[7], m[11]}; }
+  double getScale() const { return 1.0 / m[15]; }
+  Transformation getRotationMatrix() const;
+
+  // this <- b * this: b is applied after the current transformation.
+  void append(const Transformation& b);
+  // this <- this * b: b is applied before the current transformation.
+  void prepend(const Transformation& b);
+  // Exact only when the 3x3 part is a rotation.
+  Transformation inverse() const;
+  static Transformation lerp(const Transformation& a, double t, const Transformation& b);
+
+  double transformX(const BaVec3d<double>& p) const { return row(0, p) / m[15]; }
+  double transformY(const BaVec3d<double>& p) const { return row(1, p) / m[15]; }
+  double transformZ(const BaVec3d<double>& p) const { return row(2, p) / m[15]; }
+  double transformW(const BaVec3d<double>& p) const { return row(3, p) / m[15]; }
+
+  BaVec3d<double> transformPoint(const BaVec3d<double>& p) const
+  {
+    return {transformX(p), transformY(p), transformZ(p)};
+  }
+  BaVec3d<float> transformPoint(const BaVec3d<float>& p) const
+  {
+    const BaVec3d<double> result = transformPoint(BaVec3d<double>(p.x, p.y, p.z));
+    return {float(result.x), float(result.y), float(result.z)};
+  }
+  BaPoint3d<double> transformPoint(const BaPoint3d<double>& p) const
+  {
+    const BaVec3d<double> result = transformPoint(static_cast<const BaVec3d<double>&>(p));
+    return {result.x, result.y, result.z, p.index};
+  }
+
+  BaVec3d<double> rotateVector(const BaVec3d<double>& v) const
+  {
+    return {rotate(0, v), rotate(1, v), rotate(2, v)};
+  }
+  BaVec3d<float> rotateVector(const BaVec3d<float>& v) const
+  {
+    const BaVec3d<double> result = rotateVector(BaVec3d<double>(v.x, v.y, v.z));
+    return {float(result.x), float(result.y), float(result.z)};
+  }
+  // Like a point without the translation: the scale applies, signs are kept.
+  BaVec3d<double> transformError(BaVec3d<double> e) const
+  {
+    return {rotate(0, e) / m[15], rotate(1, e) / m[15], rotate(2, e) / m[15]};
+  }
+
+  // The angles (default order) of A * this^-1, A being the default rotation of
+  // the given angles.
+  BaVec3d<double> transformAngles(const BaVec3d<double>& angles) const;
+
+  // Angles for which set() in the same order reproduces the rotation part;
+  // an order outside the six values gives zero angles.
+  BaVec3d<double> getAngles(RotationOrder_t order) const;
+  // Angles of the default order, by a formula that needs no gimbal branch.
+  BaVec3d<double> getAngles() const;
+
+  void saveData(IO::OutStream& stream, int, int) const;
+  void loadData(IO::InStream& stream, int, int);
+
+  static void InitLibrary();
+
+private:
+  double element(int r, int c) const { return m[4 * r + c]; }
+  double row(int r, const BaVec3d<double>& p) const
+  {
+    return m[4 * r] * p.x + m[4 * r + 1] * p.y + m[4 * r + 2] * p.z + m[4 * r + 3];
+  }
+  double rotate(int r, const BaVec3d<double>& v) const
+  {
+    return m[4 * r] * v.x + m[4 * r + 1] * v.y + m[4 * r + 2] * v.z;
+  }
+
+  double m[16];
+};
+
+} // namespace Kyb
