@@ -1,11 +1,15 @@
 #include "math_transformation.h"
 
+#include "Box3d.h"
 #include "io_istream.h"
 #include "io_ostream.h"
 #include "kyb_error.h"
 #include "kyb_translator.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace Kyb
@@ -110,6 +114,13 @@ double Transformation::getMatrix(unsigned int column, unsigned int row) const
   return m[column + 4 * row];
 }
 
+BaMatrix4x4<double> Transformation::getMatrix() const
+{
+  std::array<double, 16> rowByRow;
+  std::copy(std::begin(m), std::end(m), rowByRow.begin());
+  return BaMatrix4x4<double>(rowByRow);
+}
+
 void Transformation::getGLTransformation(double* out) const
 {
   for (int r = 0; r < 4; ++r)
@@ -164,6 +175,23 @@ Transformation Transformation::lerp(const Transformation& a, double t, const Tra
   for (int k = 0; k < 16; ++k)
     result.m[k] = (1.0 - t) * a.m[k] + t * b.m[k];
   return result;
+}
+
+Box3d Transformation::transformBox(const Box3d& box) const
+{
+  const double x0 = box.min.x, y0 = box.min.y, z0 = box.min.z;
+  const double x1 = box.max.x, y1 = box.max.y, z1 = box.max.z;
+  const BaVec3d<double> corners[8] = {{x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0},
+                                      {x0, y0, z1}, {x0, y1, z1}, {x1, y1, z1}, {x1, y0, z1}};
+  constexpr double big = std::numeric_limits<double>::max();
+  BaVec3d<double> low(big, big, big), high(-big, -big, -big);
+  for (const BaVec3d<double>& corner : corners)
+  {
+    const BaVec3d<double> p = transformPoint(corner);
+    low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+    high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+  }
+  return Box3d(low, high);
 }
 
 BaVec3d<double> Transformation::transformAngles(const BaVec3d<double>& angles) const

@@ -2,11 +2,20 @@
 
 #include "transformation_global.h"
 
+#include "BaMatrix4x4.h"
 #include "BaPoint3d.h"
 #include "BaVec3d.h"
 
+#include <vector>
+
+class QString;
+
 namespace Kyb
 {
+class Box3d;
+class Line3d;
+class Plane3d;
+
 namespace IO
 {
 class InStream;
@@ -46,6 +55,7 @@ public:
 
   // Note the argument order: column first.
   double getMatrix(unsigned int column, unsigned int row) const;
+  BaMatrix4x4<double> getMatrix() const;
   // Column by column, as OpenGL expects.
   void getGLTransformation(double* out) const;
   BaVec3d<double> getTranslation() const { return {m[3], m[7], m[11]}; }
@@ -94,6 +104,9 @@ public:
   {
     return {rotate(0, e) / m[15], rotate(1, e) / m[15], rotate(2, e) / m[15]};
   }
+
+  // The axis-parallel box around the eight transformed corners.
+  Box3d transformBox(const Box3d& box) const;
 
   // The angles (default order) of A * this^-1, A being the default rotation of
   // the given angles.

@@ -1,6 +1,7 @@
 #include "math_transformation.h"
 #include "trafo_test_support.h"
 
+#include "Box3d.h"
 #include "io_istream.h"
 #include "io_ostream.h"
 #include "io_stream.h"
@@ -337,5 +338,29 @@ TEST(RotationOrder, TransformAnglesExpressesAnOrientationAfterTheTransformation)
   expectVecNear(Vec(0, 0, 0), trafo.transformAngles(angles), EPS);
   // Rotating z by b first: expressing z-angle c after it leaves c - b.
   expectVecNear(Vec(0, 0, 0.5), Transformation(Vec(0, 0, 0), Vec(0, 0, 0.2), 1.0).transformAngles(Vec(0, 0, 0.7)), EPS);
+}
+} // namespace
+
+namespace
+{
+TEST(Transformation, BoxAroundTheTransformedCorners)
+{
+  const Kyb::Box3d box(Vec(0, 0, 0), Vec(1, 1, 1));
+  const Kyb::Box3d turned = Transformation(Vec(0, 0, 0), Vec(0, 0, PI / 4), 1.0).transformBox(box);
+  const double r = std::sqrt(0.5);
+  expectVecNear(Vec(0, -r, 0), turned.min, EPS);
+  expectVecNear(Vec(2 * r, r, 1), turned.max, EPS);
+  const Kyb::Box3d scaled = Transformation(Vec(1, 0, 0), Vec(0, 0, 0), 2.0).transformBox(box);
+  expectVecNear(Vec(2, 0, 0), scaled.min, 0.0);
+  expectVecNear(Vec(4, 2, 2), scaled.max, 0.0);
+}
+
+TEST(Transformation, MatrixCopyKeepsRowByRowOrder)
+{
+  const double rows[4][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}};
+  const Kyb::BaMatrix4x4<double> matrix = Transformation(rows).getMatrix();
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      EXPECT_EQ(rows[r][c], matrix(r, c));
 }
 } // namespace
