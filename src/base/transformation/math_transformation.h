@@ -118,12 +118,54 @@ public:
   // Angles of the default order, by a formula that needs no gimbal branch.
   BaVec3d<double> getAngles() const;
 
+  // Alignment constructions. Each replaces the transformation and returns
+  // true; on false the transformation (and any target vector) is unchanged.
+  // Rotations by an angle about an axis turn points by -angle.
+  bool computeTransformationAngle(BaVec3d<double> translation, BaVec3d<double> axis, double angle);
+  // Points on the line stay fixed.
+  bool computeTransformationRotateAxis(BaVec3d<double> point, BaVec3d<double> axis, double angle);
+  bool computeTransformationRotateAxis(const Line3d& line, double angle);
+  // Rows axes[0], axes[1] and their cross product, all normalised; the second
+  // axis is not made perpendicular to the first.
+  bool computeTransformationCSToCartesian(const std::vector<BaVec3d<double>>& axes, const BaVec3d<double>& origin);
+  // Frame on the plane whose z axis points toward the point (or away from it).
+  bool computeTransformationPointAndPlane(Plane3d plane, BaVec3d<double> point, bool towardPoint);
+  // x = the direction projected into the plane, z = the plane normal.
+  bool computeTransformationPointAndPlane(const Plane3d& plane, const BaVec3d<double>& direction,
+                                          BaVec3d<double> origin);
+  bool computeTransformationPointAndPlane(const Plane3d& plane, const BaVec3d<double>& origin);
+  // Frame at the common point of three planes: x along the line of planes 1
+  // and 2 (toward q1 when side1), z in plane 2 (toward q2 when side2).
+  bool computeTransformation3Planes(Plane3d p1, Plane3d p2, Plane3d p3, BaVec3d<double> q1, bool side1,
+                                    BaVec3d<double> q2, bool side2);
+  // x from a to b, z the plane normal; a is carried to target.
+  bool computeTransformationXAxisAndPlane(Plane3d plane, BaVec3d<double> a, BaVec3d<double> b,
+                                          BaVec3d<double> target);
+  // Frame in the plane for drawing, z toward a viewer looking along view;
+  // origin is carried to (0, 0, 0).
+  bool compute3d2dTransformation(Plane3d plane, BaVec3d<double> view, BaVec3d<double> origin);
+  bool computeMirrorTransformation(Plane3d plane);
+  bool computeLineToLineTransformation(const Line3d& source, const Line3d& target);
+  // Completes the target triangle (D1.x, D2.x, D2.y are computed so that it
+  // has the source's side lengths) and carries the source triangle onto it.
+  bool computeTransformation3Points(const std::vector<BaPoint3d<double>>& source,
+                                    std::vector<BaPoint3d<double>>& target, bool side1, bool side2);
+  bool computeTransformation3Points(const std::vector<BaVec3d<double>>& source,
+                                    std::vector<BaVec3d<double>>& target, bool side1, bool side2);
+
   void saveData(IO::OutStream& stream, int, int) const;
   void loadData(IO::InStream& stream, int, int);
 
   static void InitLibrary();
 
 private:
+  // Rows r0, r1, r2 with the origin o: carries p to the frame coordinates of p - o.
+  static Transformation frame(const BaVec3d<double>& r0, const BaVec3d<double>& r1, const BaVec3d<double>& r2,
+                              const BaVec3d<double>& origin);
+  static Transformation translation(const BaVec3d<double>& t);
+  // Unit axis.
+  static Transformation axisRotation(const BaVec3d<double>& axis, double angle);
+
   double element(int r, int c) const { return m[4 * r + c]; }
   double row(int r, const BaVec3d<double>& p) const
   {
