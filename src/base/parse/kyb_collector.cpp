@@ -27,10 +27,14 @@ QString quotedContent(std::string_view quoted)
   return fromUtf8(quoted);
 }
 
+// The entries in a vector of their own size, the list emptied: its grown
+// buffer serves the next value instead of growing anew for each.
 template <typename T>
 std::vector<T> takeAll(std::vector<T>& list)
 {
-  return std::exchange(list, {});
+  std::vector<T> entries(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+  list.clear();
+  return entries;
 }
 } // namespace
 

@@ -14,6 +14,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cstring>
@@ -32,6 +33,15 @@ const T* contentOf(const ParserCache::ElementBase* element)
 [[noreturn]] void throwTypeError(const char* typeError, const QString& name)
 {
   throwParamError("Kyb_Parse_err", typeError, name);
+}
+
+template<class T>
+const T& contentOf(const ParserCache::ElementBase* element, const QString& name, const char* typeError)
+{
+  const T* value = contentOf<T>(element);
+  if (!value)
+    throwTypeError(typeError, name);
+  return *value;
 }
 
 [[noreturn]] void throwCorruptBinary(const char* text)
@@ -102,9 +112,21 @@ ParserCache& ParserCache::operator=(const ParserCache& other)
   if (this == &other)
     return *this;
   m_elements.clear();
+  m_unordered.clear();
+  m_index.clear();
+  m_index.reserve(other.m_index.size());
+  m_unordered.reserve(std::size_t(other.m_index.size()));
+  const auto copy = [&](const QString& name, const ElementBase& element) {
+    std::unique_ptr<const ElementBase> clone = element.clone();
+    m_index.insert(name, Slot{clone.get(), other.m_index.value(name).read});
+    m_unordered.emplace_back(name, std::move(clone));
+  };
+  const std::lock_guard lock(other.m_orderMutex);
   for (const auto& [name, element] : other.m_elements)
-    m_elements.emplace_hint(m_elements.end(), name, element->clone());
-  m_readKeys = other.m_readKeys;
+    copy(name, *element);
+  for (const auto& [name, element] : other.m_unordered)
+    copy(name, *element);
+  m_readCount = other.m_readCount;
   m_duplicateKeys = other.m_duplicateKeys;
   return *this;
 }
@@ -113,13 +135,33 @@ ParserCache::~ParserCache() = default;
 
 void ParserCache::addElement(const QString& name, std::unique_ptr<const ElementBase> element)
 {
-  if (!m_elements.try_emplace(name, std::move(element)).second)
+  Slot& slot = m_index[name];
+  if (slot.element) {
     m_duplicateKeys.insert(name);
+    return;
+  }
+  slot.element = element.get();
+  try {
+    m_unordered.emplace_back(name, std::move(element));
+  } catch (...) {
+    m_index.remove(name);
+    throw;
+  }
+}
+
+const ParserCache::ElementMap& ParserCache::orderedElements() const
+{
+  const std::lock_guard lock(m_orderMutex);
+  for (auto& [name, element] : m_unordered)
+    m_elements.emplace(std::move(name), std::move(element));
+  m_unordered.clear();
+  return m_elements;
 }
 
 bool ParserCache::parameterExists(const QString& name) const
 {
-  return m_elements.count(name) && !m_readKeys.count(name);
+  const auto found = m_index.constFind(name);
+  return found != m_index.cend() && !found->read;
 }
 
 bool ParserCache::isDuplicateKey(const QString& name) const
@@ -132,36 +174,35 @@ void ParserCache::checkEmptyParameters() const
   if (empty())
     return;
   QStringList unread;
-  for (const auto& entry : m_elements)
-    if (!m_readKeys.count(entry.first))
-      unread.append(entry.first);
+  for (auto entry = m_index.cbegin(); entry != m_index.cend(); ++entry)
+    if (!entry->read)
+      unread.append(entry.key());
+  std::sort(unread.begin(), unread.end());
   throwParamError("Kyb_Parse_err", "unknown parameters: %1", unread.join(QLatin1String(", ")));
 }
 
-const ParserCache::ElementBase* ParserCache::getElement(const QString& name) const
+ParserCache::Slot& ParserCache::getElement(const QString& name)
 {
-  const auto found = m_elements.find(name);
-  if (found == m_elements.end() || m_readKeys.count(name))
+  const auto found = m_index.find(name);
+  if (found == m_index.end() || found->read)
     throwParamError("Kyb_Parse_err", "unknown parameter: %1", name);
-  return found->second.get();
+  return *found;
 }
 
-const ParserCache::ElementBase* ParserCache::getVectorElement(const QString& name)
+const ParserCache::ElementBase* ParserCache::getVectorElement(Slot& slot)
 {
-  const ElementBase* element = getElement(name);
-  if (!contentOf<EmptyVector>(element))
-    return element;
-  markRead(name);
+  if (!contentOf<EmptyVector>(slot.element))
+    return slot.element;
+  markRead(slot);
   return nullptr;
 }
 
-template<class T>
-const T& ParserCache::content(const QString& name, const char* typeError) const
+void ParserCache::markRead(Slot& slot)
 {
-  const T* value = contentOf<T>(getElement(name));
-  if (!value)
-    throwTypeError(typeError, name);
-  return *value;
+  if (slot.read)
+    return;
+  slot.read = true;
+  ++m_readCount;
 }
 
 // Marks the name read only once every check has passed: a failed getter leaves
@@ -169,8 +210,9 @@ const T& ParserCache::content(const QString& name, const char* typeError) const
 template<class T>
 T ParserCache::take(const QString& name, const char* typeError)
 {
-  T value = content<T>(name, typeError);
-  markRead(name);
+  Slot& slot = getElement(name);
+  T value = contentOf<T>(slot.element, name, typeError);
+  markRead(slot);
   return value;
 }
 
@@ -183,15 +225,14 @@ template<class T>
 std::vector<T> ParserCache::takeVector(const QString& name, const char* typeError, unsigned int minCount,
                                        unsigned int maxCount)
 {
-  const ElementBase* element = getVectorElement(name);
+  Slot& slot = getElement(name);
+  const ElementBase* element = getVectorElement(slot);
   if (!element)
     return {};
-  const auto* values = contentOf<std::vector<T>>(element);
-  if (!values)
-    throwTypeError(typeError, name);
-  checkVectorSize(*values, name, minCount, maxCount);
-  markRead(name);
-  return *values;
+  const auto& values = contentOf<std::vector<T>>(element, name, typeError);
+  checkVectorSize(values, name, minCount, maxCount);
+  markRead(slot);
+  return values;
 }
 
 std::vector<QString> ParserCache::takeStringVector(const QString& name, const char* typeError, unsigned int minCount,
@@ -207,16 +248,18 @@ bool ParserCache::getBool(const QString& name)
 
 int ParserCache::getInt(const QString& name, int min, int max)
 {
-  const int value =
-    content<int>(name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'int'"));
+  Slot& slot = getElement(name);
+  const int value = contentOf<int>(slot.element, name,
+                                   QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'int'"));
   checkRange(name, value, min, max);
-  markRead(name);
+  markRead(slot);
   return value;
 }
 
 double ParserCache::getDouble(const QString& name, double min, double max)
 {
-  const ElementBase* element = getElement(name);
+  Slot& slot = getElement(name);
+  const ElementBase* element = slot.element;
   double value;
   if (const double* real = contentOf<double>(element))
     value = *real;
@@ -228,7 +271,7 @@ double ParserCache::getDouble(const QString& name, double min, double max)
       name);
   // The stored value is returned, not the one moved onto a bound.
   checkRange(name, value, min, max);
-  markRead(name);
+  markRead(slot);
   return value;
 }
 
@@ -305,11 +348,12 @@ static const char* const LIST_TYPE_ERROR =
 
 unsigned int ParserCache::getList(const QString& name, const std::vector<QString>& choices)
 {
-  const ListParameter& list = content<ListParameter>(name, LIST_TYPE_ERROR);
+  Slot& slot = getElement(name);
+  const ListParameter& list = contentOf<ListParameter>(slot.element, name, LIST_TYPE_ERROR);
   if (containsTrimmed(list.items, list.chosen)) {
     for (size_t index = 0; index < choices.size(); ++index) {
       if (choices[index].trimmed() == list.chosen) {
-        markRead(name);
+        markRead(slot);
         return unsigned(index);
       }
     }
@@ -326,7 +370,9 @@ unsigned int ParserCache::getList(const QString& name, const QString& choice1, c
 
 QString ParserCache::getList(const QString& name, std::vector<QString>* items)
 {
-  const ListParameter list = take<ListParameter>(name, LIST_TYPE_ERROR);
+  Slot& slot = getElement(name);
+  const ListParameter& list = contentOf<ListParameter>(slot.element, name, LIST_TYPE_ERROR);
+  markRead(slot);
   if (items)
     *items = list.items;
   return list.chosen;
@@ -345,8 +391,9 @@ std::vector<QString> ParserCache::getListVector(const QString& name, std::vector
 // flag, low byte first.
 void ParserCache::getBinary(const QString& name, StructVector<unsigned char>* out, std::uint32_t maxSize)
 {
-  const std::string& text =
-    content<std::string>(name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'binary'"));
+  Slot& slot = getElement(name);
+  const std::string& text = contentOf<std::string>(
+    slot.element, name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'binary'"));
   StructVector<unsigned char> base64;
   base64.resize(uint32_t(text.size()));
   if (!text.empty())
@@ -376,7 +423,7 @@ void ParserCache::getBinary(const QString& name, StructVector<unsigned char>* ou
         QT_TRANSLATE_NOOP("Kyb_Parse_err", "decompressing binary block failed, block is corrupted"));
     append(out, data);
   }
-  markRead(name);
+  markRead(slot);
 }
 
 std::vector<bool> ParserCache::getBoolVector(const QString& name, unsigned int minCount, unsigned int maxCount)
@@ -389,23 +436,22 @@ std::vector<bool> ParserCache::getBoolVector(const QString& name, unsigned int m
 std::vector<int> ParserCache::getIntVector(const QString& name, int min, int max, unsigned int minCount,
                                            unsigned int maxCount)
 {
-  const ElementBase* element = getVectorElement(name);
+  Slot& slot = getElement(name);
+  const ElementBase* element = getVectorElement(slot);
   if (!element)
     return {};
-  const auto* stored = contentOf<std::vector<int>>(element);
-  if (!stored)
-    throwTypeError(QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'integer vector'"),
-                   name);
-  std::vector<int> values = *stored;
+  std::vector<int> values = contentOf<std::vector<int>>(
+    element, name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'integer vector'"));
   checkVectorRange(minCount, maxCount, &values, name, min, max);
-  markRead(name);
+  markRead(slot);
   return values;
 }
 
 std::vector<double> ParserCache::getDoubleVector(const QString& name, double min, double max, unsigned int minCount,
                                                  unsigned int maxCount)
 {
-  const ElementBase* element = getVectorElement(name);
+  Slot& slot = getElement(name);
+  const ElementBase* element = getVectorElement(slot);
   if (!element)
     return {};
   std::vector<double> values;
@@ -418,7 +464,7 @@ std::vector<double> ParserCache::getDoubleVector(const QString& name, double min
       QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is neither of type 'double vector' nor 'int vector'"),
       name);
   checkVectorRange(minCount, maxCount, &values, name, min, max);
-  markRead(name);
+  markRead(slot);
   return values;
 }
 

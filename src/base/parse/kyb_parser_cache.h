@@ -3,12 +3,16 @@
 #include "kyb_parse_parameter.h"
 #include "parse_global.h"
 
+#include <QHash>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -89,13 +93,13 @@ public:
   bool parameterExists(const QString& name) const;
   bool isDuplicateKey(const QString& name) const;
   // True when every parameter has been read (or there is none).
-  bool empty() const { return m_readKeys.size() == m_elements.size(); }
+  bool empty() const { return m_readCount == std::size_t(m_index.size()); }
   // Throws "unknown parameters: %1" with the unread names in name order.
   void checkEmptyParameters() const;
 
   // All parameters in name order, read ones included.
-  ElementMap::const_iterator getParameterBegin() const { return m_elements.cbegin(); }
-  ElementMap::const_iterator getParameterEnd() const { return m_elements.cend(); }
+  ElementMap::const_iterator getParameterBegin() const { return orderedElements().cbegin(); }
+  ElementMap::const_iterator getParameterEnd() const { return orderedElements().cend(); }
 
   bool getBool(const QString& name);
   int getInt(const QString& name, int min, int max);
@@ -155,11 +159,17 @@ public:
   void createFromParameterString(const QString& prefix, Font* font);
 
 private:
-  const ElementBase* getElement(const QString& name) const;
+  // What a getter needs of a name: its element and whether it has been read.
+  struct Slot
+  {
+    const ElementBase* element = nullptr;
+    bool read = false;
+  };
+
+  // The slot of a present and unread name; throws "unknown parameter: %1" otherwise.
+  Slot& getElement(const QString& name);
   // The element of a vector getter; null for "[]", which is then marked read.
-  const ElementBase* getVectorElement(const QString& name);
-  template<class T>
-  const T& content(const QString& name, const char* typeError) const;
+  const ElementBase* getVectorElement(Slot& slot);
   template<class T>
   T take(const QString& name, const char* typeError);
   QString takeString(const QString& name, const char* typeError);
@@ -167,10 +177,20 @@ private:
   std::vector<T> takeVector(const QString& name, const char* typeError, unsigned int minCount, unsigned int maxCount);
   std::vector<QString> takeStringVector(const QString& name, const char* typeError, unsigned int minCount,
                                         unsigned int maxCount);
-  void markRead(const QString& name) { m_readKeys.insert(name); }
+  void markRead(Slot& slot);
+  // The map with the elements added since the last call moved into it.
+  const ElementMap& orderedElements() const;
 
-  ElementMap m_elements;
-  std::set<QString> m_readKeys;
+  // Elements stay in the order they came until someone iterates: most
+  // callers only take parameters by name, and ordering a tree while parsing
+  // would cost more than the grammar. Together the two hold every element
+  // once. Iterating is const, hence the mutex for readers on several threads.
+  mutable std::vector<std::pair<QString, std::unique_ptr<const ElementBase>>> m_unordered;
+  mutable ElementMap m_elements;
+  mutable std::mutex m_orderMutex;
+  // Every name, for the getters' lookups and the read marks.
+  QHash<QString, Slot> m_index;
+  std::size_t m_readCount = 0;
   std::set<QString> m_duplicateKeys;
 };
 

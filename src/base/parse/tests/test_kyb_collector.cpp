@@ -102,6 +102,33 @@ TEST(CollectMode, EveryKindBecomesItsElement)
   EXPECT_EQ(*contentOf<std::vector<std::string>>(cache, "biv"), (std::vector<std::string>{"QQ==", "Qg=="}));
 }
 
+// The lists the values gather in serve one parameter after another: each
+// value gets its own entries only, whatever came before it.
+TEST(CollectMode, SuccessiveValuesKeepOnlyTheirOwnEntries)
+{
+  ParserCache cache;
+  Parse::parse(QStringLiteral("a=[1, 2, 3], b=[4], c=5, d=[6, 7], s=['x', 'y'], t='z', u=['w']"
+                              ", l=List('b', ['a', 'b']), lv=ListVector(['c', 'd'], ['c', 'd', 'e'])"
+                              ", m=List('e', ['e'])"),
+               &cache);
+  EXPECT_EQ(*contentOf<std::vector<int>>(cache, "a"), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(*contentOf<std::vector<int>>(cache, "b"), std::vector<int>{4});
+  EXPECT_EQ(*contentOf<int>(cache, "c"), 5);
+  EXPECT_EQ(*contentOf<std::vector<int>>(cache, "d"), (std::vector<int>{6, 7}));
+  EXPECT_EQ(*contentOf<std::vector<QString>>(cache, "s"), (std::vector<QString>{"x", "y"}));
+  EXPECT_EQ(*contentOf<QString>(cache, "t"), "z");
+  EXPECT_EQ(*contentOf<std::vector<QString>>(cache, "u"), std::vector<QString>{"w"});
+  EXPECT_EQ(contentOf<ParserCache::ListParameter>(cache, "l")->items, (std::vector<QString>{"a", "b"}));
+  const auto* listVector = contentOf<ParserCache::ListVector>(cache, "lv");
+  ASSERT_NE(listVector, nullptr);
+  EXPECT_EQ(listVector->chosen, (std::vector<QString>{"c", "d"}));
+  EXPECT_EQ(listVector->items, (std::vector<QString>{"c", "d", "e"}));
+  const auto* list = contentOf<ParserCache::ListParameter>(cache, "m");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->chosen, "e");
+  EXPECT_EQ(list->items, std::vector<QString>{"e"});
+}
+
 TEST(CollectMode, FirstOfTwoEqualNamesStays)
 {
   ParserCache cache;

@@ -111,6 +111,39 @@ TEST(ParserCacheTest, UnreadCheck)
   EXPECT_EQ(paramErrorText([&] { cache.checkEmptyParameters(); }), "no error");
 }
 
+// Listings follow the UTF-16 code units of the names (upper case first, a
+// prefix before its extensions), read parameters included, however the names
+// arrived and whether an earlier listing came between them.
+TEST(ParserCacheTest, ParametersListedInNameOrder)
+{
+  const QString umlaut = QString::fromUtf8("\xc3\xa4");
+  const auto names = [](const ParserCache& cache) {
+    QStringList listed;
+    for (auto it = cache.getParameterBegin(); it != cache.getParameterEnd(); ++it)
+      listed.append(it->first);
+    return listed;
+  };
+  ParserCache cache;
+  for (const QString& name : {QStringLiteral("b"), QStringLiteral("a9"), umlaut})
+    cache.add(name, 1);
+  EXPECT_EQ(names(cache), (QStringList{"a9", "b", umlaut}));
+  for (const QString& name : {QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("a_2"), QStringLiteral("a10")})
+    cache.add(name, 2);
+  EXPECT_EQ(cache.getInt("a9", 0, 5), 1);
+  const QStringList all{"B", "a", "a10", "a9", "a_2", "b", umlaut};
+  EXPECT_EQ(names(cache), all);
+  EXPECT_EQ(paramErrorText([&] { cache.checkEmptyParameters(); }),
+            QStringLiteral("unknown parameters: B, a, a10, a_2, b, ") + umlaut);
+
+  // A copy holds both the listed and the not yet listed parameters.
+  cache.add(QStringLiteral("0"), 3);
+  ParserCache copy(cache);
+  EXPECT_EQ(names(copy), QStringList{"0"} + all);
+  EXPECT_FALSE(copy.parameterExists("a9"));
+  EXPECT_EQ(copy.getInt("0", 0, 5), 3);
+  EXPECT_TRUE(cache.parameterExists("0"));
+}
+
 TEST(ParserCacheTest, NumbersAcceptedInPlaceOfOthers)
 {
   ParserCache cache;
