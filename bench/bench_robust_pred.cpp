@@ -55,7 +55,8 @@ double plainOrientation(const double* a, const double* b, const double* c)
   return (a[0] - c[0]) * (b[1] - c[1]) - (a[1] - c[1]) * (b[0] - c[0]);
 }
 
-template <class Test> void run(benchmark::State& state, const std::vector<Quad>& cases, Test test)
+template <class Test>
+void run(benchmark::State& state, const std::vector<Quad>& cases, Test test)
 {
   std::size_t i = 0;
   for (auto _ : state)

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -17,20 +19,24 @@ namespace RobustPred
 namespace
 {
 
-template <std::size_t K> bool inRange(const std::array<double, K>& xy, SafeRange range)
+// Branch-free: on the bit patterns of magnitudes the range is one unsigned
+// interval, into which zero is mapped; infinities and NaN lie above it.
+template <std::size_t K>
+bool inRange(const std::array<double, K>& xy, const SafeRange& range)
 {
-  const double low = std::ldexp(1.0, range.lowest);
-  const double high = std::ldexp(1.0, range.highest);
+  const std::uint64_t lowBits = std::bit_cast<std::uint64_t>(range.low);
+  const std::uint64_t spanBits = std::bit_cast<std::uint64_t>(range.high) - lowBits;
   bool inside = true;
   for (double v : xy)
   {
-    const double magnitude = std::fabs(v);
-    inside &= magnitude < high && (magnitude >= low || magnitude == 0.0);
+    const std::uint64_t magnitude = std::bit_cast<std::uint64_t>(v) & ~(std::uint64_t{1} << 63);
+    inside &= (magnitude == 0 ? lowBits : magnitude) - lowBits < spanBits;
   }
   return inside;
 }
 
-template <std::size_t K> bool allFinite(const std::array<double, K>& xy)
+template <std::size_t K>
+bool allFinite(const std::array<double, K>& xy)
 {
   return std::all_of(xy.begin(), xy.end(), [](double v) { return std::isfinite(v); });
 }
@@ -61,7 +67,8 @@ std::optional<std::array<double, K>> scaledIntoRange(const std::array<double, K>
 }
 
 // Every coordinate as an integer multiple of the smallest unit among them.
-template <std::size_t K> std::array<ExactInteger, K> exactIntegers(const std::array<double, K>& xy)
+template <std::size_t K>
+std::array<ExactInteger, K> exactIntegers(const std::array<double, K>& xy)
 {
   int unit = INT_MAX;
   for (double v : xy)
@@ -88,17 +95,27 @@ double incircleSignExact(const std::array<double, 8>& xy)
 }
 
 template <std::size_t K>
-double evaluate(const std::array<double, K>& xy, SafeRange range,
-                double (*adaptive)(const std::array<double, K>&),
-                double (*exactSign)(const std::array<double, K>&))
+using Adaptive = double (*)(const std::array<double, K>&);
+
+// Kept out of line so that the common in-range call stays lean.
+template <std::size_t K>
+[[gnu::noinline]] double evaluateOutOfRange(const std::array<double, K>& xy, SafeRange range,
+                                            Adaptive<K> adaptive, Adaptive<K> exactSign)
 {
-  if (inRange(xy, range))
-    return adaptive(xy);
   if (!allFinite(xy))
     return std::numeric_limits<double>::quiet_NaN();
   if (const auto scaled = scaledIntoRange(xy, range))
     return adaptive(*scaled);
   return exactSign(xy);
+}
+
+template <std::size_t K>
+double evaluate(const std::array<double, K>& xy, SafeRange range, Adaptive<K> adaptive,
+                Adaptive<K> exactSign)
+{
+  if (inRange(xy, range))
+    return adaptive(xy);
+  return evaluateOutOfRange(xy, range, adaptive, exactSign);
 }
 
 } // namespace

@@ -12,17 +12,34 @@
 namespace RobustPred
 {
 
-// Binary exponents: nonzero |x| must lie in [2^lowest, 2^highest).
+// Nonzero |x| must lie in [2^lowest, 2^highest) = [low, high).
 struct SafeRange
 {
   int lowest;
   int highest;
+  double low;
+  double high;
 };
 
+constexpr double powerOfTwo(int exponent)
+{
+  double v = 1.0;
+  for (; exponent > 0; --exponent)
+    v *= 2.0;
+  for (; exponent < 0; ++exponent)
+    v /= 2.0;
+  return v;
+}
+
+constexpr SafeRange safeRange(int lowest, int highest)
+{
+  return {lowest, highest, powerOfTwo(lowest), powerOfTwo(highest)};
+}
+
 // Degree 2 in the coordinates: products of differences stay above 2^-1004.
-constexpr SafeRange kOrientRange{-450, 450};
+constexpr SafeRange kOrientRange = safeRange(-450, 450);
 // Degree 4: products of four differences stay above 2^-1008.
-constexpr SafeRange kIncircleRange{-200, 200};
+constexpr SafeRange kIncircleRange = safeRange(-200, 200);
 
 // Coordinates of a, b, c as ax, ay, bx, by, cx, cy.
 double orientAdaptive(const std::array<double, 6>& p);

@@ -7,7 +7,8 @@
 namespace RobustPred
 {
 
-template <class T> auto orientDeterminant(const T& acx, const T& acy, const T& bcx, const T& bcy)
+template <class T>
+auto orientDeterminant(const T& acx, const T& acy, const T& bcx, const T& bcy)
 {
   return acx * bcy - acy * bcx;
 }

@@ -68,13 +68,45 @@ std::size_t scale(const double* e, std::size_t eLength, double b, double* h);
 
 // An exact value of at most N components; zero is the single component 0. The
 // capacity follows from the operations, so an expression's type bounds its length.
-template <std::size_t N> struct Expansion
+template <std::size_t N>
+struct Expansion
 {
   std::array<double, N> term; // nonoverlapping, increasing magnitude, no zeros
   std::size_t length = 0;
 
   // The largest component carries the sign of the exact value.
   double mostSignificant() const { return term[length - 1]; }
+
+  // The value within a relative error of 2^-52, with the exact sign: the largest
+  // component after compression (renormalising from the top, then from the bottom).
+  double approximate() const
+  {
+    std::array<double, N> compressed;
+    std::size_t bottom = length - 1;
+    double running = term[length - 1];
+    for (std::size_t i = length - 1; i-- > 0;)
+    {
+      double total, error;
+      fastTwoSum(running, term[i], total, error);
+      if (error != 0.0)
+      {
+        compressed[bottom--] = total;
+        running = error;
+      }
+      else
+      {
+        running = total;
+      }
+    }
+    compressed[bottom] = running;
+    for (std::size_t i = bottom + 1; i < length; ++i)
+    {
+      double total, error;
+      fastTwoSum(compressed[i], running, total, error);
+      running = total;
+    }
+    return running;
+  }
 };
 
 inline Expansion<1> expansionOf(double value)
