@@ -118,6 +118,17 @@ public:
   // Angles of the default order, by a formula that needs no gimbal branch.
   BaVec3d<double> getAngles() const;
 
+  // Axes fixed by the plane group, the line group and the single point.
+  enum TransformMode_t
+  {
+    PLANE_Z_LINE_Y_POINT_X = 0,
+    PLANE_Z_LINE_X_POINT_Y = 1,
+    PLANE_Y_LINE_Z_POINT_X = 2,
+    PLANE_Y_LINE_X_POINT_Z = 3,
+    PLANE_X_LINE_Y_POINT_Z = 4,
+    PLANE_X_LINE_Z_POINT_Y = 5
+  };
+
   // Alignment constructions. Each replaces the transformation and returns
   // true; on false the transformation (and any target vector) is unchanged.
   // Rotations by an angle about an axis turn points by -angle.
@@ -152,6 +163,15 @@ public:
                                     std::vector<BaPoint3d<double>>& target, bool side1, bool side2);
   bool computeTransformation3Points(const std::vector<BaVec3d<double>>& source,
                                     std::vector<BaVec3d<double>>& target, bool side1, bool side2);
+
+  // 3-2-1 alignment: three plane points get their nominal values along the
+  // plane axis, two line points along the line axis, the point along the
+  // point axis. Constructive, not a fit. On false the transformation is
+  // unchanged; errorText is cleared.
+  bool computeTransformation321(TransformMode_t mode, const std::vector<BaVec3d<double>>& planePoints,
+                                const std::vector<double>& planeValues, bool planeSide,
+                                const std::vector<BaVec3d<double>>& linePoints, const std::vector<double>& lineValues,
+                                bool lineSide, BaVec3d<double> point, double pointValue, QString& errorText);
 
   void saveData(IO::OutStream& stream, int, int) const;
   void loadData(IO::InStream& stream, int, int);
