@@ -119,7 +119,8 @@ StructVector<unsigned char> bytesOf(const std::string& text)
 }
 } // namespace
 
-void decodeBinaryBlock(const std::string& base64, StructVector<unsigned char>* data, std::uint32_t maxSize)
+void decodeBinaryBlock(const std::string& base64, StructVector<unsigned char>* data, std::uint32_t maxSize,
+                       bool* compressed)
 {
   StructVector<unsigned char> block;
   Base64::decode(bytesOf(base64), &block);
@@ -130,9 +131,11 @@ void decodeBinaryBlock(const std::string& base64, StructVector<unsigned char>* d
   block.resize(size - 2);
   if (CRC16::compute(block) != storedCrc)
     throwParamError("Kyb_Parse_err", "binary block checksum does not match, block is corrupted");
-  const bool compressed = block[size - 3] != 0;
+  const bool zipped = block[size - 3] != 0;
   block.resize(size - 3);
-  if (!compressed) {
+  if (compressed)
+    *compressed = zipped;
+  if (!zipped) {
     *data = std::move(block);
     return;
   }

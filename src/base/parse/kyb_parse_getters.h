@@ -13,10 +13,11 @@ namespace Kyb
 template<class T> class StructVector;
 
 // Decodes the Base64 text of a binary value: payload, flag (0 plain, else
-// zlib), CRC-16/XMODEM of payload and flag, low byte first. Replaces data.
-// Throws ParamError for a damaged block and for data inflating beyond maxSize.
+// zlib), CRC-16/XMODEM of payload and flag, low byte first. Replaces data and
+// tells whether the payload was compressed. Throws ParamError for a damaged
+// block and for data inflating beyond maxSize.
 KYBPARSE_EXPORT void decodeBinaryBlock(const std::string& base64, StructVector<unsigned char>* data,
-                                       std::uint32_t maxSize);
+                                       std::uint32_t maxSize, bool* compressed = nullptr);
 
 // The style bits of the font style words ("italic", "bold", "light",
 // "demi_bold", "black"); ParamError "unknown font style: %1" for any other word.

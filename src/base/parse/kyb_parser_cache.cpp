@@ -1,5 +1,7 @@
 #include "kyb_parser_cache.h"
 
+#include "kyb_parse_getters.h"
+
 #include "kyb_parse_checks.h"
 #include "kyb_parse_types.h"
 
@@ -44,11 +46,6 @@ const T& contentOf(const ParserCache::ElementBase* element, const QString& name,
   return *value;
 }
 
-[[noreturn]] void throwCorruptBinary(const char* text)
-{
-  throwParamError("Kyb_Parse_err", text);
-}
-
 std::vector<QString> unquoted(std::vector<QString> texts)
 {
   for (QString& text : texts)
@@ -72,30 +69,6 @@ void append(StructVector<unsigned char>* out, const StructVector<unsigned char>&
     std::memcpy(out->data() + at, data.data(), data.size());
 }
 
-struct StyleName
-{
-  QLatin1String name;
-  std::uint32_t bit;
-};
-
-constexpr StyleName STYLE_NAMES[] = {
-  {Font::PARAM_STYLE_ITALIC, Font::ITALIC},       {Font::PARAM_STYLE_BOLD, Font::BOLD},
-  {Font::PARAM_STYLE_LIGHT, Font::LIGHT},         {Font::PARAM_STYLE_DEMI_BOLD, Font::DEMI_BOLD},
-  {Font::PARAM_STYLE_BLACK, Font::BLACK},
-};
-
-std::uint32_t styleBits(const std::vector<QString>& names)
-{
-  std::uint32_t bits = 0;
-  for (const QString& name : names) {
-    const StyleName* found = std::find_if(std::begin(STYLE_NAMES), std::end(STYLE_NAMES),
-                                          [&](const StyleName& style) { return style.name == name; });
-    if (found == std::end(STYLE_NAMES))
-      throwParamError("Parse_err", "unknown font style: %1", name);
-    bits |= found->bit;
-  }
-  return bits;
-}
 } // namespace
 
 ParserCache::ElementBase::~ElementBase() = default;
@@ -394,35 +367,16 @@ void ParserCache::getBinary(const QString& name, StructVector<unsigned char>* ou
   Slot& slot = getElement(name);
   const std::string& text = contentOf<std::string>(
     slot.element, name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'binary'"));
-  StructVector<unsigned char> base64;
-  base64.resize(uint32_t(text.size()));
-  if (!text.empty())
-    std::memcpy(base64.data(), text.data(), text.size());
-  StructVector<unsigned char> block;
-  Base64::decode(base64, &block);
-
-  const uint32_t size = block.size();
-  if (size < 3)
-    throwCorruptBinary(QT_TRANSLATE_NOOP("Kyb_Parse_err", "binary block too small, block is corrupted"));
-  const std::uint16_t storedCrc = std::uint16_t(block[size - 1] << 8 | block[size - 2]);
-  block.resize(size - 2);
-  if (CRC16::compute(block) != storedCrc)
-    throwCorruptBinary(
-      QT_TRANSLATE_NOOP("Kyb_Parse_err", "binary block checksum does not match, block is corrupted"));
-  const bool compressed = block[size - 3] != 0;
-  block.resize(size - 3);
-
-  if (!compressed) {
-    *out = block;
-  } else {
-    // Inflated aside and bounded, so that neither a damaged block nor a
-    // decompression bomb reaches the caller's vector.
-    StructVector<unsigned char> data;
-    if (!Decompress(block).read(&data, maxSize))
-      throwCorruptBinary(
-        QT_TRANSLATE_NOOP("Kyb_Parse_err", "decompressing binary block failed, block is corrupted"));
-    append(out, data);
-  }
+  // Decoded aside, so that a damaged block or a decompression bomb never
+  // reaches the caller's vector. A plain payload replaces its content, an
+  // inflated one is appended to it.
+  StructVector<unsigned char> payload;
+  bool compressed = false;
+  decodeBinaryBlock(text, &payload, maxSize, &compressed);
+  if (compressed)
+    append(out, payload);
+  else
+    *out = std::move(payload);
   markRead(slot);
 }
 
@@ -561,7 +515,7 @@ void ParserCache::createFromParameterString(const QString& prefix, Font* font)
   if (const QString name = key(Font::PARAM_SIZE); parameterExists(name))
     font->setSize(getDouble(name, 0.0, DBL_MAX));
   if (const QString name = key(Font::PARAM_STYLE); parameterExists(name)) {
-    const std::uint32_t bits = styleBits(getStringVector(name, 0, INT_MAX));
+    const std::uint32_t bits = fontStyleBits(getStringVector(name, 0, INT_MAX));
     font->setStyle(bits | (font->getStyle() & Font::getEffectsMask()));
   }
   if (const QString name = key(Font::PARAM_UNDERLINE); parameterExists(name))
