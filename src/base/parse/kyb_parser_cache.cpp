@@ -7,9 +7,7 @@
 
 #include <BaPoint2d.h>
 #include <BaPoint3d.h>
-#include <kyb_base64.h>
 #include <kyb_color.h>
-#include <kyb_compress.h>
 #include <kyb_font.h>
 #include <kyb_struct_vector.h>
 #include <kyb_text_tools.h>
@@ -360,8 +358,6 @@ std::vector<QString> ParserCache::getListVector(const QString& name, std::vector
   return std::move(list.chosen);
 }
 
-// Layout after Base64: payload, flag (0 raw, else zlib), CRC-16 of payload and
-// flag, low byte first.
 void ParserCache::getBinary(const QString& name, StructVector<unsigned char>* out, std::uint32_t maxSize)
 {
   Slot& slot = getElement(name);
