@@ -134,6 +134,12 @@ void EquationSparseImp::calculateNeighbours()
     columnStart[c + 1] = unsigned(columnRow.size());
   }
   values.assign(triangleColumn.size(), 0.0);
+
+  pairCell.clear();
+  for (std::size_t k = 0; k + 1 < rowStart.size(); ++k)
+    for (unsigned int e = rowStart[k]; e < rowStart[k + 1]; ++e)
+      for (unsigned int f = rowStart[k]; f <= e; ++f)
+        pairCell.push_back(unsigned(cellIndex(entryColumn[e], entryColumn[f])));
 }
 
 int EquationSparseImp::cellIndex(unsigned int row, unsigned int column) const
@@ -148,49 +154,47 @@ void EquationSparseImp::calculateNMatrix()
 {
   std::fill(values.begin(), values.end(), 0.0);
   normalVector.assign(size, 0.0);
+  const unsigned int* cell = pairCell.data();
   for (std::size_t k = 0; k + 1 < rowStart.size(); ++k) {
     const double p = weights[k], l = observationValues[k];
     for (unsigned int e = rowStart[k]; e < rowStart[k + 1]; ++e) {
-      const unsigned int i = entryColumn[e];
       const double ai = entryValue[e];
       for (unsigned int f = rowStart[k]; f <= e; ++f)
-        values[cellIndex(i, entryColumn[f])] += (ai * entryValue[f]) * p;
-      normalVector[i] += (l * ai) * p;
+        values[*cell++] += (ai * entryValue[f]) * p;
+      normalVector[entryColumn[e]] += (l * ai) * p;
     }
   }
 }
 
 bool EquationSparseImp::computeCholesky()
 {
+  // Row i of the factor scattered over all columns, so that the products
+  // with the rows below need no merge of two sorted lists.
+  std::vector<double> scattered(size, 0.0);
   for (unsigned int i = 0; i < size; ++i) {
     const unsigned int rowBegin = triangleRowStart[i], diagonal = triangleRowStart[i + 1] - 1;
     // An unknown without observations has no diagonal: N is singular.
     if (triangleRowStart[i + 1] == rowBegin || triangleColumn[diagonal] != i)
       return false;
     double s = 0.0;
-    for (unsigned int e = rowBegin; e < diagonal; ++e)
+    for (unsigned int e = rowBegin; e < diagonal; ++e) {
       s += values[e] * values[e];
+      scattered[triangleColumn[e]] = values[e];
+    }
     const double d = values[diagonal] - s;
     if (!(d > 0.0))
       return false;
     const double pivot = std::sqrt(d);
     values[diagonal] = pivot;
     for (unsigned int q = columnStart[i]; q < columnStart[i + 1]; ++q) {
-      const unsigned int r = columnRow[q], cell = columnCell[q];
-      // Dot product of rows r and i over their common columns below i.
+      const unsigned int cell = columnCell[q];
       double t = 0.0;
-      unsigned int a = triangleRowStart[r], b = rowBegin;
-      while (a < cell && b < diagonal) {
-        const unsigned int ca = triangleColumn[a], cb = triangleColumn[b];
-        if (ca == cb)
-          t += values[a++] * values[b++];
-        else if (ca < cb)
-          ++a;
-        else
-          ++b;
-      }
+      for (unsigned int a = triangleRowStart[columnRow[q]]; a < cell; ++a)
+        t += values[a] * scattered[triangleColumn[a]];
       values[cell] = (values[cell] - t) / pivot;
     }
+    for (unsigned int e = rowBegin; e < diagonal; ++e)
+      scattered[triangleColumn[e]] = 0.0;
   }
   return true;
 }

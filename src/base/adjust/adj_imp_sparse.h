@@ -56,6 +56,9 @@ private:
   std::vector<unsigned int> triangleRowStart;
   std::vector<unsigned int> triangleColumn;
   std::vector<double> values;
+  // Cell of each pair (entry, earlier or same entry) of every row, in the
+  // order calculateNMatrix visits them.
+  std::vector<unsigned int> pairCell;
   // Below-diagonal cells per column: rows in ascending order and cell index.
   std::vector<unsigned int> columnStart;
   std::vector<unsigned int> columnRow;
