@@ -129,6 +129,17 @@ public:
     PLANE_X_LINE_Z_POINT_Y = 5
   };
 
+  // How plane-line-point alignment makes each configuration consistent.
+  enum TrafoPLPMode_t
+  {
+    PLP_PROJECT_LINE_AND_POINT = 0,
+    PLP_PROJECT_POINT_AND_LINE = 1,
+    PLP_LINE_IN_PLANE = 2,
+    PLP_LINE_IN_PLANE_AGAIN = 3,
+    PLP_PLANE_THROUGH_POINT = 4,
+    PLP_LINE_THROUGH_POINT = 5
+  };
+
   // Alignment constructions. Each replaces the transformation and returns
   // true; on false the transformation (and any target vector) is unchanged.
   // Rotations by an angle about an axis turn points by -angle.
@@ -173,12 +184,46 @@ public:
                                 const std::vector<BaVec3d<double>>& linePoints, const std::vector<double>& lineValues,
                                 bool lineSide, BaVec3d<double> point, double pointValue, QString& errorText);
 
+  // Carries the source point onto the reference point, the source plane's
+  // normal onto the reference normal and the in-plane line direction onto the
+  // reference's. On false the transformation is unchanged and errorText (if
+  // not null) names the configuration whose line stands on its plane.
+  bool computeTransformationPlaneLinePoint(TrafoPLPMode_t mode, Plane3d sourcePlane, Plane3d referencePlane,
+                                           Line3d sourceLine, Line3d referenceLine, BaVec3d<double> sourcePoint,
+                                           BaVec3d<double> referencePoint, QString* errorText);
+
+  // Least-squares fits of source onto target points: rotation, translation
+  // and, when estimateScale, a uniform scale. Pairs are matched by point
+  // index, or by position for the NoId form. The result is the mean weighted
+  // point distance after the fit, or -1.0 when no fit was obtained (the
+  // transformation is then unchanged).
+  double computeTransformation(const std::vector<BaPoint3d<double>>& source,
+                               const std::vector<BaPoint3d<double>>& target, bool estimateScale);
+  // With the scale fixed at `scale` unless it is estimated.
+  double computeTransformation(const std::vector<BaPoint3d<double>>& source,
+                               const std::vector<BaPoint3d<double>>& target, bool estimateScale, double scale);
+  // Weights per point index (x, y, z weights); missing indices weigh 1.
+  double computeWeightedTransformation(const std::vector<BaPoint3d<double>>& source,
+                                       const std::vector<BaPoint3d<double>>& target,
+                                       const std::vector<BaPoint3d<double>>& weights, bool estimateScale);
+  double computeTransformationNoId(const std::vector<BaPoint3d<double>>& source,
+                                   const std::vector<BaPoint3d<double>>& target, bool estimateScale);
+
   void saveData(IO::OutStream& stream, int, int) const;
   void loadData(IO::InStream& stream, int, int);
 
   static void InitLibrary();
 
 private:
+  double computeWeightedTransformation(const std::vector<BaPoint3d<double>>& source,
+                                       const std::vector<BaPoint3d<double>>& target,
+                                       const std::vector<BaPoint3d<double>>& weights, bool estimateScale,
+                                       double scale);
+  double computeWeightedTransformationNoId(const std::vector<BaPoint3d<double>>& source,
+                                           const std::vector<BaPoint3d<double>>& target,
+                                           const std::vector<BaPoint3d<double>>& weights, bool estimateScale,
+                                           double scale);
+
   // Rows r0, r1, r2 with the origin o: carries p to the frame coordinates of p - o.
   static Transformation frame(const BaVec3d<double>& r0, const BaVec3d<double>& r1, const BaVec3d<double>& r2,
                               const BaVec3d<double>& origin);
