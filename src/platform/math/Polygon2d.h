@@ -42,6 +42,30 @@ public:
   // Drops repeated points and points in the middle of a straight run.
   void removeRedundantPoints();
 
+  // Sets every cell of a boolean matrix (StorageMatrix<bool>: getWidth,
+  // getHeight, (row, column)) to whether the point (column, row) lies in the
+  // polygon, by the same rule as isInPolygon. Only cells within the polygon's
+  // bounds are tested.
+  template<class Matrix>
+  void rasterize(Matrix& matrix) const
+  {
+    double minX = 0, minY = 0, maxX = -1, maxY = -1;
+    for (std::size_t i = 0; i < m_points.size(); ++i)
+    {
+      const auto& p = m_points[i];
+      minX = i == 0 || p.x < minX ? p.x : minX;
+      minY = i == 0 || p.y < minY ? p.y : minY;
+      maxX = i == 0 || p.x > maxX ? p.x : maxX;
+      maxY = i == 0 || p.y > maxY ? p.y : maxY;
+    }
+    for (unsigned int row = 0; row < matrix.getHeight(); ++row)
+      for (unsigned int column = 0; column < matrix.getWidth(); ++column)
+      {
+        const bool candidate = column >= minX && column <= maxX && row >= minY && row <= maxY;
+        matrix(row, column) = candidate && isInPolygon(BaVec2d<double>(column, row));
+      }
+  }
+
 private:
   // Edges of the ring: (i, i + 1), and the closing edge for more than two points.
   unsigned int getNumberOfEdges() const;

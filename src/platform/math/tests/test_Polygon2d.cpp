@@ -100,3 +100,37 @@ TEST(Polygon2dTest, RemoveRedundantPoints)
   open.removeRedundantPoints();
   EXPECT_EQ(open.getPoints(), (std::vector<V2>{{0, 0}, {2, 0}, {1, 0}}));
 }
+
+namespace
+{
+// The interface of the boolean storage matrix that rasterize writes into.
+class BoolMatrix
+{
+public:
+  BoolMatrix(unsigned int width, unsigned int height) : m_width(width), m_height(height), m_cells(width * height, true) {}
+  unsigned int getWidth() const { return m_width; }
+  unsigned int getHeight() const { return m_height; }
+  std::vector<bool>::reference operator()(unsigned int row, unsigned int column) { return m_cells[row * m_width + column]; }
+
+private:
+  unsigned int m_width;
+  unsigned int m_height;
+  std::vector<bool> m_cells;
+};
+} // namespace
+
+TEST(Polygon2dTest, RasterizeMarksCellsInside)
+{
+  BoolMatrix matrix(6, 6);
+  lShape().rasterize(matrix);
+  // Inside: x in [0, 4] for y in [0, 1], and x in [0, 1] for y in (1, 4].
+  for (unsigned int row = 0; row < 6; ++row)
+    for (unsigned int column = 0; column < 6; ++column)
+    {
+      const bool expected = (row <= 1 && column <= 4) || (row <= 4 && column <= 1);
+      EXPECT_EQ(bool(matrix(row, column)), expected) << row << "," << column;
+    }
+  BoolMatrix empty(2, 2);
+  Polygon2d(true).rasterize(empty);
+  EXPECT_FALSE(empty(0, 0));
+}
