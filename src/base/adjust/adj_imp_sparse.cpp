@@ -166,35 +166,38 @@ void EquationSparseImp::calculateNMatrix()
   }
 }
 
+// Left-looking: column c of the factor gathers the updates of the earlier
+// columns k that row c names, so only products that are not zero are formed.
 bool EquationSparseImp::computeCholesky()
 {
-  // Row i of the factor scattered over all columns, so that the products
-  // with the rows below need no merge of two sorted lists.
-  std::vector<double> scattered(size, 0.0);
-  for (unsigned int i = 0; i < size; ++i) {
-    const unsigned int rowBegin = triangleRowStart[i], diagonal = triangleRowStart[i + 1] - 1;
+  std::vector<double> update(size, 0.0);
+  // Per column k, the position of its first row not yet reached.
+  std::vector<unsigned int> nextInColumn(columnStart.begin(), columnStart.end() - 1);
+  for (unsigned int c = 0; c < size; ++c) {
+    const unsigned int rowBegin = triangleRowStart[c], diagonal = triangleRowStart[c + 1] - 1;
     // An unknown without observations has no diagonal: N is singular.
-    if (triangleRowStart[i + 1] == rowBegin || triangleColumn[diagonal] != i)
+    if (triangleRowStart[c + 1] == rowBegin || triangleColumn[diagonal] != c)
       return false;
     double s = 0.0;
     for (unsigned int e = rowBegin; e < diagonal; ++e) {
-      s += values[e] * values[e];
-      scattered[triangleColumn[e]] = values[e];
+      const double factor = values[e];
+      s += factor * factor;
+      const unsigned int k = triangleColumn[e];
+      const unsigned int end = columnStart[k + 1];
+      unsigned int q = ++nextInColumn[k]; // skips row c itself
+      for (; q < end; ++q)
+        update[columnRow[q]] += factor * values[columnCell[q]];
     }
     const double d = values[diagonal] - s;
     if (!(d > 0.0))
       return false;
     const double pivot = std::sqrt(d);
     values[diagonal] = pivot;
-    for (unsigned int q = columnStart[i]; q < columnStart[i + 1]; ++q) {
-      const unsigned int cell = columnCell[q];
-      double t = 0.0;
-      for (unsigned int a = triangleRowStart[columnRow[q]]; a < cell; ++a)
-        t += values[a] * scattered[triangleColumn[a]];
-      values[cell] = (values[cell] - t) / pivot;
+    for (unsigned int q = columnStart[c]; q < columnStart[c + 1]; ++q) {
+      const unsigned int r = columnRow[q];
+      values[columnCell[q]] = (values[columnCell[q]] - update[r]) / pivot;
+      update[r] = 0.0;
     }
-    for (unsigned int e = rowBegin; e < diagonal; ++e)
-      scattered[triangleColumn[e]] = 0.0;
   }
   return true;
 }
