@@ -5,6 +5,7 @@
 #include "smglldlt.h"
 #include "wx_element.h"
 #include "wx_kernels.h"
+#include "wx_polynom.h"
 #include "wx_rotation.h"
 
 #include <algorithm>
@@ -53,8 +54,11 @@ class Adjustment {
     return e_.fp_frei != nullptr && e_.fp_frei[size_t(i) * nfp_ + k] != 0;
   }
 
+  void shapeRow(const Unknown& u, double* J) const;
+
   FElement& e_;
   uint32_t n_, nfp_, npar_;
+  bool grid_;
   std::vector<Unknown> unknowns_;
   uint32_t equations_ = 0;
   std::vector<std::vector<double>> jac_;  // per unknown: 3 values per point
@@ -72,13 +76,18 @@ class Adjustment {
 };
 
 Adjustment::Adjustment(FElement& e)
-    : e_(e), n_(e.anz_mp), nfp_(e.objekt->nfp), npar_(e.objekt->npar) {
+    : e_(e), n_(e.anz_mp), nfp_(e.objekt->nfp), npar_(e.parameterCount()),
+      grid_(e.objekt->art == 1) {
   bool allFootFree = e.fp_frei != nullptr;
   for (size_t k = 0; allFootFree && k < size_t(n_) * nfp_; ++k) allFootFree = e.fp_frei[k] != 0;
-  const uint32_t tmask = (allFootFree ? e.objekt->tmaske : 7u) & e.pos_frei;
-  const uint32_t rmask = (allFootFree ? e.objekt->rmaske : 7u) & e.rot_frei;
   for (uint32_t j = 0; e.par_frei && j < npar_; ++j)
     if (e.par_frei[j]) unknowns_.push_back({UnknownKind::Shape, j});
+  // A grid with free coefficients carries its pose in the coefficients.
+  const bool poseInCoefficients = grid_ && !unknowns_.empty();
+  const uint32_t tmask =
+      poseInCoefficients ? 0u : (allFootFree ? e.objekt->tmaske : 7u) & e.pos_frei;
+  const uint32_t rmask =
+      poseInCoefficients ? 0u : (allFootFree ? e.objekt->rmaske : 7u) & e.rot_frei;
   for (uint32_t a = 0; a < 3; ++a)
     if (rmask & (1u << a)) unknowns_.push_back({UnknownKind::Angle, a});
   for (uint32_t a = 0; a < 3; ++a)
@@ -94,8 +103,14 @@ Adjustment::Adjustment(FElement& e)
   frames_.assign(n_, PointFrame{});
   delta_.assign(u, 0.0);
   fpDelta_.assign(size_t(n_) * nfp_, 0.0);
-  dpStore_.assign(3 * size_t(npar_), 0.0);
-  for (uint32_t j = 0; j < npar_; ++j) dp_.push_back(&dpStore_[3 * size_t(j)]);
+  if (grid_) {
+    // Table of basis values: n_u rows of n_v values.
+    dpStore_.assign(size_t(e.n_u) * e.n_v, 0.0);
+    for (uint32_t k = 0; k < e.n_u; ++k) dp_.push_back(&dpStore_[size_t(k) * e.n_v]);
+  } else {
+    dpStore_.assign(3 * size_t(npar_), 0.0);
+    for (uint32_t j = 0; j < npar_; ++j) dp_.push_back(&dpStore_[3 * size_t(j)]);
+  }
   const size_t side = std::min<size_t>(u, equations_);
   normalStore_.assign(side * side, 0.0);
   for (size_t k = 0; k < side; ++k) normalRows_.push_back(&normalStore_[k * side]);
@@ -122,7 +137,7 @@ double Adjustment::evaluate() {
   largestDistance_ = 0.0;
   uint32_t eq = 0;
   for (uint32_t i = 0; i < n_; ++i) {
-    e_.Nfkt(i, dp, duv, F, 1);
+    e_.Nfkt(i, dp, duv, F, grid_ ? 2 : 1);
     const double x = F[0], y = F[1], z = F[2];
     const double angleRows[3][3] = {
         {-y * st - z * ct * sp, x * st + z * cp * ct, x * ct * sp - y * cp * ct},
@@ -131,7 +146,7 @@ double Adjustment::evaluate() {
     for (size_t j = 0; j < unknowns_.size(); ++j) {
       double* J = &jac_[j][3 * size_t(i)];
       const Unknown& u = unknowns_[j];
-      if (u.kind == UnknownKind::Shape) std::copy(dp[u.index], dp[u.index] + 3, J);
+      if (u.kind == UnknownKind::Shape) shapeRow(u, J);
       if (u.kind == UnknownKind::Angle) std::copy(angleRows[u.index], angleRows[u.index] + 3, J);
     }
 
@@ -176,6 +191,18 @@ double Adjustment::evaluate() {
     }
   }
   return std::sqrt(sum / (n_ > 1 ? n_ - 1 : 1));
+}
+
+// Derivative of the point by one shape parameter: for grids the basis value
+// of the coefficient in its coordinate.
+void Adjustment::shapeRow(const Unknown& u, double* J) const {
+  if (!grid_) {
+    std::copy(dp_[u.index], dp_[u.index] + 3, J);
+    return;
+  }
+  const uint32_t block = e_.n_u * e_.n_v, rem = u.index % block;
+  J[0] = J[1] = J[2] = 0.0;
+  J[u.index / block] = dp_[rem % e_.n_u][rem / e_.n_u];
 }
 
 void Adjustment::solve() {
@@ -325,9 +352,12 @@ int Adjustment::run(double tolerance) {
 }  // namespace
 
 int FElement::Bestfit(double toleranz) {
-  if (anz_mp == 0 || objekt->art != 0) return 0;
+  if (anz_mp == 0 || objekt->art > 1) return 0;
   try {
     Adjustment adjustment(*this);
+    if (objekt->art == 1 && par_frei &&
+        std::any_of(par_frei, par_frei + parameterCount(), [](uint8_t f) { return f != 0; }))
+      lage_in_koeffizienten(this);
     return adjustment.run(toleranz);
   } catch (const std::bad_alloc&) {
     return -1;

@@ -317,7 +317,20 @@ void FElement::tra0(double out[3]) const {
 
 void FElement::Efkt(double* uv, double* const* dFdp, double* const* dFdu, double* F,
                     uint8_t level) {
-  if (objekt->art == 0) objekt->fkt(par, dFdp, uv, dFdu, F, level);
+  if (objekt->art == 0)
+    objekt->fkt(par, dFdp, uv, dFdu, F, level);
+  else if (objekt->art == 1)
+    objekt->gitter(par, dFdp, uv, dFdu, F, level, n_u, n_v);
+}
+
+void FElement::setzeKoeffizienten(std::vector<double> werte, std::vector<uint8_t> frei,
+                                  uint32_t nu, uint32_t nv) {
+  parStore_ = std::move(werte);
+  parFreiStore_ = std::move(frei);
+  par = parStore_.data();
+  par_frei = parFreiStore_.data();
+  n_u = nu;
+  n_v = nv;
 }
 
 void FElement::Epkt(double* uv, double* const* dFdp, double* const* dFdu, double* F,
@@ -327,7 +340,7 @@ void FElement::Epkt(double* uv, double* const* dFdp, double* const* dFdu, double
   for (int k = 0; k < 3; ++k) F[k] += pos[k];
   if (level >= 1)
     for (int k = 0; k < 2; ++k) vec_lok_glob(dFdu[k], rot);
-  if (level >= 2)
+  if (level >= 2 && objekt->art == 0)
     for (uint32_t j = 0; j < parameterCount(); ++j) vec_lok_glob(dFdp[j], rot);
 }
 
@@ -359,7 +372,7 @@ double FElement::Fabw() {
   double* duv[2] = {su, sv};
   double total = 0.0;
   for (uint32_t i = 0; i < anz_mp; ++i) {
-    Npkt(i, dpPtr.data(), duv, foot, 1);
+    Npkt(i, objekt->art == 0 ? dpPtr.data() : nullptr, duv, foot, 1);
     double* n = normale[i];
     normale_aus_tangenten(su, sv, n, normalenrichtung == 1);
     double corr[3];

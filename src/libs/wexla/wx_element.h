@@ -16,6 +16,11 @@ class FElement;
 using ShapeFunction = void (*)(const double* p, double* const* dFdp, double* u,
                                double* const* dFdu, double* F, uint8_t level);
 using StartFunction = void (*)(FElement* element);
+// Shape function of a coefficient grid: table[k][j] receives the basis value
+// of coefficient (k along u, j along v) at level 2 when table is not null.
+using GridFunction = void (*)(const double* p, double* const* table, double* u,
+                              double* const* dFdu, double* F, uint8_t level, uint32_t nu,
+                              uint32_t nv);
 
 // Object-type record: everything that differs between a plane, a sphere, ...
 struct objekt_t {
@@ -29,6 +34,7 @@ struct objekt_t {
   uint8_t gitterart;
   uint8_t zyklisch;  // bit 0: u closed, bit 1: v closed
   uint8_t art;       // 0 analytic, 1 coefficient grid
+  GridFunction gitter = nullptr;  // evaluation of art 1 instead of fkt
 };
 
 // Per-point correction: c * n (korrart 1), (s0 n0, s1 n1, s2 n2) (2), M n (3).
@@ -82,7 +88,8 @@ class WEXLA_EXPORT FElement {
 
   // Evaluation in the object frame (Efkt, Nfkt) and in the global frame
   // (Epkt, Npkt); N* evaluate at the foot-point parameters of point i and
-  // return null for an index out of range.
+  // return null for an index out of range. For grids dFdp is the table of
+  // basis values (n_u rows of n_v values).
   void Efkt(double* uv, double* const* dFdp, double* const* dFdu, double* F, uint8_t level);
   void Epkt(double* uv, double* const* dFdp, double* const* dFdu, double* F, uint8_t level);
   FElement* Nfkt(uint32_t i, double* const* dFdp, double* const* dFdu, double* F,
@@ -100,6 +107,10 @@ class WEXLA_EXPORT FElement {
   // 0 at the iteration limit or without points, -1 out of memory.
   int Bestfit(double toleranz);
   uint32_t Korr(double toleranz) { return static_cast<uint32_t>(Bestfit(toleranz)); }
+
+  // Replaces the coefficient arrays (grids): n_u * n_v * 3 values and flags.
+  void setzeKoeffizienten(std::vector<double> werte, std::vector<uint8_t> frei, uint32_t nu,
+                          uint32_t nv);
 
   FMesspunkte* messpunkte = nullptr;
   objekt_t* objekt = nullptr;
@@ -135,7 +146,11 @@ class WEXLA_EXPORT FElement {
  private:
   void resizePointStorage(uint32_t n);
   void refreshPointPointers();
-  uint32_t parameterCount() const;
+
+ public:
+  uint32_t parameterCount() const;  // npar, or 3 n_u n_v for grids
+
+ private:
 
   std::vector<double> parStore_;
   std::vector<uint8_t> parFreiStore_;
