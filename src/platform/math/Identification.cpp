@@ -134,11 +134,12 @@ public:
 
   Match run()
   {
+    collectNominalPairs();
     const std::size_t n = m_actual.size();
     for (std::size_t i = 0; i < n && !isComplete(); ++i)
       for (std::size_t j = i + 1; j < n && !isComplete(); ++j)
         for (std::size_t k = j + 1; k < n && !isComplete(); ++k)
-          if (isProperTriangle(m_actual[i], m_actual[j], m_actual[k]))
+          if (!isCovered(i, j, k) && isProperTriangle(m_actual[i], m_actual[j], m_actual[k]))
             tryTriangle(i, j, k);
     return m_best;
   }
@@ -157,19 +158,40 @@ private:
     return std::fabs((b - a).length() - (q - p).length()) <= m_tolerance;
   }
 
+  // All ordered nominal pairs by their distance, for range look-ups.
+  void collectNominalPairs()
+  {
+    for (std::size_t a = 0; a < m_nominal.size(); ++a)
+      for (std::size_t b = 0; b < m_nominal.size(); ++b)
+        if (a != b)
+          m_nominalPairs.emplace_back((m_nominal[b] - m_nominal[a]).length(), a, b);
+    std::sort(m_nominalPairs.begin(), m_nominalPairs.end());
+  }
+
+  // A triangle of points that the best match already pairs would only find
+  // that match again.
+  bool isCovered(std::size_t i, std::size_t j, std::size_t k) const
+  {
+    const auto matched = [&](std::size_t index) {
+      return std::binary_search(m_best.pairs.begin(), m_best.pairs.end(), std::pair{index, std::size_t(0)},
+                                [](const auto& x, const auto& y) { return x.first < y.first; });
+    };
+    return matched(i) && matched(j) && matched(k);
+  }
+
   void tryTriangle(std::size_t i, std::size_t j, std::size_t k)
   {
-    const std::size_t m = m_nominal.size();
-    for (std::size_t a = 0; a < m; ++a)
-      for (std::size_t b = 0; b < m; ++b)
-      {
-        if (b == a || !sameLength(m_actual[i], m_actual[j], m_nominal[a], m_nominal[b]))
-          continue;
-        for (std::size_t c = 0; c < m; ++c)
-          if (c != a && c != b && sameLength(m_actual[i], m_actual[k], m_nominal[a], m_nominal[c]) &&
-              sameLength(m_actual[j], m_actual[k], m_nominal[b], m_nominal[c]))
-            trySeed({{i, a}, {j, b}, {k, c}});
-      }
+    const double side = (m_actual[j] - m_actual[i]).length();
+    auto pair = std::lower_bound(m_nominalPairs.begin(), m_nominalPairs.end(),
+                                 std::tuple{side - m_tolerance, std::size_t(0), std::size_t(0)});
+    for (; pair != m_nominalPairs.end() && std::get<0>(*pair) <= side + m_tolerance; ++pair)
+    {
+      const auto [distance, a, b] = *pair;
+      for (std::size_t c = 0; c < m_nominal.size(); ++c)
+        if (c != a && c != b && sameLength(m_actual[i], m_actual[k], m_nominal[a], m_nominal[c]) &&
+            sameLength(m_actual[j], m_actual[k], m_nominal[b], m_nominal[c]))
+          trySeed({{i, a}, {j, b}, {k, c}});
+    }
   }
 
   void trySeed(const Pairs& seed)
@@ -191,6 +213,7 @@ private:
   const std::vector<BaPoint3d<double>>& m_actual;
   const std::vector<BaPoint3d<double>>& m_nominal;
   double m_tolerance;
+  std::vector<std::tuple<double, std::size_t, std::size_t>> m_nominalPairs;
   Match m_best;
 };
 

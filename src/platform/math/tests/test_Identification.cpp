@@ -88,3 +88,29 @@ TEST(IdentificationTest, FailsWithoutEnoughConsistentPoints)
   EXPECT_LT(Identification::subset(scaled, nominal, &matchedActual, &matchedNominal, 3, 1e-3), 0.0);
   EXPECT_LT(Identification::subset(actualSet(0), nominal, &matchedActual, &matchedNominal, 3, -1.0), 0.0);
 }
+
+TEST(IdentificationTest, LargerSetWithOutliers)
+{
+  // 60 scattered nominal points; 40 of them moved rigidly, plus 10 strays.
+  std::uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return double(state >> 8) / double(1u << 24) * 100.0;
+  };
+  std::vector<P3> nominalCloud;
+  for (int i = 0; i < 60; ++i)
+    nominalCloud.emplace_back(V3(next(), next(), next()), 1000 + i);
+  const V3 axis(0.6, 0, 0.8);
+  std::vector<P3> actual;
+  for (int i = 0; i < 40; ++i)
+    actual.emplace_back(move(nominalCloud[59 - i], axis, -1.2, V3(3, 4, 5)), i);
+  for (int i = 0; i < 10; ++i)
+    actual.emplace_back(V3(next(), next(), next()) + V3(500, 0, 0), 40 + i);
+
+  std::vector<P3> matchedActual;
+  std::vector<P3> matchedNominal;
+  ASSERT_GE(Identification::subset(actual, nominalCloud, &matchedActual, &matchedNominal, 30, 1e-6), 0.0);
+  ASSERT_EQ(matchedActual.size(), 40u);
+  for (std::size_t i = 0; i < matchedActual.size(); ++i)
+    EXPECT_EQ(V3(matchedNominal[i]), V3(nominalCloud[59 - matchedActual[i].index]));
+}
