@@ -86,6 +86,8 @@ double Box3d::distance(const BaVec3d<double>& point) const
 
 double Box3d::distance2(const BaVec3d<double>& point) const
 {
+  if (!isValid())
+    return std::numeric_limits<double>::infinity();
   const BaVec3d<double> beyond(outside(point.x, min.x, max.x), outside(point.y, min.y, max.y),
                                outside(point.z, min.z, max.z));
   return beyond.lengthSquared();
@@ -96,6 +98,8 @@ double Box3d::distance2(const BaVec3d<double>& point) const
 // minimum is found in closed form, so the result is exact up to rounding.
 double Box3d::distance2(const Line3d& line) const
 {
+  if (!isValid())
+    return std::numeric_limits<double>::infinity();
   const BaVec3d<double>& p = line.getPoint();
   const BaVec3d<double>& d = line.getDirection();
   const std::array<double, 3> point{p.x, p.y, p.z};

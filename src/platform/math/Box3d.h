@@ -25,7 +25,7 @@ public:
   // Whether the boxes share at least a point.
   bool intersect(const Box3d& box) const;
 
-  // 0 inside the box.
+  // 0 inside the box; an empty box is infinitely far from everything.
   double distance(const BaVec3d<double>& point) const;
   double distance2(const BaVec3d<double>& point) const;
   // The squared distance of a line from the box, 0 when the line meets it.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace Kyb;
 using V3 = BaVec3d<double>;
 
@@ -26,6 +28,8 @@ TEST(Box3dTest, GrowsFromEmpty)
   EXPECT_FALSE(box.intersect(Box3d(V3(3.1, 0, 0), V3(4, 1, 1))));
   EXPECT_FALSE(box.intersect(Box3d()));
   EXPECT_DOUBLE_EQ(box.distance(V3(6, 6, 5)), 5.0);
+  EXPECT_EQ(Box3d().distance2(V3(0, 0, 0)), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(Box3d().distance2(Line3d(V3(0, 0, 0), V3(1, 0, 0))), std::numeric_limits<double>::infinity());
 }
 
 TEST(Box3dTest, SquaredDistanceOfLines)
