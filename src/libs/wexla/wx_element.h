@@ -4,6 +4,7 @@
 // and write the fields directly.
 
 #include "wexla_global.h"
+#include "wx_random.h"
 
 #include <array>
 #include <cstdint>
@@ -108,6 +109,14 @@ class WEXLA_EXPORT FElement {
   int Bestfit(double toleranz);
   uint32_t Korr(double toleranz) { return static_cast<uint32_t>(Bestfit(toleranz)); }
 
+  // Replaces every measuring point by a simulated measurement of the object
+  // deviating by the given offsets (each may be null): the nominal point at
+  // its foot point, jittered laterally, projected along its normal onto the
+  // deviating object offset by a random normal deviation. abweichung is the
+  // RMS (gauss 1) or largest |c| of the deviations drawn.
+  void Sim(const double* dTrans, const double* dRot, const double* dPar, double lateralSigma,
+           double deviation, double* abweichung);
+
   // Replaces the coefficient arrays (grids): n_u * n_v * 3 values and flags.
   void setzeKoeffizienten(std::vector<double> werte, std::vector<uint8_t> frei, uint32_t nu,
                           uint32_t nv);
@@ -142,6 +151,8 @@ class WEXLA_EXPORT FElement {
   // Start routine of this element, consulted by Grob before the type's slot:
   // cone fits on several threads each choose theirs without a shared slot.
   StartFunction grob_start = nullptr;
+  // Random numbers of Sim; each element has its own sequence.
+  Zufall15 sim_zufall;
 
  private:
   void resizePointStorage(uint32_t n);
