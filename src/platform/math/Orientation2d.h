@@ -6,10 +6,7 @@
 namespace Kyb
 {
 // The exact sign of the orientation of a, b, c: 1 counter-clockwise, -1
-// clockwise, 0 exactly collinear. A floating-point filter decides clear cases;
-// near-degenerate ones are summed exactly as a floating-point expansion
-// (Shewchuk, "Adaptive Precision Floating-Point Arithmetic and Fast Robust
-// Geometric Predicates", 1997).
+// clockwise, 0 exactly collinear (the exact predicate of libRobustPred).
 KYBMATH_EXPORT int orientation2d(const BaVec2d<double>& a, const BaVec2d<double>& b, const BaVec2d<double>& c);
 
 } // namespace Kyb
