@@ -4,9 +4,7 @@
 #include <kyb_error.h>
 
 #include <cmath>
-#include <fstream>
-#include <iomanip>
-#include <locale>
+#include <ostream>
 
 namespace Kyb::ADJ {
 
@@ -55,19 +53,7 @@ EquationCramerImp::EquationCramerImp(unsigned int n, unsigned int m) : EquationI
 
 EquationCramerImp::~EquationCramerImp() = default;
 
-void EquationCramerImp::setRow(const std::vector<double>& coefficients, double observation, double weight)
-{
-  if (coefficients.size() < size)
-    KYB_PROG_ERROR("Too few coefficients");
-  setRowImp(coefficients.data(), observation, weight);
-}
-
-void EquationCramerImp::setRow(const double* coefficients, double observation, double weight)
-{
-  setRowImp(coefficients, observation, weight);
-}
-
-void EquationCramerImp::setRowImp(const double* a, double l, double p)
+void EquationCramerImp::setRow(const double* a, double l, double p)
 {
   beginRow(l);
   weights[rowCount] = p;
@@ -155,19 +141,7 @@ bool EquationCramerImp::invert(double inverse[4][4]) const
   return true;
 }
 
-void EquationCramerImp::setRowErrors(const std::vector<double>& coefficients, double observation)
-{
-  if (coefficients.size() < size)
-    KYB_PROG_ERROR("Too few coefficients");
-  setRowErrorsImp(coefficients.data(), observation);
-}
-
-void EquationCramerImp::setRowErrors(const double* coefficients, double observation)
-{
-  setRowErrorsImp(coefficients, observation);
-}
-
-void EquationCramerImp::setRowErrorsImp(const double* a, double l)
+void EquationCramerImp::setRowErrors(const double* a, double l)
 {
   beginRowErrors(l);
   errorsSolved = false;
@@ -194,29 +168,15 @@ void EquationCramerImp::reset()
 
 void EquationCramerImp::writeNMatrix()
 {
-  std::ofstream out(dumpFileName(normalMatrixName, normalMatrixDumpCount, "txt").toLocal8Bit().constData(),
-                    std::ios::binary | std::ios::trunc);
-  out.imbue(std::locale::classic());
-  out << "N-Matrix :\n" << std::fixed << std::setprecision(12);
-  for (unsigned int i = 0; i < size; ++i) {
+  writeTextDump([this](std::ostream& out, unsigned int i) {
     for (unsigned int j = 0; j <= i; ++j)
       out << normalMatrix(i, j) << ' ';
-    out << '\n';
-  }
-  out << "n-Vektor :\n";
-  for (unsigned int i = 0; i < size; ++i)
-    out << normalVector[i] << '\n';
-  out << '\n';
+  });
 }
 
 void EquationCramerImp::writeNMatrixGraph()
 {
-  std::ofstream out(dumpFileName(normalMatrixGraphName, normalMatrixGraphDumpCount, "pgm").toLocal8Bit().constData(),
-                    std::ios::binary | std::ios::trunc);
-  out << "P5\n" << size << ' ' << size << "\n255\n";
-  for (unsigned int i = 0; i < size; ++i)
-    for (unsigned int j = 0; j < size; ++j)
-      out.put(char(j <= i ? 173 : 0));
+  writePictureDump([](unsigned int, unsigned int) { return true; });
 }
 
 } // namespace Kyb::ADJ

@@ -14,10 +14,10 @@ public:
   EquationCramerImp(unsigned int size, unsigned int observations);
   ~EquationCramerImp() override;
 
-  void setRow(const std::vector<double>& coefficients, double observation, double weight) override;
+  using EquationImp::setRow;
+  using EquationImp::setRowErrors;
   void setRow(const double* coefficients, double observation, double weight) override;
   bool solve() override;
-  void setRowErrors(const std::vector<double>& coefficients, double observation) override;
   void setRowErrors(const double* coefficients, double observation) override;
   bool solveErrors() override;
 
@@ -27,8 +27,6 @@ protected:
   void writeNMatrixGraph() override;
 
 private:
-  void setRowImp(const double* coefficients, double observation, double weight);
-  void setRowErrorsImp(const double* coefficients, double observation);
   // Fills the symmetric inverse; false when N is singular.
   bool invert(double inverse[4][4]) const;
 

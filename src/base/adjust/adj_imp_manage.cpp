@@ -4,6 +4,9 @@
 #include <kyb_error.h>
 
 #include <cmath>
+#include <fstream>
+#include <iomanip>
+#include <locale>
 
 namespace Kyb::ADJ {
 
@@ -23,6 +26,20 @@ EquationImp::EquationImp(const EquationImp&) : size(0), numObservations(0)
 EquationImp& EquationImp::operator=(const EquationImp&)
 {
   KYB_PROG_ERROR("assignment operator is not allowed for EquationImp!");
+}
+
+void EquationImp::setRow(const std::vector<double>& coefficients, double observation, double weight)
+{
+  if (coefficients.size() < size)
+    KYB_PROG_ERROR("Too few coefficients");
+  setRow(coefficients.data(), observation, weight);
+}
+
+void EquationImp::setRowErrors(const std::vector<double>& coefficients, double observation)
+{
+  if (coefficients.size() < size)
+    KYB_PROG_ERROR("Too few coefficients");
+  setRowErrors(coefficients.data(), observation);
 }
 
 double EquationImp::getXValue(unsigned int i) const
@@ -119,9 +136,43 @@ void EquationImp::finishErrors()
   errorsSolved = true;
 }
 
-QString EquationImp::dumpFileName(const QString& name, unsigned int& counter, const char* suffix)
+namespace {
+
+// "%2-%1.<suffix>" in the current directory; the counter is then incremented.
+std::ofstream openDump(const QString& name, unsigned int& counter, const char* suffix)
 {
-  return QStringLiteral("%2-%1.").arg(counter++).arg(name) + QLatin1String(suffix);
+  const QString fileName = QStringLiteral("%2-%1.").arg(counter++).arg(name) + QLatin1String(suffix);
+  std::ofstream out(fileName.toLocal8Bit().constData(), std::ios::binary | std::ios::trunc);
+  out.imbue(std::locale::classic());
+  return out;
+}
+
+} // namespace
+
+void EquationImp::writeTextDump(const std::function<void(std::ostream&, unsigned int)>& writeRow)
+{
+  std::ofstream out = openDump(normalMatrixName, normalMatrixDumpCount, "txt");
+  out << "N-Matrix :\n" << std::fixed << std::setprecision(12);
+  for (unsigned int i = 0; i < size; ++i) {
+    writeRow(out, i);
+    out << '\n';
+  }
+  out << "n-Vektor :\n";
+  for (unsigned int i = 0; i < size; ++i)
+    out << normalVector[i] << '\n';
+  out << '\n';
+}
+
+void EquationImp::writePictureDump(const std::function<bool(unsigned int, unsigned int)>& occupied)
+{
+  std::ofstream out = openDump(normalMatrixGraphName, normalMatrixGraphDumpCount, "pgm");
+  out << "P5\n" << size << ' ' << size << "\n255\n";
+  std::vector<char> line(size);
+  for (unsigned int i = 0; i < size; ++i) {
+    for (unsigned int j = 0; j < size; ++j)
+      line[j] = char(j <= i && occupied(i, j) ? 173 : 0);
+    out.write(line.data(), std::streamsize(size));
+  }
 }
 
 } // namespace Kyb::ADJ

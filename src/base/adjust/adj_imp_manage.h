@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+#include <iosfwd>
 #include <vector>
 
 namespace Kyb::ADJ {
@@ -17,10 +19,11 @@ public:
   EquationImp(unsigned int size, unsigned int observations);
   virtual ~EquationImp();
 
-  virtual void setRow(const std::vector<double>& coefficients, double observation, double weight) = 0;
+  // The vector forms read the first n values and pass them to the array forms.
+  virtual void setRow(const std::vector<double>& coefficients, double observation, double weight);
   virtual void setRow(const double* coefficients, double observation, double weight) = 0;
   virtual bool solve() = 0;
-  virtual void setRowErrors(const std::vector<double>& coefficients, double observation) = 0;
+  virtual void setRowErrors(const std::vector<double>& coefficients, double observation);
   virtual void setRowErrors(const double* coefficients, double observation) = 0;
   virtual bool solveErrors() = 0;
 
@@ -51,8 +54,12 @@ protected:
   double computeVarianceFactor() const;
   // Finishes solveErrors from the diagonal of the inverse normal matrix.
   void finishErrors();
-  // "%2-%1.<suffix>" with the counter, which is then incremented.
-  static QString dumpFileName(const QString& name, unsigned int& counter, const char* suffix);
+  // Text dump "%2-%1.txt": the lower triangle of N row by row (writeRow
+  // writes the cells of one row) and the normal vector, 12 decimals.
+  void writeTextDump(const std::function<void(std::ostream&, unsigned int row)>& writeRow);
+  // Picture dump "%2-%1.pgm": grey 173 for the occupied cells of the lower
+  // triangle, black elsewhere.
+  void writePictureDump(const std::function<bool(unsigned int row, unsigned int column)>& occupied);
 
   bool resetPending = false;
   unsigned int size;

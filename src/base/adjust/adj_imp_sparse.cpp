@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iomanip>
-#include <locale>
+#include <ostream>
 
 namespace Kyb::ADJ {
 
@@ -15,19 +13,7 @@ EquationSparseImp::EquationSparseImp(unsigned int n, unsigned int m) : EquationI
 
 EquationSparseImp::~EquationSparseImp() = default;
 
-void EquationSparseImp::setRow(const std::vector<double>& coefficients, double observation, double weight)
-{
-  if (coefficients.size() < size)
-    KYB_PROG_ERROR("Too few coefficients");
-  setRowImp(coefficients.data(), observation, weight);
-}
-
-void EquationSparseImp::setRow(const double* coefficients, double observation, double weight)
-{
-  setRowImp(coefficients, observation, weight);
-}
-
-void EquationSparseImp::setRowImp(const double* a, double l, double p)
+void EquationSparseImp::setRow(const double* a, double l, double p)
 {
   beginRow(l);
   observationValues[rowCount] = l;
@@ -220,19 +206,7 @@ void EquationSparseImp::solveVector()
   }
 }
 
-void EquationSparseImp::setRowErrors(const std::vector<double>& coefficients, double observation)
-{
-  if (coefficients.size() < size)
-    KYB_PROG_ERROR("Too few coefficients");
-  setRowErrorsImp(coefficients.data(), observation);
-}
-
-void EquationSparseImp::setRowErrors(const double* coefficients, double observation)
-{
-  setRowErrorsImp(coefficients, observation);
-}
-
-void EquationSparseImp::setRowErrorsImp(const double* a, double l)
+void EquationSparseImp::setRowErrors(const double* a, double l)
 {
   beginRowErrors(l);
   double computed = 0.0;
@@ -278,11 +252,7 @@ void EquationSparseImp::calculateInverse()
 
 void EquationSparseImp::writeNMatrix()
 {
-  std::ofstream out(dumpFileName(normalMatrixName, normalMatrixDumpCount, "txt").toLocal8Bit().constData(),
-                    std::ios::binary | std::ios::trunc);
-  out.imbue(std::locale::classic());
-  out << "N-Matrix :\n" << std::fixed << std::setprecision(12);
-  for (unsigned int i = 0; i < size; ++i) {
+  writeTextDump([this](std::ostream& out, unsigned int i) {
     unsigned int e = triangleRowStart[i];
     for (unsigned int j = 0; j <= i; ++j) {
       if (e < triangleRowStart[i + 1] && triangleColumn[e] == j)
@@ -290,26 +260,12 @@ void EquationSparseImp::writeNMatrix()
       else
         out << "* ";
     }
-    out << '\n';
-  }
-  out << "n-Vektor :\n";
-  for (unsigned int i = 0; i < size; ++i)
-    out << normalVector[i] << '\n';
-  out << '\n';
+  });
 }
 
 void EquationSparseImp::writeNMatrixGraph()
 {
-  std::ofstream out(dumpFileName(normalMatrixGraphName, normalMatrixGraphDumpCount, "pgm").toLocal8Bit().constData(),
-                    std::ios::binary | std::ios::trunc);
-  out << "P5\n" << size << ' ' << size << "\n255\n";
-  std::vector<char> line(size);
-  for (unsigned int i = 0; i < size; ++i) {
-    std::fill(line.begin(), line.end(), char(0));
-    for (unsigned int e = triangleRowStart[i]; e < triangleRowStart[i + 1]; ++e)
-      line[triangleColumn[e]] = char(173);
-    out.write(line.data(), std::streamsize(size));
-  }
+  writePictureDump([this](unsigned int i, unsigned int j) { return cellIndex(i, j) >= 0; });
 }
 
 } // namespace Kyb::ADJ

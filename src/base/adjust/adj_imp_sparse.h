@@ -16,11 +16,11 @@ public:
   EquationSparseImp(unsigned int size, unsigned int observations);
   ~EquationSparseImp() override;
 
-  void setRow(const std::vector<double>& coefficients, double observation, double weight) override;
+  using EquationImp::setRow;
+  using EquationImp::setRowErrors;
   void setRow(const double* coefficients, double observation, double weight) override;
   // False when N is not positive definite or an unknown occurs in no row.
   bool solve() override;
-  void setRowErrors(const std::vector<double>& coefficients, double observation) override;
   void setRowErrors(const double* coefficients, double observation) override;
   bool solveErrors() override;
 
@@ -30,8 +30,6 @@ protected:
   void writeNMatrixGraph() override;
 
 private:
-  void setRowImp(const double* coefficients, double observation, double weight);
-  void setRowErrorsImp(const double* coefficients, double observation);
   bool patternMatchesRows() const;
   // Pattern of N with the fill-in of its factor.
   void calculateNeighbours();

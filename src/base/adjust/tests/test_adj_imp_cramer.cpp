@@ -2,11 +2,9 @@
 
 #include <KybEquation.h>
 
-#include <gtest/gtest.h>
+#include "dump_directory.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
@@ -29,23 +27,6 @@ void enterErrors(EquationCramerImp& equation, const Rows& rows, const std::vecto
   for (std::size_t k = 0; k < rows.size(); ++k)
     equation.setRowErrors(rows[k], l[k]);
 }
-
-// Runs a test body inside a fresh current directory and returns to the old one.
-class DumpDirectory
-{
-public:
-  DumpDirectory() : previous(QDir::currentPath()) { QDir::setCurrent(dir.path()); }
-  ~DumpDirectory() { QDir::setCurrent(previous); }
-  QByteArray read(const QString& name) const
-  {
-    QFile file(dir.filePath(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
-
-private:
-  QTemporaryDir dir;
-  QString previous;
-};
 
 } // namespace
 

@@ -2,12 +2,9 @@
 
 #include "eqn_manage.h"
 
-#include <gtest/gtest.h>
+#include "dump_directory.h"
 
-#include <QDir>
-#include <QFile>
-#include <QString>
-#include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
@@ -55,22 +52,6 @@ std::vector<double> referenceSolution(unsigned n, const std::vector<Row>& rows)
     x[j] = reference.getXValue(j);
   return x;
 }
-
-class DumpDirectory
-{
-public:
-  DumpDirectory() : previous(QDir::currentPath()) { QDir::setCurrent(dir.path()); }
-  ~DumpDirectory() { QDir::setCurrent(previous); }
-  QByteArray read(const QString& name) const
-  {
-    QFile file(dir.filePath(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
-
-private:
-  QTemporaryDir dir;
-  QString previous;
-};
 
 } // namespace
 
