@@ -126,8 +126,9 @@ Adjustment::Adjustment(FElement& e)
 
 double Adjustment::evaluate() {
   const double* rot = e_.rot;
-  const double st = std::sin(rot[1]), ct = std::cos(rot[1]);
-  const double sp = std::sin(rot[2]), cp = std::cos(rot[2]);
+  double mt[3][3], factors[5];
+  double* mtRows[3] = {mt[0], mt[1], mt[2]};
+  drehung_ableitbar(mtRows, factors, rot);
   double tPrime[3];
   e_.tra0(tPrime);
   double* const* dp = dp_.data();
@@ -138,11 +139,9 @@ double Adjustment::evaluate() {
   uint32_t eq = 0;
   for (uint32_t i = 0; i < n_; ++i) {
     e_.Nfkt(i, dp, duv, F, grid_ ? 2 : 1);
-    const double x = F[0], y = F[1], z = F[2];
-    const double angleRows[3][3] = {
-        {-y * st - z * ct * sp, x * st + z * cp * ct, x * ct * sp - y * cp * ct},
-        {-z * cp, -z * sp, y * sp + x * cp},
-        {y, -x, 0.0}};
+    double angleRows[3][3];
+    double* angleRowPtr[3] = {angleRows[0], angleRows[1], angleRows[2]};
+    winkelableitung(angleRowPtr, factors, F, 0);
     for (size_t j = 0; j < unknowns_.size(); ++j) {
       double* J = &jac_[j][3 * size_t(i)];
       const Unknown& u = unknowns_[j];
@@ -169,7 +168,8 @@ double Adjustment::evaluate() {
     double q[3];
     korrekturvektor(*e_.korr[i], e_.korrart, normal, q);
     for (int k = 0; k < 3; ++k) q[k] = e_.mp[i][k] - q[k];
-    vec_glob_lok(q, rot);
+    const double qg[3] = {q[0], q[1], q[2]};
+    for (int k = 0; k < 3; ++k) q[k] = mt[k][0] * qg[0] + mt[k][1] * qg[1] + mt[k][2] * qg[2];
     double* r = pf.residual;
     for (int k = 0; k < 3; ++k) r[k] = q[k] - (F[k] + tPrime[k]);
     const double dd = r[0] * r[0] + r[1] * r[1] + r[2] * r[2], d = std::sqrt(dd);

@@ -173,6 +173,25 @@ void eigen_sortieren(double* d, double* const* v, uint32_t n) {
   }
 }
 
+void drehung_ableitbar(double* const rows[3], double faktoren[5], const double angles[3]) {
+  mat_glob_lok(rows, angles);
+  const double st = std::sin(angles[1]), ct = std::cos(angles[1]);
+  const double sp = std::sin(angles[2]), cp = std::cos(angles[2]);
+  const double values[5] = {st, ct * sp, cp * ct, cp, sp};
+  std::copy(values, values + 5, faktoren);
+}
+
+void winkelableitung(double* const rows[3], const double f[5], const double F[3],
+                     uint32_t offset) {
+  const double x = F[0], y = F[1], z = F[2];
+  const double phi[3] = {-y * f[0] - z * f[1], x * f[0] + z * f[2], x * f[1] - y * f[2]};
+  const double theta[3] = {-z * f[3], -z * f[4], y * f[4] + x * f[3]};
+  const double psi[3] = {y, -x, 0.0};
+  std::copy(phi, phi + 3, rows[0] + offset);
+  std::copy(theta, theta + 3, rows[1] + offset);
+  std::copy(psi, psi + 3, rows[2] + offset);
+}
+
 void tangentenrahmen(const double su[3], const double sv[3], Tangentenrahmen& out,
                      bool tauschen) {
   double c1[3], c2[3];

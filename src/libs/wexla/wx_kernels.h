@@ -29,6 +29,15 @@ WEXLA_EXPORT void jacobi_eigen(double* const* a, uint32_t n, double* d, double* 
 // Sorts descending and moves v's columns along, keeping the frame's orientation.
 WEXLA_EXPORT void eigen_sortieren(double* d, double* const* v, uint32_t n);
 
+// M^T of the angles by rows, and the five factors of the angle derivatives:
+// sin theta, cos theta sin psi, cos psi cos theta, cos psi, sin psi.
+WEXLA_EXPORT void drehung_ableitbar(double* const rows[3], double faktoren[5],
+                                    const double angles[3]);
+// Derivative rows of a local point F by phi, theta and psi, written at
+// rows[a][offset .. offset + 2].
+WEXLA_EXPORT void winkelableitung(double* const rows[3], const double faktoren[5],
+                                  const double F[3], uint32_t offset);
+
 // Orthonormal frame of a tangent pair by Givens QR of the columns (su, sv),
 // or (sv, su) with tauschen set: t1 along the first column, t2 completing the
 // tangent plane, n = su x sv normalised (the Givens normal when that product

@@ -229,3 +229,33 @@ TEST(WxKernels, DampedNewtonStopsOnSingularJacobian) {
   EXPECT_EQ(x[0], 1.0);
   EXPECT_EQ(x[1], 2.0);
 }
+
+TEST(WxKernels, AngleDerivativeRowsMatchFiniteDifferences) {
+  // Row a is d/d(angle a) of the model point: the local measured point
+  // M^T q moves by minus that amount, with q = M F fixed.
+  const double angles[3] = {0.4, -0.7, 1.2}, F[3] = {1.5, -2.0, 0.8};
+  double mt[3][3], factors[5];
+  double* mtRows[3] = {mt[0], mt[1], mt[2]};
+  drehung_ableitbar(mtRows, factors, angles);
+  double q[3] = {F[0], F[1], F[2]};
+  vec_lok_glob(q, angles);
+  double check[3] = {q[0], q[1], q[2]};
+  vec_glob_lok(check, angles);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(mt[k][0] * q[0] + mt[k][1] * q[1] + mt[k][2] * q[2], F[k], 1e-14);
+    EXPECT_NEAR(check[k], F[k], 1e-14);
+  }
+  double rows[3][4];
+  double* r[3] = {rows[0], rows[1], rows[2]};
+  winkelableitung(r, factors, F, 1);
+  const double h = 1e-6;
+  for (int a = 0; a < 3; ++a) {
+    double plus[3] = {angles[0], angles[1], angles[2]}, minus[3] = {angles[0], angles[1], angles[2]};
+    plus[a] += h;
+    minus[a] -= h;
+    double lp[3] = {q[0], q[1], q[2]}, lm[3] = {q[0], q[1], q[2]};
+    vec_glob_lok(lp, plus);
+    vec_glob_lok(lm, minus);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(rows[a][1 + k], -(lp[k] - lm[k]) / (2 * h), 1e-8) << a;
+  }
+}
