@@ -160,8 +160,7 @@ double Adjustment::evaluate() {
     }
     const double* n = pf.frame.n;
     double* normal = e_.normale[i];
-    std::copy(n, n + 3, normal);
-    vec_lok_glob(normal, rot);
+    for (int k = 0; k < 3; ++k) normal[k] = mt[0][k] * n[0] + mt[1][k] * n[1] + mt[2][k] * n[2];
     if (e_.normalenrichtung == 0)
       for (int k = 0; k < 3; ++k) normal[k] = -normal[k];
 

@@ -51,7 +51,7 @@ void givens(uint32_t i, uint32_t j, const double* pivotColumn, double* cols[2], 
   const double a = pivotColumn[i], b = pivotColumn[j];
   double c = -1.0, s = 0.0;
   if (b != 0.0) {
-    const double r = std::hypot(a, b);
+    const double r = std::sqrt(a * a + b * b);  // tangent sizes: no overflow to guard
     c = a / r;
     s = b / r;
   } else if (!keepPositive || a >= 0.0) {
