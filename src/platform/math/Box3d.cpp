@@ -107,7 +107,10 @@ double Box3d::distance2(const Line3d& line) const
   const std::array<double, 3> low{min.x, min.y, min.z};
   const std::array<double, 3> high{max.x, max.y, max.z};
 
-  std::array<double, 8> breaks{};
+  // Unused places stay +inf, so that sorting the whole array leaves the
+  // `count` breaks in front.
+  std::array<double, 6> breaks;
+  breaks.fill(std::numeric_limits<double>::infinity());
   int count = 0;
   for (int i = 0; i < 3; ++i)
     if (direction[i] != 0.0)
@@ -117,7 +120,7 @@ double Box3d::distance2(const Line3d& line) const
     }
   if (count == 0)
     return distance2(p);
-  std::sort(breaks.begin(), breaks.begin() + count);
+  std::sort(breaks.begin(), breaks.end());
 
   auto valueAt = [&](double t) { return distance2(p + d * t); };
   // Minimiser of the quadratic that holds around parameter `probe`, clamped
