@@ -7,6 +7,7 @@
 #include <kyb_text_tools.h>
 #include <kyb_translator.h>
 
+#include <algorithm>
 #include <climits>
 #include <iterator>
 
@@ -95,7 +96,7 @@ void Collector::addBool(bool value)
     parsedBools.push_back(value);
 }
 
-void Collector::addInt(int value)
+void Collector::addInt(std::int64_t value)
 {
   if (m_storing)
     parsedInts.push_back(value);
@@ -310,6 +311,31 @@ void storeFirst(ParserCache& cache, const QString& name, std::vector<T>& list)
   list.clear();
 }
 
+// Integers that all fit a signed 32-bit int are stored as int, the others
+// (above its range) as 64-bit values that only the real getters take.
+bool fitInt(const std::vector<std::int64_t>& values)
+{
+  return std::all_of(values.begin(), values.end(), [](std::int64_t value) { return value <= INT_MAX; });
+}
+
+void storeInteger(ParserCache& cache, const QString& name, std::vector<std::int64_t>& list)
+{
+  if (fitInt(list))
+    cache.add(name, int(list.front()));
+  else
+    cache.add(name, list.front());
+  list.clear();
+}
+
+void storeIntegers(ParserCache& cache, const QString& name, std::vector<std::int64_t>& list)
+{
+  if (fitInt(list))
+    cache.add(name, std::vector<int>(list.begin(), list.end()));
+  else
+    cache.add(name, takeAll(list));
+  list.clear();
+}
+
 template <typename T>
 void storeAll(ParserCache& cache, const QString& name, std::vector<T>& list)
 {
@@ -324,7 +350,7 @@ void Collector::storeElement()
   switch (m_currentState)
   {
   case BOOLEAN: return storeFirst(cache, name, parsedBools);
-  case INTEGER: return storeFirst(cache, name, parsedInts);
+  case INTEGER: return storeInteger(cache, name, parsedInts);
   case FLOAT: return storeFirst(cache, name, parsedReals);
   case STRING: return storeFirst(cache, name, parsedStrings);
   case FILE: return storeFirst(cache, name, parsedFiles);
@@ -348,7 +374,7 @@ void Collector::storeElement()
     return;
   case EMPTY_VECTOR: return cache.add(name, ParserCache::EmptyVector());
   case BOOLEAN_VECTOR: return storeAll(cache, name, parsedBools);
-  case INTEGER_VECTOR: return storeAll(cache, name, parsedInts);
+  case INTEGER_VECTOR: return storeIntegers(cache, name, parsedInts);
   case FLOAT_VECTOR: return storeAll(cache, name, parsedReals);
   case STRING_VECTOR: return storeAll(cache, name, parsedStrings);
   case FILE_VECTOR: return storeAll(cache, name, parsedFiles);

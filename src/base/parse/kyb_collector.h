@@ -13,6 +13,7 @@
 
 #include <QtCore/QString>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -123,7 +124,7 @@ public:
   // Grammar actions. Texts arrive as UTF-8 byte ranges of the parsed buffer.
   void setState(State_t state);
   void addBool(bool value);
-  void addInt(int value);
+  void addInt(std::int64_t value);
   void addDouble(double value);
   void addString(std::string_view quoted);
   void addFile(std::string_view quoted);
@@ -165,7 +166,8 @@ public:
   // Values read, public for the readers that take them after a pass.
   // Texts keep their escapes, except the file types.
   std::vector<bool> parsedBools;
-  std::vector<int> parsedInts;
+  // Integers span the signed and the unsigned 32-bit range.
+  std::vector<std::int64_t> parsedInts;
   std::vector<double> parsedReals;
   std::vector<QString> parsedStrings;
   std::vector<QString> parsedFiles;

@@ -76,7 +76,7 @@ std::vector<QString> unquoted(std::vector<QString> texts)
 }
 
 // A negative integer is never an unsigned value (it would wrap to a huge one).
-unsigned int checkUnsigned(const QString& name, int value, unsigned int min, unsigned int max)
+unsigned int checkUnsigned(const QString& name, std::int64_t value, unsigned int min, unsigned int max)
 {
   if (value < 0)
     throwParamError("Kyb_Parse_err", "value too small for parameter %3 (%1 < %2)", QString::number(value),
@@ -176,16 +176,17 @@ bool Parse::getBool(QString& text, const QString& name)
   return searchOne(text, name, Collector::BOOLEAN, &Collector::parsedBools);
 }
 
+// Integers beyond the signed range fail the range check.
 int Parse::getInt(QString& text, const QString& name, int min, int max)
 {
-  const int value = searchOne(text, name, Collector::INTEGER, &Collector::parsedInts);
-  checkRange(name, value, min, max);
-  return value;
+  const std::int64_t value = searchOne(text, name, Collector::INTEGER, &Collector::parsedInts);
+  checkRange<std::int64_t>(name, value, min, max);
+  return int(value);
 }
 
 unsigned int Parse::getUInt(QString& text, const QString& name, unsigned int min, unsigned int max)
 {
-  const int value = searchOne(text, name, Collector::INTEGER, &Collector::parsedInts);
+  const std::int64_t value = searchOne(text, name, Collector::INTEGER, &Collector::parsedInts);
   return checkUnsigned(name, value, min, max);
 }
 
@@ -293,19 +294,19 @@ std::vector<bool> Parse::getBoolVector(QString& text, const QString& name, unsig
 std::vector<int> Parse::getIntVector(QString& text, const QString& name, int min, int max, unsigned int minCount,
                                      unsigned int maxCount)
 {
-  std::vector<int> values = search(text, name, Collector::INTEGER_VECTOR, &Collector::parsedInts);
-  checkVectorRange(minCount, maxCount, &values, name, min, max);
-  return values;
+  std::vector<std::int64_t> values = search(text, name, Collector::INTEGER_VECTOR, &Collector::parsedInts);
+  checkVectorRange<std::int64_t>(minCount, maxCount, &values, name, min, max);
+  return {values.begin(), values.end()};
 }
 
 std::vector<unsigned int> Parse::getUIntVector(QString& text, const QString& name, unsigned int min,
                                                unsigned int max, unsigned int minCount, unsigned int maxCount)
 {
-  const std::vector<int> values =
+  const std::vector<std::int64_t> values =
     searchVector(text, name, Collector::INTEGER_VECTOR, &Collector::parsedInts, minCount, maxCount);
   std::vector<unsigned int> checked;
   checked.reserve(values.size());
-  for (int value : values)
+  for (std::int64_t value : values)
     checked.push_back(checkUnsigned(name, value, min, max));
   return checked;
 }

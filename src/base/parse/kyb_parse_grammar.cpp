@@ -5,6 +5,7 @@
 #include <boost/spirit/home/x3.hpp>
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -111,19 +112,22 @@ struct Token : x3::parser<Derived>
   }
 };
 
-// Optional sign and decimal digits that fit a signed 32-bit integer.
-struct Integer : Token<Integer, int>
+// Optional sign and decimal digits whose value lies in [Min, Max].
+template <typename Value, std::int64_t Min, std::int64_t Max>
+struct Integer : Token<Integer<Value, Min, Max>, Value>
 {
-  bool scan(Iterator& it, Iterator last, int& value) const
+  bool scan(Iterator& it, Iterator last, Value& value) const
   {
     const Iterator digits = skipSign(it, last);
     const Iterator end = skipDigits(digits, last);
     if (end == digits)
       return false;
     const Iterator from = *it == '+' ? it + 1 : it; // from_chars takes no plus sign
-    const auto [stop, error] = std::from_chars(from, end, value);
-    if (error != std::errc() || stop != end)
+    std::int64_t wide = 0;
+    const auto [stop, error] = std::from_chars(from, end, wide);
+    if (error != std::errc() || stop != end || wide < Min || wide > Max)
       return false;
+    value = static_cast<Value>(wide);
     it = end;
     return true;
   }
@@ -349,13 +353,17 @@ constexpr auto keyword(const char* shortName, const char* longName)
 
 using S = Collector;
 
-const Integer integer;
+// Parameter values and vector elements also take the unsigned 32-bit range,
+// so that every unsigned value written can be read back; the parts of a
+// composite value stay signed 32-bit.
+const Integer<std::int64_t, INT32_MIN, UINT32_MAX> integer;
+const Integer<int, INT32_MIN, INT32_MAX> compositeInteger;
 const Real<true> strictReal;
 const Real<false> number;
 const Quoted<true> anyQuoted;
 const Quoted<false> singleQuoted;
 
-const auto compositeInt = integer[call<&S::addCompositeInt>];
+const auto compositeInt = compositeInteger[call<&S::addCompositeInt>];
 const auto compositeReal = number[call<&S::addCompositeReal>];
 
 const auto selectionValue = x3::lit("app.selection") >> -(x3::lit('.') >> +NameChar()) >> setState(S::SELECTION);

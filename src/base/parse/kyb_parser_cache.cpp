@@ -236,6 +236,8 @@ double ParserCache::getDouble(const QString& name, double min, double max)
     value = *real;
   else if (const int* integer = contentOf<int>(element))
     value = *integer;
+  else if (const std::int64_t* wide = contentOf<std::int64_t>(element))
+    value = double(*wide);
   else
     throwTypeError(
       QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is neither of type 'double' nor or type 'int'"),
@@ -409,6 +411,8 @@ std::vector<double> ParserCache::getDoubleVector(const QString& name, double min
     values = *reals;
   else if (const auto* integers = contentOf<std::vector<int>>(element))
     values.assign(integers->begin(), integers->end());
+  else if (const auto* wide = contentOf<std::vector<std::int64_t>>(element))
+    values.assign(wide->begin(), wide->end());
   else
     throwTypeError(
       QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is neither of type 'double vector' nor 'int vector'"),

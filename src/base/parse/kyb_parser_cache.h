@@ -25,13 +25,14 @@ namespace Kyb
 // the cache as it was.
 //
 // The elements the parser stores, by value kind (Element<T>::content):
-//   boolean bool, integer int, float double,
+//   boolean bool, integer int (std::int64_t above the int range), float double,
 //   string / file / directory QString (between the quotes, escapes unresolved),
 //   date Parse::Date, color Color, vec2d BaVec2d<double>, vec3d BaVec3d<double>,
 //   tuple BaVec2d<int>, triple BaVec3d<int>, point2d BaPoint2d<double>,
 //   point3d BaPoint3d<double>, font Font, binary std::string (the Base64 text),
 //   list ListParameter, list vector ListVector, "[]" EmptyVector,
-//   vectors: std::vector of the scalar type (binary vector: of std::string).
+//   vectors: std::vector of the scalar type (binary vector: of std::string;
+//   integer vector: of std::int64_t when an entry exceeds the int range).
 class KYBPARSE_EXPORT ParserCache
 {
 public:

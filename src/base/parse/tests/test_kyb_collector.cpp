@@ -240,7 +240,7 @@ TEST(FindMode, StopsAfterTheSoughtParameter)
   Collector collector(QStringLiteral("b"), S::INTEGER);
   QString text = QStringLiteral("a=1, b=2, c=3");
   collector.parse(text);
-  EXPECT_EQ(collector.parsedInts, std::vector<int>{2});
+  EXPECT_EQ(collector.parsedInts, std::vector<std::int64_t>{2});
   EXPECT_EQ(collector.getParameterBegin(), 3);
   EXPECT_EQ(collector.getParameterEnd(), 8);
   EXPECT_EQ(text, "a=1 , c=3");
@@ -285,7 +285,7 @@ TEST(FindMode, EmptyNameGathersEveryParameter)
   Collector collector(QString(), S::INTEGER);
   QString text = QStringLiteral("a=1, b=2");
   EXPECT_FALSE(collector.exists(text)) << "no parameter ends an empty search";
-  EXPECT_EQ(collector.parsedInts, (std::vector<int>{1, 2}));
+  EXPECT_EQ(collector.parsedInts, (std::vector<std::int64_t>{1, 2}));
 
   Collector cutting(QString(), S::INTEGER);
   cutting.parse(text);

@@ -1,6 +1,7 @@
 #include "kyb_parse_getters.h"
 #include "kyb_parse_parameter.h"
 #include "kyb_parse_types.h"
+#include "kyb_parser_cache.h"
 
 #include "param_error_text.h"
 
@@ -381,4 +382,56 @@ TEST(ParseGetters, FontGroupKeepsEffectsAndAbsentMembers)
             "unknown font style: normal");
   text = "f_size=-1.0";
   EXPECT_NE(paramErrorText([&] { Parse::createFromParameterString(text, "f", &font); }), "no error");
+}
+
+// Every unsigned value written can be read back, one by one and through the cache.
+TEST(ParseGetters, UnsignedValuesRoundTrip)
+{
+  for (const unsigned int value : {0u, 2147483647u, 2147483648u, 4294967295u}) {
+    QString text = Parse::createUInt(QStringLiteral("a"), value)
+                   + Parse::createUIntVector(QStringLiteral("v"), {value, 1u, value});
+    ParserCache cache;
+    Parse::parse(text, &cache);
+    EXPECT_EQ(cache.getDouble(QStringLiteral("a"), 0, 4294967295.0), double(value)) << value;
+    EXPECT_EQ(cache.getDoubleVector(QStringLiteral("v"), 0, 4294967295.0, 3, 3),
+              (std::vector<double>{double(value), 1, double(value)}))
+      << value;
+
+    EXPECT_EQ(Parse::getUInt(text, "a", 0, UINT_MAX), value);
+    EXPECT_EQ(Parse::getUIntVector(text, "v", 0, UINT_MAX, 3, 3), (std::vector<unsigned int>{value, 1u, value}));
+    EXPECT_EQ(text.trimmed(), QString());
+  }
+}
+
+TEST(ParseGetters, IntegersBeyondTheUnsignedOrSignedRange)
+{
+  const struct
+  {
+    std::function<void(QString&)> read;
+    const char* text;
+    const char* error;
+  } cases[] = {
+    {[](QString& t) { Parse::getUInt(t, "v", 0, UINT_MAX); }, "v=4294967296", "illegal parameter value format"},
+    {[](QString& t) { Parse::getUIntVector(t, "v", 0, UINT_MAX, 0, 5); }, "v=[1, 4294967296]",
+     "integer expected"},
+    {[](QString& t) { Parse::getUInt(t, "v", 0, UINT_MAX); }, "v=-2147483648",
+     "value too small for parameter v (-2147483648 < 0)"},
+    {[](QString& t) { Parse::getUInt(t, "v", 0, 100); }, "v=4294967295",
+     "value too large for parameter v (4294967295 > 100)"},
+    {[](QString& t) { Parse::getInt(t, "v", INT_MIN, INT_MAX); }, "v=2147483648",
+     "value too large for parameter v (2147483648 > 2147483647)"},
+    {[](QString& t) { Parse::getIntVector(t, "v", 0, INT_MAX, 0, 5); }, "v=[1, 4294967295]",
+     "value too large for parameter v (4294967295 > 2147483647)"},
+    {[](QString& t) { Parse::getTuple(t, "v"); }, "v=Tuple(1, 2147483648)", "illegal parameter value format"},
+  };
+  for (const auto& c : cases) {
+    QString text = c.text;
+    EXPECT_EQ(paramErrorText([&] { c.read(text); }), c.error) << c.text;
+  }
+  ParserCache cache;
+  Parse::parse(QStringLiteral("a=2147483648, v=[4294967295]"), &cache);
+  EXPECT_EQ(paramErrorText([&] { cache.getInt(QStringLiteral("a"), INT_MIN, INT_MAX); }),
+            "parameter 'a' found, but is not of type 'int'");
+  EXPECT_EQ(paramErrorText([&] { cache.getIntVector(QStringLiteral("v"), INT_MIN, INT_MAX, 0, 5); }),
+            "parameter 'v' found, but is not of type 'integer vector'");
 }

@@ -71,10 +71,10 @@ void nothing(const Collector&) {}
 const Accepted acceptedForms[] = {
   {"x=True", S::BOOLEAN, [](const Collector& c) { EXPECT_EQ(c.parsedBools, std::vector<bool>{true}); }},
   {"x=False", S::BOOLEAN, [](const Collector& c) { EXPECT_EQ(c.parsedBools, std::vector<bool>{false}); }},
-  {"x=15", S::INTEGER, [](const Collector& c) { EXPECT_EQ(c.parsedInts, std::vector<int>{15}); }},
-  {"x=+5", S::INTEGER, [](const Collector& c) { EXPECT_EQ(c.parsedInts, std::vector<int>{5}); }},
-  {"x=-2147483648", S::INTEGER, [](const Collector& c) { EXPECT_EQ(c.parsedInts, std::vector<int>{INT_MIN}); }},
-  {"x=2147483647", S::INTEGER, [](const Collector& c) { EXPECT_EQ(c.parsedInts, std::vector<int>{INT_MAX}); }},
+  {"x=15", S::INTEGER, [](const Collector& c) { EXPECT_EQ(c.parsedInts, std::vector<std::int64_t>{15}); }},
+  {"x=+5", S::INTEGER, [](const Collector& c) { EXPECT_EQ(c.parsedInts, std::vector<std::int64_t>{5}); }},
+  {"x=-2147483648", S::INTEGER, [](const Collector& c) { EXPECT_EQ(c.parsedInts, std::vector<std::int64_t>{INT_MIN}); }},
+  {"x=2147483647", S::INTEGER, [](const Collector& c) { EXPECT_EQ(c.parsedInts, std::vector<std::int64_t>{INT_MAX}); }},
   {"x=2.0", S::FLOAT, [](const Collector& c) { EXPECT_EQ(c.parsedReals, std::vector<double>{2.0}); }},
   {"x=2.", S::FLOAT, [](const Collector& c) { EXPECT_EQ(c.parsedReals, std::vector<double>{2.0}); }},
   {"x=-.5", S::FLOAT, [](const Collector& c) { EXPECT_EQ(c.parsedReals, std::vector<double>{-0.5}); }},
@@ -119,7 +119,7 @@ const Accepted acceptedForms[] = {
   {"x=[]", S::EMPTY_VECTOR, nothing},
   {"x=[ \t ]", S::EMPTY_VECTOR, nothing},
   {"x=[True, False]", S::BOOLEAN_VECTOR, [](const Collector& c) { EXPECT_EQ(c.parsedBools, (std::vector<bool>{true, false})); }},
-  {"x=[1, -2]", S::INTEGER_VECTOR, [](const Collector& c) { EXPECT_EQ(c.parsedInts, (std::vector<int>{1, -2})); }},
+  {"x=[1, -2]", S::INTEGER_VECTOR, [](const Collector& c) { EXPECT_EQ(c.parsedInts, (std::vector<std::int64_t>{1, -2})); }},
   {"x=[1.0, 2e0,.5]", S::FLOAT_VECTOR, [](const Collector& c) { EXPECT_EQ(c.parsedReals, (std::vector<double>{1.0, 2.0, 0.5})); }},
   {"x=['a', \"b\"]", S::STRING_VECTOR, [](const Collector& c) { EXPECT_EQ(c.parsedStrings, (std::vector<QString>{"a", "b"})); }},
   {"x=[File('a'), zuv.File('b', [('t', '*')])]", S::FILE_VECTOR, [](const Collector& c) { EXPECT_EQ(c.parsedFiles, (std::vector<QString>{"a", "b"})); }},
@@ -136,10 +136,10 @@ const Accepted acceptedForms[] = {
   {"x=app.selection", S::SELECTION, nothing},
   {"x=app.selection.points_2", S::SELECTION, nothing},
   // Names and separators.
-  {" a b = 1, x=2", S::INTEGER, [](const Collector& c) { EXPECT_EQ(c.parsedInts, std::vector<int>{2}); }},
-  {"a=1 x=2", S::INTEGER, [](const Collector& c) { EXPECT_EQ(c.parsedInts, std::vector<int>{2}); }},
+  {" a b = 1, x=2", S::INTEGER, [](const Collector& c) { EXPECT_EQ(c.parsedInts, std::vector<std::int64_t>{2}); }},
+  {"a=1 x=2", S::INTEGER, [](const Collector& c) { EXPECT_EQ(c.parsedInts, std::vector<std::int64_t>{2}); }},
   {"a=Truex=False", S::BOOLEAN, [](const Collector& c) { EXPECT_EQ(c.parsedBools, std::vector<bool>{false}); }},
-  {"\n x\t=\r\n7 ", S::INTEGER, [](const Collector& c) { EXPECT_EQ(c.parsedInts, std::vector<int>{7}); }},
+  {"\n x\t=\r\n7 ", S::INTEGER, [](const Collector& c) { EXPECT_EQ(c.parsedInts, std::vector<std::int64_t>{7}); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Grammar, AcceptedForm, testing::ValuesIn(acceptedForms));
@@ -186,7 +186,9 @@ const Rejected rejectedTexts[] = {
   {"a=[1, 2", "vector delimited expected"},
   {"a=true", "illegal parameter value format"},
   {"a=", "illegal parameter value format"},
-  {"a=2147483648", "illegal parameter value format"},
+  {"a=4294967296", "illegal parameter value format"},
+  {"a=[1, 4294967296]", "integer expected"},
+  {"a=Tuple(2147483648, 1)", "illegal parameter value format"},
   {"a=-2147483649", "illegal parameter value format"},
   {"a=INF", "illegal parameter value format"},
   {"a=-INF", "illegal parameter value format"},
