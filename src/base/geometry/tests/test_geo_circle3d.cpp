@@ -1,22 +1,18 @@
 #include "Circle3d.h"
 #include "geo_circle3d.h"
 
+#include "geo_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace Kyb;
+using GeoTest::expectNear;
 using V = BaVec3d<double>;
 
 namespace
 {
-void expectNear(const V& actual, const V& expected, double tolerance = 1e-12)
-{
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
 // Radius 2 around (1, 2, 3) in a plane parallel to z = 0.
 const Circle3d circle(V(1, 2, 3), V(0, 0, 1), 2.0);
 } // namespace

@@ -2,22 +2,18 @@
 #include "Plane3d.h"
 #include "geo_circle_fit.h"
 
+#include "geo_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace Kyb;
+using GeoTest::expectNear;
 using V = BaVec3d<double>;
 
 namespace
 {
-void expectNear(const V& actual, const V& expected, double tolerance)
-{
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
 const V centre(10, -4, 7);
 
 V unit(V v)

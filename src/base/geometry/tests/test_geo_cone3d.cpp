@@ -1,22 +1,18 @@
 #include "Line3d.h"
 #include "geo_cone3d.h"
 
+#include "geo_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace Kyb;
+using GeoTest::expectNear;
 using V = BaVec3d<double>;
 
 namespace
 {
-void expectNear(const V& actual, const V& expected, double tolerance = 1e-12)
-{
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
 // 45-degree cone along z: radius 1 at z = 1, radius 3 at z = 3, apex at the origin.
 const Cone3d cone(V(0, 0, 1), V(0, 0, 3), 1.0, 3.0);
 } // namespace

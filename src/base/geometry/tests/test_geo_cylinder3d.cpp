@@ -2,20 +2,16 @@
 #include "Line3d.h"
 #include "geo_cylinder3d.h"
 
+#include "geo_test_support.h"
+
 #include <gtest/gtest.h>
 
 using namespace Kyb;
+using GeoTest::expectNear;
 using V = BaVec3d<double>;
 
 namespace
 {
-void expectNear(const V& actual, const V& expected, double tolerance = 1e-12)
-{
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
 // Radius 2 around the axis x = 1, y = 0, with an unnormalised direction.
 const Cylinder3d cylinder(V(1, 0, 5), V(0, 0, 3), 2.0);
 } // namespace

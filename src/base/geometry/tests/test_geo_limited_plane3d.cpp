@@ -5,24 +5,20 @@
 #include "kyb_error.h"
 #include "math_transformation.h"
 
+#include "geo_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <sstream>
 
 using namespace Kyb;
+using GeoTest::expectNear;
 using Kyb::Geometry::LimitedPlane3d;
 using V = BaVec3d<double>;
 
 namespace
 {
-void expectNear(const V& actual, const V& expected, double tolerance = 1e-12)
-{
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
 void expectCorners(const LimitedPlane3d& plane, const std::vector<V>& expected, double tolerance = 1e-12)
 {
   ASSERT_EQ(plane.getCorners().size(), expected.size());

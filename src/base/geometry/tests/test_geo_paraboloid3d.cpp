@@ -3,23 +3,19 @@
 #include "io_istream.h"
 #include "io_ostream.h"
 
+#include "geo_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <sstream>
 
 using namespace Kyb;
+using GeoTest::expectNear;
 using V = BaVec3d<double>;
 
 namespace
 {
-void expectNear(const V& actual, const V& expected, double tolerance = 1e-12)
-{
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
 // Global to local: (x, y, z) -> (x, z, -y), so the local height is -y.
 Transformation turnedFrame()
 {
