@@ -40,7 +40,8 @@ public:
   bool setLength(double newLength)
   {
     const double current = length();
-    if (current <= VECTOR_LENGTH_ZERO)
+    // Non-finite components (damaged data) have no direction either.
+    if (!(current > VECTOR_LENGTH_ZERO) || !std::isfinite(current))
       return false;
     const double factor = newLength / current;
     x = T(x * factor);

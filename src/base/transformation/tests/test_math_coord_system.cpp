@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <numbers>
 #include <functional>
@@ -166,6 +167,9 @@ TEST(CoordinateSystem, RefusedBlocksLeaveTheSystemUnchanged)
             loadError(rawBlock(2, Vec(1, 2, 3), Vec(1, 0, 0), Vec(0, 1, 0), Vec(0, 0, 1)), cs));
   EXPECT_EQ(QStringLiteral("invalid coordinate system axes"),
             loadError(rawBlock(1, Vec(1, 2, 3), Vec(1, 0, 0), Vec(3, 0, 0), Vec(0, 0, 1)), cs));
+  // A damaged axis must not turn into a base of NaNs.
+  EXPECT_EQ(QStringLiteral("invalid coordinate system axes"),
+            loadError(rawBlock(1, Vec(1, 2, 3), Vec(1, 0, 0), Vec(0, 1, 0), Vec(0, std::nan(""), 1)), cs));
   EXPECT_EQ(Vec(7, 7, 7), cs.getOrigin());
   expectAxes(Vec(1, 0, 0), Vec(0, 1, 0), Vec(0, 0, 1), cs, 0.0);
 }

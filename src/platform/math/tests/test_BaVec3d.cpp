@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 using namespace Kyb;
@@ -48,6 +49,20 @@ TEST(BaVec3dTest, SetLengthRefusesDirectionlessVectors)
 
   BaVec2d<double> flat(0, 0);
   EXPECT_FALSE(flat.setLength(1.0));
+}
+
+TEST(BaVec3dTest, SetLengthRefusesNonFiniteVectors)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  for (const V3& damaged : {V3(nan, 0, 0), V3(1, nan, 1), V3(inf, 0, 0), V3(0, 0, -inf)})
+  {
+    V3 v = damaged;
+    EXPECT_FALSE(v.normalize());
+  }
+  BaVec2d<double> flat(nan, 1);
+  EXPECT_FALSE(flat.normalize());
+  BaVec2d<double> wide(1, inf);
+  EXPECT_FALSE(wide.normalize());
 }
 
 TEST(BaVec3dTest, OrthogonalFollowsLargestComponents)
