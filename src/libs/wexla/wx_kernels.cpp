@@ -2,6 +2,7 @@
 
 #include "smglldlt.h"
 #include "wx_rotation.h"
+#include "wx_row_matrix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,15 +12,6 @@
 namespace D3D {
 
 namespace {
-
-// Square work matrix with row pointers.
-struct Quadrat {
-  std::vector<double> data;
-  std::vector<double*> rows;
-  explicit Quadrat(uint32_t n) : data(size_t(n) * n, 0.0), rows(n) {
-    for (uint32_t i = 0; i < n; ++i) rows[i] = &data[size_t(i) * n];
-  }
-};
 
 double dot(const double* a, const double* b, uint32_t n) {
   double sum = 0.0;
@@ -87,7 +79,7 @@ void gram_unten(const double* const* x, double* const* g, uint32_t m, uint32_t n
 
 int ausgleich(const double* const* a, double* x, uint32_t m, uint32_t u) {
   if (u == 0) return -2;
-  Quadrat factor(u), lower(u);
+  RowMatrix factor(u), lower(u);
   std::vector<double> s(u), r(u);
   gram_oben(a, factor.rows.data(), u, m);
   matvek(a, a[u], s.data(), u, m);

@@ -2,6 +2,7 @@
 
 #include "wx_element.h"
 #include "wx_polynom.h"
+#include "wx_row_matrix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,15 +11,6 @@
 namespace D3D {
 
 namespace {
-
-struct Triangle {
-  std::vector<double> data;
-  std::vector<double*> rows;
-  explicit Triangle(uint32_t n) : data(size_t(n) * n, 0.0), rows(n) {
-    for (uint32_t i = 0; i < n; ++i) rows[i] = &data[size_t(i) * n];
-  }
-  double* const* r() { return rows.data(); }
-};
 
 // Entry of an upper triangle, zero outside it.
 double at(const double* const* m, int64_t i, int64_t j, int64_t n) {
@@ -36,7 +28,7 @@ bool isOrthonormalBasis(const FElement* e) {
 // Applies a basis matrix of size max(n_u, n_v) along both directions.
 void convert(FElement* e, void (*basis)(double* const*, uint32_t)) {
   const uint32_t n = std::max(e->n_u, e->n_v);
-  Triangle m(n);
+  RowMatrix m(n);
   basis(m.r(), n);
   koefftra(e, m.r(), m.r());
 }
@@ -137,23 +129,23 @@ void polber(FElement* e, double ua, double ub, double va, double vb, double Ua, 
   if (e->objekt->art != 1) return;
   const double lu = (ub - ua) / (Ub - Ua), au = ua - Ua * lu;
   const double lv = (vb - va) / (Vb - Va), av = va - Va * lv;
-  Triangle su(e->n_u), sv(e->n_v);
+  RowMatrix su(e->n_u), sv(e->n_v);
   mat_subst(su.r(), e->n_u, au, lu);
   mat_subst(sv.r(), e->n_v, av, lv);
   if (e->objekt == &polynom_obj) {
     koefftra(e, su.r(), sv.r());
   } else if (e->objekt == &ortho_poly_obj) {
     const uint32_t n = std::max(e->n_u, e->n_v);
-    Triangle l(n), li(n);
+    RowMatrix l(n), li(n);
     mat_ortho_mono(l.r(), n);
     mat_mono_ortho(li.r(), n);
-    auto similar = [&](Triangle& s, uint32_t size) {
-      Triangle sl(size), result(size);
+    auto similar = [&](RowMatrix& s, uint32_t size) {
+      RowMatrix sl(size), result(size);
       mat_mult_dreieck(s.r(), l.r(), sl.r(), size);
       mat_mult_dreieck(li.r(), sl.r(), result.r(), size);
       return result;
     };
-    Triangle p = similar(su, e->n_u), q = similar(sv, e->n_v);
+    RowMatrix p = similar(su, e->n_u), q = similar(sv, e->n_v);
     koefftra(e, p.r(), q.r());
   }
   const uint32_t nfp = e->objekt->nfp;

@@ -1,6 +1,7 @@
 #include "../wx_kernels.h"
 
 #include "../wx_rotation.h"
+#include "../wx_row_matrix.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,6 @@
 using namespace D3D;
 
 namespace {
-
-struct Rows {
-  std::vector<double> data;
-  std::vector<double*> rows;
-  Rows(uint32_t m, uint32_t n) : data(size_t(m) * n, 0.0), rows(m) {
-    for (uint32_t i = 0; i < m; ++i) rows[i] = &data[size_t(i) * n];
-  }
-};
 
 void expectVec(const double* v, double x, double y, double z, double tol = 1e-15) {
   EXPECT_NEAR(v[0], x, tol);
@@ -30,7 +23,7 @@ void expectVec(const double* v, double x, double y, double z, double tol = 1e-15
 TEST(WxKernels, AusgleichFitsQuadraticExactly) {
   // y = 1 - 2t + 0.5t^2 at 100 points: rows 1, t, t^2 and the observations.
   const uint32_t m = 100;
-  Rows a(4, m);
+  RowMatrix a(4, m);
   for (uint32_t k = 0; k < m; ++k) {
     const double t = -3.0 + 0.07 * k;
     a.rows[0][k] = 1.0;
@@ -47,7 +40,7 @@ TEST(WxKernels, AusgleichFitsQuadraticExactly) {
 }
 
 TEST(WxKernels, AusgleichReportsSingularSystem) {
-  Rows a(3, 4);
+  RowMatrix a(3, 4);
   for (uint32_t k = 0; k < 4; ++k) {
     a.rows[0][k] = a.rows[1][k] = 1.0;  // two identical unknowns
     a.rows[2][k] = k;
@@ -58,7 +51,7 @@ TEST(WxKernels, AusgleichReportsSingularSystem) {
 
 TEST(WxKernels, JacobiEigenDecomposesSymmetricMatrix) {
   const double m[4][4] = {{4, 1, -2, 0.5}, {1, 3, 0.5, 0}, {-2, 0.5, 1, 2}, {0.5, 0, 2, -1}};
-  Rows a(4, 4), v(4, 4);
+  RowMatrix a(4, 4), v(4, 4);
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) a.rows[i][j] = m[i][j];
   double d[4];
@@ -79,7 +72,7 @@ TEST(WxKernels, JacobiEigenDecomposesSymmetricMatrix) {
 }
 
 TEST(WxKernels, JacobiEigenOnDiagonalAndSortingKeepsOrientation) {
-  Rows a(3, 3), v(3, 3);
+  RowMatrix a(3, 3), v(3, 3);
   a.rows[0][0] = 1;
   a.rows[1][1] = 3;
   a.rows[2][2] = 2;
