@@ -8,6 +8,8 @@
 #include "kyb_translator.h"
 #include "math_transformation.h"
 
+#include <cmath>
+
 namespace Kyb
 {
 namespace
@@ -146,6 +148,8 @@ void CoordinateSystem::loadData(IO::InStream& stream, int, int)
   // Stored axes are taken as they are, but only when they can form a base.
   if (!checkAxisValid(axes))
     throw IO::StreamException(errorText("invalid coordinate system axes"));
+  if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z))
+    throw IO::StreamException(errorText("invalid coordinate system origin"));
   m_origin = origin;
   std::copy(std::begin(axes), std::end(axes), m_axes);
 }

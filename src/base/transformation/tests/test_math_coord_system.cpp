@@ -170,6 +170,8 @@ TEST(CoordinateSystem, RefusedBlocksLeaveTheSystemUnchanged)
   // A damaged axis must not turn into a base of NaNs.
   EXPECT_EQ(QStringLiteral("invalid coordinate system axes"),
             loadError(rawBlock(1, Vec(1, 2, 3), Vec(1, 0, 0), Vec(0, 1, 0), Vec(0, std::nan(""), 1)), cs));
+  EXPECT_EQ(QStringLiteral("invalid coordinate system origin"),
+            loadError(rawBlock(1, Vec(1, INFINITY, 3), Vec(1, 0, 0), Vec(0, 1, 0), Vec(0, 0, 1)), cs));
   EXPECT_EQ(Vec(7, 7, 7), cs.getOrigin());
   expectAxes(Vec(1, 0, 0), Vec(0, 1, 0), Vec(0, 0, 1), cs, 0.0);
 }
