@@ -1,21 +1,17 @@
 #include "KybConfigArray.h"
 
+#include "cfg_item_line.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
 using namespace Kyb;
+using CfgTest::savedLine;
 
 namespace
 {
-template <typename Item> std::string savedLine(const Item& item)
-{
-  std::ostringstream out;
-  EXPECT_TRUE(item.save(out));
-  return out.str();
-}
-
 // Loads the text after "<key> =" and checks that the line ended where it should.
 template <typename Item> void loadLine(Item& item, const std::string& text, const char* nextLine = "Next = 1\n")
 {

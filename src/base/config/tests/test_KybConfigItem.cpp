@@ -3,31 +3,22 @@
 #include "kyb_cfg_template.h"
 #include "kyb_dir.h"
 
+#include "cfg_item_line.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
 using namespace Kyb;
+using CfgTest::savedLine;
+using CfgTest::nextToken;
 
 namespace
 {
 // The node has read "<key> =" before it hands the stream to the item.
 std::istringstream lineAfterKey(const std::string& text) { return std::istringstream(text); }
 
-template <typename Item> std::string savedLine(const Item& item)
-{
-  std::ostringstream out;
-  EXPECT_TRUE(item.save(out));
-  return out.str();
-}
-
-std::string nextToken(std::istream& in)
-{
-  std::string token;
-  in >> token;
-  return token;
-}
 } // namespace
 
 TEST(CfgItem, LocalKeyIsThePartAfterTheLastSlash)

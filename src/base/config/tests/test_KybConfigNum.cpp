@@ -2,6 +2,8 @@
 
 #include "kyb_unit.h"
 
+#include "cfg_item_line.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -10,23 +12,11 @@
 #include <string>
 
 using namespace Kyb;
+using CfgTest::savedLine;
+using CfgTest::nextToken;
 
 namespace
 {
-template <typename Item> std::string savedLine(const Item& item)
-{
-  std::ostringstream out;
-  EXPECT_TRUE(item.save(out));
-  return out.str();
-}
-
-std::string nextToken(std::istream& in)
-{
-  std::string token;
-  in >> token;
-  return token;
-}
-
 // A locale that writes "1.234,5": numbers in the file must not follow it.
 struct CommaPunct : std::numpunct<char>
 {

@@ -1,21 +1,14 @@
 #include "KybConfigNumArray.h"
 
+#include "cfg_item_line.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
 using namespace Kyb;
-
-namespace
-{
-template <typename Item> std::string savedLine(const Item& item)
-{
-  std::ostringstream out;
-  EXPECT_TRUE(item.save(out));
-  return out.str();
-}
-} // namespace
+using CfgTest::savedLine;
 
 TEST(CfgNumArray, SaveAndLoad)
 {
