@@ -1,0 +1,3 @@
+#pragma once
+
+#define KYBDELAUNAY_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,3 @@
+#pragma once
+
+#define KYBFFT_EXPORT __attribute__((visibility("default")))

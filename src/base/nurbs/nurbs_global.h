@@ -1,0 +1,3 @@
+#pragma once
+
+#define KYBNURBS_EXPORT __attribute__((visibility("default")))

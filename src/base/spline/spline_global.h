@@ -1,0 +1,3 @@
+#pragma once
+
+#define KYBSPLINE_EXPORT __attribute__((visibility("default")))

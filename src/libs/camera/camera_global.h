@@ -1,0 +1,3 @@
+#pragma once
+
+#define KYBCAMERA_EXPORT __attribute__((visibility("default")))

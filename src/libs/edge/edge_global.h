@@ -1,0 +1,3 @@
+#pragma once
+
+#define KYBEDGEFINDER_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,3 @@
+#pragma once
+
+#define EXTBRIDGE_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,3 @@
+#pragma once
+
+#define KYBIMAGE_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,3 @@
+#pragma once
+
+#define KYBIP_EXPORT __attribute__((visibility("default")))
