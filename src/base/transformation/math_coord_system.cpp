@@ -84,16 +84,25 @@ bool CoordinateSystem::checkAxisValid(const Vec axes[3])
   return checkAxisValid(axes[0], axes[1], axes[2]);
 }
 
-// Classical Gram-Schmidt: both projections of z use z as it was.
+// Classical Gram-Schmidt: both projections of z use z as it was. The axes are
+// unit vectors when projected, so what is left of y and z is the sine of their
+// angle to the axes before them; at rounding level that remainder has no
+// direction of its own, and nearly parallel axes are refused like parallel ones.
 bool CoordinateSystem::computeOrthoBase(Vec (&axes)[3])
 {
+  constexpr double MIN_REMAINDER = 1e-12;
   if (!normalizeAll(axes))
     return false;
   const Vec& x = axes[0];
   const Vec y = axes[1] - x * (axes[1].dot(x) / x.dot(x));
+  if (y.length() <= MIN_REMAINDER)
+    return false;
   const Vec& z = axes[2];
-  axes[2] = z - x * (z.dot(x) / x.dot(x)) - y * (z.dot(y) / y.dot(y));
+  const Vec zRemainder = z - x * (z.dot(x) / x.dot(x)) - y * (z.dot(y) / y.dot(y));
+  if (zRemainder.length() <= MIN_REMAINDER)
+    return false;
   axes[1] = y;
+  axes[2] = zRemainder;
   return normalizeAll(axes);
 }
 

@@ -292,6 +292,11 @@ void Transformation::loadData(IO::InStream& stream, int, int)
   for (double& value : values)
     stream.readDouble(&value);
   stream.closeBlock();
+  // A damaged block must not become a transformation that turns every point
+  // into NaN or infinity: the divisor w = 0 or a non-finite element is refused.
+  const bool finite = std::all_of(std::begin(values), std::end(values), [](double v) { return std::isfinite(v); });
+  if (!finite || values[15] == 0.0)
+    throw IO::StreamException(Kyb::translate("TRANSFORMATION_err", "invalid transformation data"));
   std::copy(std::begin(values), std::end(values), m);
 }
 

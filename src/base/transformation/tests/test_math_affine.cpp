@@ -95,6 +95,31 @@ TEST(Affine, AppendComposesThisFirst)
   }
 }
 
+// Composition with x*y terms stays bilinear (and so exact) when the first map
+// scales the axes separately or the second one is affine.
+TEST(Affine, AppendKeepsTheMixedTermsOfExactlyBilinearCompositions)
+{
+  Affine axisScaling;
+  axisScaling.a[0] = 1.5, axisScaling.a[1] = -2, axisScaling.b[0] = 0.25, axisScaling.b[2] = 3;
+  Affine bilinear;
+  bilinear.a[0] = 0.5, bilinear.a[1] = -1, bilinear.a[2] = 2, bilinear.a[3] = 0.75;
+  bilinear.b[0] = 4, bilinear.b[1] = 3, bilinear.b[2] = -0.5, bilinear.b[3] = -1.25;
+  Affine affine;
+  affine.a[0] = -1, affine.a[1] = 0.5, affine.a[2] = 2, affine.b[0] = 3, affine.b[1] = -1.5, affine.b[2] = 0.25;
+  const std::pair<Affine, Affine> cases[] = {{axisScaling, bilinear}, {bilinear, affine}};
+  for (const auto& [first, second] : cases)
+  {
+    Affine composed = first;
+    composed.append(second);
+    for (const V p : {V(0.3, -2), V(5, 7), V(-1, 0.5)})
+    {
+      const V expected = second.transform(first.transform(p));
+      EXPECT_NEAR(expected.x, composed.transform(p).x, 1e-12);
+      EXPECT_NEAR(expected.y, composed.transform(p).y, 1e-12);
+    }
+  }
+}
+
 TEST(Affine, AppendWithIdentityOnEitherSide)
 {
   Affine bilinear;

@@ -86,6 +86,9 @@ TEST(CoordinateSystem, AxesWithoutABaseAreRecognised)
   EXPECT_FALSE(CoordinateSystem::checkAxisValid(Vec(0, 0, 0), Vec(0, 1, 0), Vec(0, 0, 1)));
   EXPECT_FALSE(CoordinateSystem::checkAxisValid(Vec(1, 0, 0), Vec(2, 0, 0), Vec(0, 0, 1)));
   EXPECT_TRUE(CoordinateSystem::checkAxisValid(Vec(1, 0, 0), Vec(1, 1e-10, 0), Vec(0, 0, 1)));
+  // Parallel up to rounding: the remainder would be pure noise.
+  EXPECT_FALSE(CoordinateSystem::checkAxisValid(Vec(1, 0, 0), Vec(1, 1e-15, 0), Vec(0, 0, 1)));
+  EXPECT_FALSE(CoordinateSystem::checkAxisValid(Vec(1, 0, 0), Vec(0, 1, 0), Vec(1, 1, 1e-14)));
   CoordinateSystem cs;
   EXPECT_DEATH(cs.setAxis(Vec(1, 0, 0), Vec(2, 0, 0), Vec(0, 0, 1)), "Internal program error: Axis could not be normalized!");
   EXPECT_DEATH(CoordinateSystem(Vec(), Vec(0, 0, 0), Vec(0, 1, 0), Vec(0, 0, 1)),

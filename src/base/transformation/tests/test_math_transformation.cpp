@@ -192,6 +192,52 @@ TEST(Transformation, BlockOfAnotherVersionIsRefusedAndNothingIsRead)
   EXPECT_EQ(Vec(1, 1, 1), loaded.transformPoint(Vec(1, 1, 1)));
 }
 
+struct DamagedBlock
+{
+  const char* name;
+  unsigned int index;
+  double value;
+};
+
+class TransformationDamagedBlock : public testing::TestWithParam<DamagedBlock>
+{
+};
+
+TEST_P(TransformationDamagedBlock, IsRefusedAndNothingIsRead)
+{
+  double values[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  values[GetParam().index] = GetParam().value;
+  std::ostringstream out;
+  {
+    Kyb::IO::OutStream writer(&out, QStringLiteral("T"), 1);
+    writer.beginBlock(128, 1);
+    for (double value : values)
+      writer.writeDouble(value);
+    writer.endBlock();
+    writer.close();
+  }
+  std::istringstream in(out.str());
+  Kyb::IO::InStream reader(&in);
+  Transformation loaded(Vec(2, 2, 2));
+  try
+  {
+    loaded.loadData(reader, 0, 0);
+    FAIL() << "no exception";
+  }
+  catch (const Kyb::IO::StreamException& e)
+  {
+    EXPECT_EQ(QStringLiteral("invalid transformation data"), e.getText());
+  }
+  EXPECT_EQ(Vec(2, 2, 2), loaded.transformPoint(Vec(1, 1, 1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, TransformationDamagedBlock,
+                         testing::Values(DamagedBlock{"zero_divisor", 15, 0.0},
+                                         DamagedBlock{"nan_rotation", 5, std::nan("")},
+                                         DamagedBlock{"infinite_translation", 3, HUGE_VAL},
+                                         DamagedBlock{"nan_divisor", 15, std::nan("")}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- rotation angles and orders ---
 
 TEST(RotationOrder, SingleAxisRotationsTurnPointsByMinusTheAngle)
