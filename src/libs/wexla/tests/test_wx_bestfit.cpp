@@ -134,6 +134,27 @@ TEST(WxBestfit, ConeFitFromEitherStartRecoversApexAndAngle) {
   }
 }
 
+// Exact data: from either start the iteration converges quickly and exactly;
+// a slow or cycling iteration would use up a large part of its budget.
+TEST(WxBestfit, ConeFitOnExactDataConvergesInFewIterations) {
+  const Vec apex = {1, 1, 1}, axis = unit({0, 0.6, 0.8});
+  const double alpha = 0.4;
+  const auto pts = conePoints(apex, axis, alpha, 2, 10, 400, Noise(0.0));
+  for (StartFunction start : {&kegel0, &kegel_mit_grossem_oeffnungswinkel}) {
+    FElement e(&kegel_obj);
+    e.grob_start = start;
+    load(e, pts);
+    e.Grob();
+    e.max_it = 5000;
+    const int iterations = e.Bestfit(1e-12);
+    EXPECT_GT(iterations, 0);
+    EXPECT_LT(iterations, 100);
+    EXPECT_NEAR(e.par[0], alpha, 1e-9);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(e.pos[k], apex[k], 1e-7);
+    EXPECT_LT(e.fabw, 1e-8);
+  }
+}
+
 TEST(WxBestfit, KonusFitMatchesConeAtItsReferenceHeight) {
   const Vec apex = {0, 0, -10}, axis = unit({0.2, -0.1, 1});
   const double alpha = 0.3;
