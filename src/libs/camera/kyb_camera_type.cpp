@@ -62,7 +62,21 @@ const ModelNames& namesOf(FG::CameraTypes_t type)
 
 [[noreturn]] void refuse(const char* text) { throw IO::StreamException(translate("Camera_err", text)); }
 
-void report(ErrorLog* log, const Exception& error) { *log << error.getText() << END_LOG; }
+// Runs a stream operation; a failure goes to the log, when there is one.
+template <class Operation> bool logFailure(ErrorLog* log, Operation operation)
+{
+  try
+  {
+    operation();
+    return true;
+  }
+  catch (const IO::StreamException& error)
+  {
+    if (log)
+      *log << error.getText() << END_LOG;
+    return false;
+  }
+}
 
 Camera::CameraFile& cameraFile()
 {
@@ -234,71 +248,48 @@ void CameraType::writeBlock(IO::OutStream* stream) const
 
 bool CameraType::load(IO::InStream* stream, ErrorLog* log)
 {
-  try
-  {
-    readBlock(stream);
-    return true;
-  }
-  catch (const IO::StreamException& error)
-  {
-    report(log, error);
-    return false;
-  }
+  return logFailure(log, [&] { readBlock(stream); });
 }
 
 bool CameraType::save(IO::OutStream* stream, ErrorLog* log) const
 {
-  try
-  {
-    writeBlock(stream);
-    return true;
-  }
-  catch (const IO::StreamException& error)
-  {
-    report(log, error);
-    return false;
-  }
+  return logFailure(log, [&] { writeBlock(stream); });
 }
 
 bool CameraType::load(const QString& fileName, ErrorLog* log)
 {
-  try
-  {
-    readBlock(openCameraFile(fileName).get());
-    return true;
-  }
-  catch (const IO::StreamException& error)
-  {
-    report(log, error);
-    return false;
-  }
+  return logFailure(log, [&] { readBlock(openCameraFile(fileName).get()); });
 }
 
 bool CameraType::save(const QString& fileName, ErrorLog* log) const
 {
-  try
-  {
+  return logFailure(log, [&] {
     const std::unique_ptr<IO::OutStream> stream = createCameraFile(fileName);
     writeBlock(stream.get());
     stream->close();
-    return true;
-  }
-  catch (const IO::StreamException& error)
-  {
-    report(log, error);
-    return false;
-  }
+  });
 }
 
 // ---------------------------------------------------------------- database
+
+// The database is read afresh for every lookup: other programs may change it.
+template <class Match> bool CameraType::findCamera(Match match, CameraType* camera)
+{
+  std::vector<CameraType> cameras;
+  loadCameras(&cameras);
+  const auto found = std::find_if(cameras.begin(), cameras.end(), match);
+  if (found == cameras.end())
+    return false;
+  *camera = *found;
+  return true;
+}
 
 void CameraType::loadCameras(std::vector<CameraType>* cameras, ErrorLog* log)
 {
   cameras->clear();
   for (const Cfg::FileEntry& entry : cameraFile().getLoadFiles())
   {
-    try
-    {
+    logFailure(log, [&] {
       const std::unique_ptr<IO::InStream> stream = openCameraFile(entry.fileName);
       stream->openBlock();
       std::uint32_t count = 0;
@@ -313,12 +304,7 @@ void CameraType::loadCameras(std::vector<CameraType>* cameras, ErrorLog* log)
         camera.setConfigLevel(entry.level);
         cameras->push_back(camera);
       }
-    }
-    catch (const IO::StreamException& error)
-    {
-      if (log)
-        report(log, error);
-    }
+    });
   }
 }
 
@@ -326,8 +312,7 @@ bool CameraType::saveCameras(const std::vector<CameraType>& cameras, ErrorLog* l
 {
   const auto isUsers = [](const CameraType& camera) { return camera.getConfigLevel() == Cfg::USER_LEVEL; };
   const auto count = static_cast<std::uint32_t>(std::count_if(cameras.begin(), cameras.end(), isUsers));
-  try
-  {
+  return logFailure(log, [&] {
     const std::unique_ptr<IO::OutStream> stream = createCameraFile(cameraFile().getSaveFileName());
     stream->beginBlock(sizeof count, COUNT_BLOCK_VERSION);
     stream->writeUInt(count);
@@ -337,40 +322,23 @@ bool CameraType::saveCameras(const std::vector<CameraType>& cameras, ErrorLog* l
         camera.writeBlock(stream.get());
     // Only a complete file replaces the previous one.
     stream->close();
-    return true;
-  }
-  catch (const IO::StreamException& error)
-  {
-    report(log, error);
-    return false;
-  }
+  });
 }
 
 bool CameraType::getCameraByName(const QString& name, CameraType* camera)
 {
-  std::vector<CameraType> cameras;
-  loadCameras(&cameras);
-  const auto found = std::find_if(cameras.begin(), cameras.end(),
-                                  [&](const CameraType& candidate) { return candidate.getName() == name; });
-  if (found == cameras.end())
-    return false;
-  *camera = *found;
-  return true;
+  return findCamera([&](const CameraType& candidate) { return candidate.getName() == name; }, camera);
 }
 
 bool CameraType::getCameraByFGType(FG::CameraTypes_t type, CameraType* camera)
 {
   if (type == FG::CAMERA_UNKNOWN)
     return false;
-  std::vector<CameraType> cameras;
-  loadCameras(&cameras);
-  const auto found = std::find_if(cameras.begin(), cameras.end(), [&](const CameraType& candidate) {
-    return candidate.isFGrabberCamera() && candidate.getFGrabberCameraType() == type;
-  });
-  if (found == cameras.end())
-    return false;
-  *camera = *found;
-  return true;
+  return findCamera(
+    [&](const CameraType& candidate) {
+      return candidate.isFGrabberCamera() && candidate.getFGrabberCameraType() == type;
+    },
+    camera);
 }
 
 // ---------------------------------------------------------------- models and parameter texts

@@ -132,6 +132,8 @@ public:
   static void InitLibrary();
 
 private:
+  // The first camera of the database that matches, copied to `camera`.
+  template <class Match> static bool findCamera(Match match, CameraType* camera);
   void readBlock(IO::InStream* stream);
   void writeBlock(IO::OutStream* stream) const;
 
