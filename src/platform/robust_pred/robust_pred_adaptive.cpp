@@ -12,18 +12,14 @@ namespace RobustPred
 namespace
 {
 
-// Relative rounding error of one operation.
-constexpr double kEpsilon = 0x1p-53;
 // Error bounds, relative to the permanent (the determinant's terms summed in
-// absolute value). A: the floating-point determinant. B: the exact determinant
+// absolute value); A, of the floating-point determinant, is in the header. B: the exact determinant
 // of the rounded differences, approximated within 2 epsilon. C: B plus the
 // first-order terms of the differences' rounding errors; its last term bounds
 // the error relative to the result itself. B and C carry a margin over the
 // second-order terms of their derivation.
-constexpr double kOrientBoundA = (3.0 + 16.0 * kEpsilon) * kEpsilon;
 constexpr double kOrientBoundB = (2.0 + 32.0 * kEpsilon) * kEpsilon;
 constexpr double kOrientBoundC = (16.0 + 256.0 * kEpsilon) * kEpsilon * kEpsilon;
-constexpr double kIncircleBoundA = (10.0 + 96.0 * kEpsilon) * kEpsilon;
 constexpr double kIncircleBoundB = (4.0 + 64.0 * kEpsilon) * kEpsilon;
 constexpr double kIncircleBoundC = (64.0 + 1024.0 * kEpsilon) * kEpsilon * kEpsilon;
 constexpr double kResultBound = (4.0 + 64.0 * kEpsilon) * kEpsilon;
@@ -40,6 +36,8 @@ bool decided(double det, double bound)
 {
   return std::fabs(det) > bound;
 }
+
+} // namespace
 
 // Once the floating-point filter failed: the exact determinant of the rounded
 // differences, then a first-order correction for their rounding errors, then
@@ -102,37 +100,6 @@ double incircleRefined(const std::array<double, 8>& p, const std::array<double, 
     return det;
   const auto e = [&p](int i) { return exactDifference(p[i], p[6 + i % 2]); };
   return incircleDeterminant(e(0), e(1), e(2), e(3), e(4), e(5)).mostSignificant();
-}
-
-} // namespace
-
-double orientAdaptive(const std::array<double, 6>& p)
-{
-  const double acx = p[0] - p[4], acy = p[1] - p[5];
-  const double bcx = p[2] - p[4], bcy = p[3] - p[5];
-  const double left = acx * bcy;
-  const double right = acy * bcx;
-  const double det = left - right;
-  const double permanent = std::fabs(left) + std::fabs(right);
-  if (std::fabs(det) >= kOrientBoundA * permanent)
-    return det;
-  return orientRefined(p, acx, acy, bcx, bcy, permanent);
-}
-
-double incircleAdaptive(const std::array<double, 8>& p)
-{
-  const std::array<double, 6> d{p[0] - p[6], p[1] - p[7], p[2] - p[6],
-                                p[3] - p[7], p[4] - p[6], p[5] - p[7]};
-  const double det = incircleDeterminant(d[0], d[1], d[2], d[3], d[4], d[5]);
-  const double aLift = d[0] * d[0] + d[1] * d[1];
-  const double bLift = d[2] * d[2] + d[3] * d[3];
-  const double cLift = d[4] * d[4] + d[5] * d[5];
-  const double permanent = (std::fabs(d[2] * d[5]) + std::fabs(d[4] * d[3])) * aLift +
-                           (std::fabs(d[4] * d[1]) + std::fabs(d[0] * d[5])) * bLift +
-                           (std::fabs(d[0] * d[3]) + std::fabs(d[2] * d[1])) * cLift;
-  if (std::fabs(det) > kIncircleBoundA * permanent)
-    return det;
-  return incircleRefined(p, d, permanent);
 }
 
 } // namespace RobustPred
