@@ -1,0 +1,35 @@
+#include "ip_test_images.h"
+
+#include <kyb_ip.h>
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+
+using namespace Kyb;
+using namespace Kyb::IP;
+using namespace Kyb::IP::Test;
+
+namespace
+{
+TEST(Invert, MirrorsTheValuesInTheDepthsRange)
+{
+  const auto depth12 = makeImage<Image16>({{0, 4095, 100, 5000}}, 12);
+  const std::unique_ptr<Image> inverted(invert(depth12.get()));
+  // A pixel above the range wraps in the pixel width.
+  EXPECT_EQ(pixelsOf<Image16>(inverted.get()), (Rows{{4095, 0, 3995, 64631}}));
+
+  const auto image32 = makeImage<Image32>({{0, 7}});
+  const std::unique_ptr<Image> inverted32(invert(image32.get()));
+  EXPECT_EQ(pixelsOf<Image32>(inverted32.get()), (Rows{{4294967295u, 4294967288u}}));
+}
+
+TEST(Invert, MatchesOpenCVBitwiseNotAtFullDepth)
+{
+  const auto image = noiseImage<Image8>(300, 300, 255, 11);
+  const std::unique_ptr<Image> inverted(invert(image.get()));
+  cv::Mat expected;
+  cv::bitwise_not(toMat(*image), expected);
+  EXPECT_EQ(pixelsOf<Image8>(inverted.get()), rowsOf<std::uint8_t>(expected));
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+#include "ip_test_images.h"
+
+#include <kyb_ip.h>
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+
+using namespace Kyb;
+using namespace Kyb::IP;
+using namespace Kyb::IP::Test;
+
+namespace
+{
+template <class I>
+Rows medianOf(const I& image, std::uint32_t size)
+{
+  const std::unique_ptr<Image> result(medianFilter(&image, size));
+  return pixelsOf<I>(result.get());
+}
+
+// Element floor(N / 2) of the sorted clipped window.
+Rows directly(const Rows& pixels, std::uint32_t size)
+{
+  const std::int64_t height = pixels.size(), width = pixels[0].size(), reach = size / 2;
+  Rows out = pixels;
+  for (std::int64_t y = 0; y < height; ++y)
+    for (std::int64_t x = 0; x < width; ++x) {
+      std::vector<std::uint32_t> window;
+      for (std::int64_t v = std::max<std::int64_t>(0, y - reach); v <= std::min(height - 1, y + reach); ++v)
+        for (std::int64_t u = std::max<std::int64_t>(0, x - reach); u <= std::min(width - 1, x + reach); ++u)
+          window.push_back(pixels[v][u]);
+      std::sort(window.begin(), window.end());
+      out[y][x] = window[window.size() / 2];
+    }
+  return out;
+}
+
+TEST(MedianFilter, CornersTakeTheUpperMiddleOfTheirFourPixels)
+{
+  const auto image = makeImage<Image8>({{1, 7, 5}, {3, 9, 2}, {8, 4, 6}});
+  const Rows result = medianOf(*image, 3);
+  EXPECT_EQ(result[0][0], 7u); // 1 3 7 9 -> index 2
+  EXPECT_EQ(result[1][1], 5u); // the fifth of nine
+  EXPECT_EQ(result[0][1], 5u); // 1 2 3 5 7 9 -> index 3
+}
+
+TEST(MedianFilter, AgreesWithTheSortedWindowForEveryPixelType)
+{
+  const auto image8 = noiseImage<Image8>(31, 23, 255, 25);
+  const auto image16 = noiseImage<Image16>(19, 29, 65535, 26);
+  const auto image32 = noiseImage<Image32>(17, 13, 4294967295u, 27);
+  for (std::uint32_t size : {0u, 2u, 3u, 5u, 8u, 15u, 40u}) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(medianOf(*image8, size), directly(pixelsOf(*image8), size));
+    EXPECT_EQ(medianOf(*image16, size), directly(pixelsOf(*image16), size));
+    EXPECT_EQ(medianOf(*image32, size), directly(pixelsOf(*image32), size));
+  }
+}
+
+TEST(MedianFilter, InteriorMatchesOpenCV)
+{
+  const auto image8 = noiseImage<Image8>(64, 48, 255, 28);
+  const auto image16 = noiseImage<Image16>(64, 48, 65535, 29);
+  for (int size : {3, 5, 7, 15}) {
+    cv::Mat expected;
+    cv::medianBlur(toMat(*image8), expected, size);
+    const Rows result = medianOf(*image8, size), oracle = rowsOf<std::uint8_t>(expected);
+    for (int y = size / 2; y < 48 - size / 2; ++y)
+      for (int x = size / 2; x < 64 - size / 2; ++x)
+        ASSERT_EQ(result[y][x], oracle[y][x]) << size << " at " << x << ", " << y;
+  }
+  for (int size : {3, 5}) {
+    cv::Mat expected;
+    cv::medianBlur(toMat(*image16), expected, size);
+    const Rows result = medianOf(*image16, size), oracle = rowsOf<std::uint16_t>(expected);
+    for (int y = size / 2; y < 48 - size / 2; ++y)
+      for (int x = size / 2; x < 64 - size / 2; ++x)
+        ASSERT_EQ(result[y][x], oracle[y][x]) << size << " at " << x << ", " << y;
+  }
+}
+
+TEST(MedianFilterDeathTest, RefusedClasses)
+{
+  const ImageColor color(2, 2);
+  EXPECT_DEATH(delete medianFilter(&color, 3),
+               report("Image8, Image16 or Image32 needed for img", "Kyb::IP::medianFilter", "median"));
+}
+
+} // namespace
