@@ -120,8 +120,9 @@ public:
   // The payload of a compressed image file.
   virtual void compressImage(StructVector<unsigned char>* out) const = 0;
   virtual bool uncompressImage(const StructVector<unsigned char>& in) = 0;
-  // writeJPEGToBuffer joins these virtual operations together with its
-  // definitions for the four classes: a virtual without them breaks every link.
+  // A JPEG buffer: the attribute header, then the JPEG stream at the given
+  // quality. The vector is cleared first; it stays short when compression stops.
+  virtual void writeJPEGToBuffer(StructVector<unsigned char>* buffer, int quality) const = 0;
 
 protected:
   Image(std::uint32_t width, std::uint32_t height, const QString& fileName, const QString& comment);

@@ -24,6 +24,7 @@ public:
 
   const char* getMagicKey() const override;
   Image16* copy(bool copyData) const override;
+  void writeJPEGToBuffer(StructVector<unsigned char>* buffer, int quality) const override;
 
 protected:
   // Readers and writers of the file formats, on an open file descriptor.

@@ -21,6 +21,7 @@ public:
 
   const char* getMagicKey() const override;
   Image32* copy(bool copyData) const override;
+  void writeJPEGToBuffer(StructVector<unsigned char>* buffer, int quality) const override;
 
 protected:
   // Readers and writers of the file formats, on an open file descriptor.

@@ -31,6 +31,7 @@ public:
   // with Image8(bool).
   void setReferencedMemory(std::uint32_t width, std::uint32_t height, unsigned char* memory);
 
+  void writeJPEGToBuffer(StructVector<unsigned char>* buffer, int quality) const override;
   bool saveJPEG(const QString& fileName, int quality, ErrorLog* log) const;
   bool readJPEGFromBuffer(const StructVector<unsigned char>& buffer);
   bool savePNGStream(std::ostream* stream, ErrorLog* log, int compressionLevel) const;

@@ -24,6 +24,7 @@ public:
   ImageColor* copy(bool copyData) const override;
   using Image::setHasAlphaChannel;
 
+  void writeJPEGToBuffer(StructVector<unsigned char>* buffer, int quality) const override;
   bool saveJPEG(const QString& fileName, int quality, ErrorLog* log) const;
   bool readJPEGFromBuffer(const StructVector<unsigned char>& buffer);
   bool savePNGStream(std::ostream* stream, ErrorLog* log, int compressionLevel) const;
