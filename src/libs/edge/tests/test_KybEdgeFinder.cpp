@@ -122,7 +122,9 @@ TEST(EdgeFinderMonotonPart, FindsTheRisingRunAroundTheMiddle)
     {{1, 2}, 10.0, 0, 2},
     // Small dips and flats are passed over, the fall to 0 ends the run.
     {{0, 0, 50, 100, 100, 95, 100, 0}, 10.0, 1, 7},
-    // A dip deeper than the tolerance ends the run before it.
+    // A dip of exactly the tolerance is passed over, a deeper one ends the run.
+    {{0, 50, 100, 90, 120}, 10.0, 0, 5},
+    {{0, 50, 100, 89, 120}, 10.0, 0, 3},
     {{0, 0, 50, 100, 100, 95, 100, 0}, 4.0, 1, 5},
     // Only strict rises move the ends: trailing flats stay outside.
     {{5, 5, 10, 20, 30, 30, 30}, 10.0, 1, 5},
@@ -130,7 +132,9 @@ TEST(EdgeFinderMonotonPart, FindsTheRisingRunAroundTheMiddle)
     {{5, 4, 3, 2, 1}, 10.0, 2, 3},
     // A rise beyond a passed-over bump still counts.
     {{0, 10, 5, 20, 30, 25, 40, 50, 60}, 10.0, 0, 9},
-    // Backwards, a sample well above the lowest one so far ends the run.
+    // Backwards, a bump of exactly the tolerance is passed over, a sample well
+    // above the lowest one so far ends the run.
+    {{80, 90, 80, 100, 120}, 10.0, 0, 5},
     {{90, 70, 60, 80, 100, 120, 140}, 10.0, 2, 7},
   };
   for (const MonotonCase& c : cases) {
@@ -360,6 +364,19 @@ TEST(EdgeFinderGradient, FailsWhenTheStrongestChangeIsAFall)
   // Inverted, the fall is the strongest rise.
   ASSERT_TRUE(EdgeFinder::findEdgeGradientImg(img.get(), 20, Vec(1.5, 4.5), Vec(1, 0), &edge, true));
   EXPECT_NEAR(edge.x, 12.0, POSITION_TOLERANCE);
+}
+
+TEST(EdgeFinderGradient, TheFirstOfEqualChangesWins)
+{
+  const auto twoRises = drawImage<Image8>(30, 10, [](unsigned x, unsigned) { return x < 9 ? 10u : x < 16 ? 60u : 110u; });
+  const auto riseThenFall = drawImage<Image8>(30, 10, [](unsigned x, unsigned) { return x < 9 ? 10u : x < 16 ? 60u : 10u; });
+  const auto fallThenRise = drawImage<Image8>(30, 10, [](unsigned x, unsigned) { return x < 9 ? 60u : x < 16 ? 10u : 60u; });
+  Vec edge(-1, -1);
+  ASSERT_TRUE(EdgeFinder::findEdgeGradientImg(twoRises.get(), 20, Vec(1.5, 4.5), Vec(1, 0), &edge, false));
+  EXPECT_NEAR(edge.x, 9.0, POSITION_TOLERANCE);
+  ASSERT_TRUE(EdgeFinder::findEdgeGradientImg(riseThenFall.get(), 20, Vec(1.5, 4.5), Vec(1, 0), &edge, false));
+  EXPECT_NEAR(edge.x, 9.0, POSITION_TOLERANCE);
+  EXPECT_FALSE(EdgeFinder::findEdgeGradientImg(fallThenRise.get(), 20, Vec(1.5, 4.5), Vec(1, 0), &edge, false));
 }
 
 TEST(EdgeFinderGradient, FailsWhenTheLineLeavesTheInnerRegionBeforeItsLength)
