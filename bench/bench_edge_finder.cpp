@@ -1,10 +1,14 @@
 // Edge finding on the marker finder's road: rising runs of short profiles and
-// radial threshold scans across a bright disc.
+// radial threshold scans across a bright disc; and the exposure merge of two
+// camera-sized 8-bit images.
 #include <KybEdgeFinder.h>
+#include <image16.h>
 #include <image8.h>
+#include <kyb_ip.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -79,6 +83,25 @@ void BM_ThresholdScanOutwards(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * RAYS);
 }
 BENCHMARK(BM_ThresholdScanOutwards);
+
+void BM_CombineExposures(benchmark::State& state)
+{
+  const unsigned width = 2048, height = 2048;
+  Kyb::Image8 dark(width, height), bright(width, height);
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> scene(0, 255);
+  for (unsigned y = 0; y < height; ++y)
+    for (unsigned x = 0; x < width; ++x) {
+      const int v = scene(random);
+      dark.setPixel(x, y, static_cast<unsigned char>(v / 2));
+      bright.setPixel(x, y, static_cast<unsigned char>(std::min(255, v * 2)));
+    }
+  Kyb::Image16 merged;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(Kyb::IP::combine({&dark, &bright}, &merged));
+  state.SetItemsProcessed(state.iterations() * width * height);
+}
+BENCHMARK(BM_CombineExposures)->Unit(benchmark::kMillisecond);
 
 } // namespace
 BENCHMARK_MAIN();
