@@ -26,6 +26,10 @@ ConnectionDataListener::~ConnectionDataListener() = default;
 namespace {
 
 constexpr unsigned int CONNECT_RETRY_MS = 50;
+// Type byte, 32-bit id and 32-bit payload size.
+constexpr unsigned int FRAME_HEADER_SIZE = 9;
+// Payloads up to this size travel in one write with their header.
+constexpr uint32_t JOINED_PAYLOAD_LIMIT = 64 * 1024;
 // A payload is received in steps of at most this size beyond what has arrived,
 // so an announced size costs memory only as its bytes really come in.
 constexpr size_t RECEIVE_STEP = 1u << 20;
@@ -480,16 +484,29 @@ bool Connection::read(void* data, unsigned int size, unsigned int timeout, Modul
 
 bool Connection::sendData(char type, int id, const Data& data, unsigned int timeout, ModuleError* error)
 {
+  // Type, id and size, then the payload: the same bytes as four separate writes,
+  // but a small frame leaves in one piece and wakes the peer once.
   const uint32_t size = data.getSize();
-  return write(&type, 1, timeout, error) && write(&id, 4, timeout, error) && write(&size, 4, timeout, error) &&
-         (size == 0 || write(data.getDataPointer(), size, timeout, error));
+  std::vector<char> frame(FRAME_HEADER_SIZE);
+  frame[0] = type;
+  std::memcpy(&frame[1], &id, 4);
+  std::memcpy(&frame[5], &size, 4);
+  const bool joined = size <= JOINED_PAYLOAD_LIMIT;
+  if (joined)
+    frame.insert(frame.end(), data.getDataPointer(), data.getDataPointer() + size);
+  return write(frame.data(), unsigned(frame.size()), timeout, error) &&
+         (joined || write(data.getDataPointer(), size, timeout, error));
 }
 
 bool Connection::receiveData(char* type, int* id, Data* data, unsigned int timeout, ModuleError* error)
 {
-  uint32_t size = 0;
-  if (!read(type, 1, timeout, error) || !read(id, 4, timeout, error) || !read(&size, 4, timeout, error))
+  char header[FRAME_HEADER_SIZE];
+  if (!read(header, FRAME_HEADER_SIZE, timeout, error))
     return false;
+  uint32_t size = 0;
+  *type = header[0];
+  std::memcpy(id, &header[1], 4);
+  std::memcpy(&size, &header[5], 4);
   if (size > maxFrameSize) {
     log->logFormat(1, "connection: receiveData: frame of %u bytes exceeds the limit of %u", size, maxFrameSize);
     dropConnection();
