@@ -345,15 +345,20 @@ bool Connection::storeConnection(int fd, const char* operation, ModuleError* err
   return true;
 }
 
-bool Connection::waitForClient(unsigned int timeout, ModuleError* error)
+bool Connection::addressWhenUnconnected(const char* operation, sockaddr_un* address, ModuleError* error)
 {
   if (takeHandle() >= 0) {
-    log->logFormat(1, "connection: waitForClient (%s): connection already exists", pipe->path.c_str());
+    log->logFormat(1, "connection: %s (%s): connection already exists", operation, pipe->path.c_str());
     fail(error, ModuleError::ERROR_NO_CONNECTION);
     return false;
   }
+  return pipe->socketAddress(address, operation, error);
+}
+
+bool Connection::waitForClient(unsigned int timeout, ModuleError* error)
+{
   sockaddr_un address;
-  if (!pipe->socketAddress(&address, "waitForClient", error))
+  if (!addressWhenUnconnected("waitForClient", &address, error))
     return false;
   const int listener = bindListener(address);
   if (listener < 0) {
@@ -402,13 +407,8 @@ bool Connection::connectToServerEx(unsigned int timeout, OS::PID serverProcess, 
 
 bool Connection::connect(bool retry, unsigned int timeout, const OS::PID& serverProcess, ModuleError* error)
 {
-  if (takeHandle() >= 0) {
-    log->logFormat(1, "connection: connectToServer (%s): connection already exists", pipe->path.c_str());
-    fail(error, ModuleError::ERROR_NO_CONNECTION);
-    return false;
-  }
   sockaddr_un address;
-  if (!pipe->socketAddress(&address, "connectToServer", error))
+  if (!addressWhenUnconnected("connectToServer", &address, error))
     return false;
   log->logFormat(2, "connection: connectToServer: trying to connect to process %d on connection %s...",
                  serverProcess.pid, pipe->path.c_str());

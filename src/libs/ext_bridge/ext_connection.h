@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct sockaddr_un;
+
 namespace ExtModule {
 
 class Data;
@@ -96,6 +98,7 @@ private:
   struct PipeState;
   friend struct PipeState;
 
+  bool addressWhenUnconnected(const char* operation, sockaddr_un* address, ModuleError* error);
   bool connect(bool retry, unsigned int timeout, const OS::PID& serverProcess, ModuleError* error);
   bool storeConnection(int fd, const char* operation, ModuleError* error);
   int takeHandle();

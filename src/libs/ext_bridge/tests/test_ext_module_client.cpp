@@ -242,17 +242,19 @@ TEST_F(ModuleClientTest, ProgramsThatCannotServe)
   {
     const char* dir;
     const char* program;
+    unsigned int startTimeout;
     int code;
     const char* logText;
   };
-  // sleep gets our process number as its argument: it runs but never listens.
-  const Case cases[] = {{ECHO_DIR, "no_such_module", 30, "cannot start module: file not found: "},
-                        {"/bin", "true", 30, "module started"},
-                        {"/bin", "sleep", 31, "stopped module forcibly after 0 ms"}};
+  // true ends at once: the connecting stops as soon as it is gone. sleep gets our
+  // process number as its argument: it runs but never listens.
+  const Case cases[] = {{ECHO_DIR, "no_such_module", LONG_WAIT, 30, "cannot start module: file not found: "},
+                        {"/bin", "true", LONG_WAIT, 30, "server process does not exist"},
+                        {"/bin", "sleep", 300, 31, "stopped module forcibly after 0 ms"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
     EchoClient client(name);
-    client.setStartTimeout(300);
+    client.setStartTimeout(c.startTimeout);
     ModuleError error;
     EXPECT_FALSE(client.start(c.program, c.dir, ModuleClientBase::START_PROGRAM, &error));
     EXPECT_EQ(error.getErrorCode(), c.code);
@@ -324,6 +326,11 @@ TEST_F(ModuleClientTest, ModuleStartedByHandIsUsedAndLeftToEndByItself)
   EXPECT_EQ(client.call(EchoFunction::ECHO, request, &error).getInt(), 2);
   client.stop();
   EXPECT_FALSE(client.isActive());
+  std::string clientLogFile, serverLogFile;
+  client.getLogFileName(&clientLogFile, &serverLogFile);
+  const std::string log = ChannelTest::readFile(clientLogFile);
+  EXPECT_NE(log.find("connected to manually started module"), std::string::npos) << log;
+  EXPECT_EQ(log.find("stop module"), std::string::npos) << log;
 
   // The module ends by itself after the quit, with success.
   pollfd exited{manual.handle, POLLIN, 0};
