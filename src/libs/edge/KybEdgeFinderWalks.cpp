@@ -174,7 +174,8 @@ int deltaThreshold(const GreyView<Pixel>& view, const BaVec2d<int>& start, int d
   // Outside the image every walk ends at once and no reference is needed.
   int reference = 0;
   if (view.contains(start.x, start.y)) {
-    reference = int(view.sample(Vec2d(start.x, start.y)));
+    // Through 64 bits: grey values of 32-bit images wrap like the pixels do.
+    reference = int(std::int64_t(view.sample(Vec2d(start.x, start.y))));
     if (invert)
       reference = int(view.largestValue() - std::uint32_t(reference));
   }
