@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -289,8 +290,28 @@ std::optional<std::pair<std::uint32_t, unsigned int>> canonicalRotation(std::uin
   return std::pair{smallest, rotation};
 }
 
-// Code numbers by canonical word: the aperiodic rotation classes in ascending
-// order of their smallest rotation.
+// The codes a family keeps apart: numbers 0 .. count - 1.
+constexpr unsigned int CODE_COUNTS[3] = {100, 300, 429};
+
+int familyIndex(unsigned int bits)
+{
+  return bits == 10 ? 0 : (bits == 12 ? 1 : 2);
+}
+
+// A ring word is a code when it is aperiodic (so rotation cannot be mistaken
+// for another code), has at least two mark and two background bits (a blob
+// or a gap on an empty ring is no code) and, where the family has room for
+// it, even weight, so that one misread bit gives no code instead of a wrong one.
+bool isCodeWord(std::uint32_t word, unsigned int bits)
+{
+  const int weight = std::popcount(word);
+  if (weight < 2 || weight > int(bits) - 2)
+    return false;
+  return bits != 15 || weight % 2 == 0;
+}
+
+// Code numbers by canonical word (the smallest rotation), in ascending order
+// of that word, at most the family's count.
 const std::map<std::uint32_t, int>& codeBook(unsigned int bits)
 {
   static const std::array<std::map<std::uint32_t, int>, 3> books = [] {
@@ -300,16 +321,55 @@ const std::map<std::uint32_t, int>& codeBook(unsigned int bits)
     {
       const unsigned int n = familyBits[family];
       int next = 0;
-      for (std::uint32_t word = 0; word < (1u << n); ++word)
+      for (std::uint32_t word = 0; word < (1u << n) && unsigned(next) < CODE_COUNTS[family]; ++word)
       {
         const auto canonical = canonicalRotation(word, n);
-        if (canonical && canonical->first == word)
+        if (canonical && canonical->first == word && isCodeWord(word, n))
           result[family].emplace(word, next++);
       }
     }
     return result;
   }();
-  return books[bits == 10 ? 0 : (bits == 12 ? 1 : 2)];
+  return books[familyIndex(bits)];
+}
+
+struct RingWord
+{
+  std::uint32_t word = 0;
+  unsigned int phase = 0;
+  bool clear = false;
+};
+
+// Bits of the ring read at the sample phase whose bits agree best with their
+// samples, so that the ring may be turned by any number of samples. Every bit
+// must be clear: no more than a third of its samples may disagree.
+RingWord readRing(const std::vector<bool>& mark, unsigned int samplesPerBit, unsigned int bits)
+{
+  const std::size_t n = mark.size();
+  RingWord best;
+  std::size_t bestDisagreement = n + 1;
+  for (unsigned int phase = 0; phase < samplesPerBit; ++phase)
+  {
+    RingWord candidate{0, phase, true};
+    std::size_t disagreement = 0;
+    for (unsigned int bit = 0; bit < bits; ++bit)
+    {
+      unsigned int marks = 0;
+      for (unsigned int k = 0; k < samplesPerBit; ++k)
+        marks += mark[(phase + bit * samplesPerBit + k) % n] ? 1 : 0;
+      const unsigned int minority = std::min(marks, samplesPerBit - marks);
+      disagreement += minority;
+      candidate.clear &= 3 * minority <= samplesPerBit;
+      if (2 * marks > samplesPerBit)
+        candidate.word |= 1u << bit;
+    }
+    if (disagreement < bestDisagreement)
+    {
+      bestDisagreement = disagreement;
+      best = candidate;
+    }
+  }
+  return best;
 }
 } // namespace
 
@@ -325,25 +385,23 @@ bool Ellipse::findBarcode(const std::vector<double>& profile, double threshold, 
   if (bits == 0 || bits != bitsOfFamily(family) || samplesPerBit == 0 ||
       profile.size() != std::size_t(samplesPerBit) * bits)
     return false;
-  std::uint32_t word = 0;
-  for (unsigned int bit = 0; bit < bits; ++bit)
-  {
-    unsigned int markSamples = 0;
-    for (unsigned int sample = 0; sample < samplesPerBit; ++sample)
-    {
-      const double grey = profile[bit * samplesPerBit + sample];
-      if (whiteOnBlack ? grey > threshold : grey < threshold)
-        ++markSamples;
-    }
-    if (2 * markSamples > samplesPerBit)
-      word |= 1u << bit;
-  }
+  std::vector<bool> mark(profile.size());
+  for (std::size_t i = 0; i < profile.size(); ++i)
+    mark[i] = whiteOnBlack ? profile[i] > threshold : profile[i] < threshold;
+  const RingWord ring = readRing(mark, samplesPerBit, bits);
+  if (!ring.clear)
+    return false;
   // All-background and all-mark rings are periodic, so an uncoded dot fails.
-  const auto canonical = canonicalRotation(word, bits);
+  const auto canonical = canonicalRotation(ring.word, bits);
   if (!canonical)
     return false;
-  setEllipseId(codeBook(bits).at(canonical->first));
-  m_bcAngle = 2.0 * std::numbers::pi * canonical->second / bits;
+  const std::map<std::uint32_t, int>& book = codeBook(bits);
+  const auto code = book.find(canonical->first);
+  if (code == book.end())
+    return false;
+  setEllipseId(code->second);
+  const unsigned int startSample = ring.phase + canonical->second * samplesPerBit;
+  m_bcAngle = 2.0 * std::numbers::pi * startSample / double(profile.size());
   return true;
 }
 

@@ -33,10 +33,14 @@ public:
   double adjust(const std::vector<BaVec2d<double>>& points);
 
   // Decodes the code ring from `bits` x `samplesPerBit` grey values sampled
-  // once around the mark. A bit is set where the majority of its samples show
-  // mark colour. Codes are the rotation classes of aperiodic ring words,
-  // numbered in the order of their smallest rotation. On success the code is
-  // the ellipse id and the code ring angle is set; false leaves both alone.
+  // once around the mark, starting anywhere. A bit is set where the majority
+  // of its samples show mark colour, at the sample phase that fits the bits
+  // best; a bit with a third of its samples or more against it is damaged and
+  // gives no code. Codes are rotation classes of aperiodic ring words with two
+  // to bits - 2 mark bits (even weight for 15 bits), numbered in the order of
+  // their smallest rotation, 97, 300 and 429 codes for the three families. On
+  // success the code is the ellipse id and the code ring angle is set; false
+  // leaves both alone.
   bool findBarcode(const std::vector<double>& profile, double threshold, unsigned int samplesPerBit,
                    unsigned int bits, bool whiteOnBlack, Barcode_t family);
   // The number of codes of a family.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <map>
 #include <set>
 
 using namespace Kyb;
@@ -88,73 +89,123 @@ TEST(EllipseTest, NoEllipseIsAFailure)
 namespace
 {
 // A ring profile of 6 samples per bit for `word` (bit 0 first), dark marks on a
-// bright background unless white on black, starting `shift` bits further on.
-std::vector<double> ringProfile(std::uint32_t word, unsigned bits, unsigned shift, bool whiteOnBlack)
+// bright background unless white on black, starting `shiftSamples` samples on.
+std::vector<double> ringProfile(std::uint32_t word, unsigned bits, unsigned shiftSamples, bool whiteOnBlack)
 {
   std::vector<double> profile;
-  for (unsigned i = 0; i < bits; ++i)
+  for (unsigned i = 0; i < 6 * bits; ++i)
   {
-    const bool mark = (word >> ((i + shift) % bits)) & 1;
-    for (int s = 0; s < 6; ++s)
-      profile.push_back(mark == whiteOnBlack ? 200.0 : 40.0);
+    const bool mark = (word >> (((i + shiftSamples) / 6) % bits)) & 1;
+    profile.push_back(mark == whiteOnBlack ? 200.0 : 40.0);
   }
   return profile;
 }
-} // namespace
 
-TEST(EllipseTest, CodeCountsAreTheAperiodicRingClasses)
+int decode(const std::vector<double>& profile, unsigned bits, bool whiteOnBlack, Ellipse::Barcode_t family)
 {
-  // Number of binary Lyndon words: (1/n) sum over d | n of mu(d) 2^(n/d).
-  EXPECT_EQ(Ellipse::getNumberOfCodes(Ellipse::BARCODE_10), (1024u - 32 - 4 + 2) / 10);
-  EXPECT_EQ(Ellipse::getNumberOfCodes(Ellipse::BARCODE_12), (4096u - 64 - 16 + 4) / 12);
-  EXPECT_EQ(Ellipse::getNumberOfCodes(Ellipse::BARCODE_15), (32768u - 32 - 8 + 2) / 15);
+  Ellipse ellipse;
+  return ellipse.findBarcode(profile, 120, 6, bits, whiteOnBlack, family) ? ellipse.getEllipseId() : -1;
 }
 
-TEST(EllipseTest, BarcodeIsRotationInvariantAndDistinct)
+struct Family
 {
-  std::set<int> ids;
-  for (std::uint32_t word : {0b0000000001u, 0b0000000011u, 0b0001101101u, 0b0111111111u})
+  Ellipse::Barcode_t family;
+  unsigned bits;
+  unsigned codes;
+};
+constexpr Family FAMILIES[] = {{Ellipse::BARCODE_10, 10, 97}, {Ellipse::BARCODE_12, 12, 300},
+                               {Ellipse::BARCODE_15, 15, 429}};
+
+// Every ring word that decodes, with its code.
+std::vector<std::pair<std::uint32_t, int>> decodableWords(const Family& f)
+{
+  std::vector<std::pair<std::uint32_t, int>> words;
+  for (std::uint32_t word = 0; word < (1u << f.bits); ++word)
+  {
+    const int code = decode(ringProfile(word, f.bits, 0, false), f.bits, false, f.family);
+    if (code >= 0)
+      words.emplace_back(word, code);
+  }
+  return words;
+}
+} // namespace
+
+// The finder keeps codes 0 .. 99, 299 and 428 of the three families apart:
+// every code must lie there, each reached by exactly its rotations.
+TEST(EllipseTest, CodesFillTheFamilysRangeAndRotationsShareThem)
+{
+  for (const Family& f : FAMILIES)
+  {
+    EXPECT_EQ(f.codes, Ellipse::getNumberOfCodes(f.family));
+    std::map<int, std::set<std::uint32_t>> wordsOfCode;
+    for (const auto& [word, code] : decodableWords(f))
+      wordsOfCode[code].insert(word);
+    ASSERT_EQ(f.codes, wordsOfCode.size()) << f.bits;
+    EXPECT_EQ(0, wordsOfCode.begin()->first);
+    EXPECT_EQ(int(f.codes) - 1, wordsOfCode.rbegin()->first);
+    for (const auto& [code, words] : wordsOfCode)
+    {
+      // An aperiodic word has exactly `bits` distinct rotations.
+      EXPECT_EQ(f.bits, words.size()) << code;
+      const std::uint32_t word = *words.begin();
+      for (unsigned by = 1; by < f.bits; ++by)
+        EXPECT_TRUE(words.count(((word >> by) | (word << (f.bits - by))) & ((1u << f.bits) - 1)));
+    }
+  }
+}
+
+// One misread bit of a 15-bit ring never turns into another code.
+TEST(EllipseTest, SingleBitErrorsOfFifteenBitCodesGiveNoCode)
+{
+  const Family& f = FAMILIES[2];
+  for (const auto& [word, code] : decodableWords(f))
+    for (unsigned bit = 0; bit < f.bits; ++bit)
+      EXPECT_EQ(-1, decode(ringProfile(word ^ (1u << bit), f.bits, 0, false), f.bits, false, f.family))
+        << word << " " << bit;
+}
+
+TEST(EllipseTest, BarcodeIsTheSameForEveryTurnOfTheRing)
+{
+  for (std::uint32_t word : {0b0000000011u, 0b0001101101u, 0b0011111111u})
   {
     Ellipse first;
     ASSERT_TRUE(first.findBarcode(ringProfile(word, 10, 0, false), 120, 6, 10, false, Ellipse::BARCODE_10));
-    EXPECT_GE(first.getEllipseId(), 0);
-    EXPECT_LT(first.getEllipseId(), 99);
-    ids.insert(first.getEllipseId());
-    for (unsigned shift = 1; shift < 10; ++shift)
+    for (unsigned shift = 1; shift < 60; ++shift)
     {
       Ellipse turned;
-      ASSERT_TRUE(turned.findBarcode(ringProfile(word, 10, shift, true), 120, 6, 10, true, Ellipse::BARCODE_10));
+      ASSERT_TRUE(turned.findBarcode(ringProfile(word, 10, shift, true), 120, 6, 10, true, Ellipse::BARCODE_10))
+        << shift;
       EXPECT_EQ(turned.getEllipseId(), first.getEllipseId());
-      // The code start moved back by the shift.
-      EXPECT_NEAR(std::remainder(turned.getBCAngle() - first.getBCAngle() + 2 * pi * shift / 10, 2 * pi), 0.0,
+      // The code start moved back by the turn.
+      EXPECT_NEAR(std::remainder(turned.getBCAngle() - first.getBCAngle() + 2 * pi * shift / 60, 2 * pi), 0.0,
                   1e-12);
     }
   }
-  EXPECT_EQ(ids.size(), 4u);
-  // The smallest codes are the smallest canonical words.
-  Ellipse one;
-  ASSERT_TRUE(one.findBarcode(ringProfile(1, 12, 0, false), 120, 6, 12, false, Ellipse::BARCODE_12));
-  EXPECT_EQ(one.getEllipseId(), 0);
 }
 
-TEST(EllipseTest, BarcodeReadsBitsByMajorityAndRefusesUncodedRings)
+TEST(EllipseTest, BarcodeReadsBitsByMajorityAndRefusesDamagedOrUncodedRings)
 {
   std::vector<double> profile = ringProfile(0b0001101101u, 10, 0, false);
   Ellipse clean;
   ASSERT_TRUE(clean.findBarcode(profile, 120, 6, 10, false, Ellipse::BARCODE_10));
-  profile[0] = 200;  // two of six samples of bit 0 disturbed
-  profile[7] = 40;   // and one of bit 1
+  profile[0] = 200; // two of six samples of bit 0 disturbed
+  profile[7] = 40;  // and one of bit 1
   profile[8] = 40;
   Ellipse noisy;
   ASSERT_TRUE(noisy.findBarcode(profile, 120, 6, 10, false, Ellipse::BARCODE_10));
   EXPECT_EQ(noisy.getEllipseId(), clean.getEllipseId());
+  // A bit whose samples alternate cannot be told at any phase.
+  profile = ringProfile(0b0001101101u, 10, 0, false);
+  for (int k = 18; k < 24; k += 2)
+    profile[std::size_t(k)] = 200 - profile[std::size_t(k)] + 40;
+  EXPECT_EQ(-1, decode(profile, 10, false, Ellipse::BARCODE_10));
 
   Ellipse ellipse(BaPoint2d<double>(0, 0, -2));
-  EXPECT_FALSE(ellipse.findBarcode(ringProfile(0, 10, 0, false), 120, 6, 10, false, Ellipse::BARCODE_10));
-  EXPECT_FALSE(ellipse.findBarcode(ringProfile(0x3FF, 10, 0, false), 120, 6, 10, false, Ellipse::BARCODE_10));
-  EXPECT_FALSE(ellipse.findBarcode(ringProfile(0b0101010101, 10, 0, false), 120, 6, 10, false, Ellipse::BARCODE_10));
+  for (std::uint32_t word : {0u, 0x3FFu, 0b0101010101u, 0b0000000001u, 0b0111111111u})
+    EXPECT_FALSE(ellipse.findBarcode(ringProfile(word, 10, 0, false), 120, 6, 10, false, Ellipse::BARCODE_10))
+      << word;
   // Bits that do not match the family, or a profile of the wrong length.
-  EXPECT_FALSE(ellipse.findBarcode(ringProfile(1, 12, 0, false), 120, 6, 12, false, Ellipse::BARCODE_10));
+  EXPECT_FALSE(ellipse.findBarcode(ringProfile(3, 12, 0, false), 120, 6, 12, false, Ellipse::BARCODE_10));
   EXPECT_FALSE(ellipse.findBarcode(std::vector<double>(59, 40.0), 120, 6, 10, false, Ellipse::BARCODE_10));
   EXPECT_EQ(ellipse.getEllipseId(), -2);
   EXPECT_EQ(ellipse.getBCAngle(), -1.0);
