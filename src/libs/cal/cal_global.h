@@ -1,0 +1,3 @@
+#pragma once
+
+#define KYBCALIBRATION_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,3 @@
+#pragma once
+
+#define KYBELLIPSE_EXPORT __attribute__((visibility("default")))
