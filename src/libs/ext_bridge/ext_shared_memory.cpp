@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +17,63 @@
 namespace ExtModule {
 
 std::vector<SharedMemoryNotifier*> SharedMemory::_notifiers;
+
+namespace {
+
+// Blocks that this process has created and not yet released: a name among them
+// is in use, never a leftover.
+class CreatedNames
+{
+public:
+  bool claim(const std::string& name)
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    return names.insert(name).second;
+  }
+  void drop(const std::string& name)
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    names.erase(name);
+  }
+
+private:
+  std::mutex mutex;
+  std::set<std::string> names;
+};
+
+CreatedNames& createdNames()
+{
+  static CreatedNames names;
+  return names;
+}
+
+// A new object of size bytes, readable by its owner only; -1 with errno on failure.
+// The name holds the creator's process number, so an existing object that this
+// process did not create is a leftover of an ended process of that number: it is
+// replaced once. Objects of other users cannot be removed and make this fail.
+int createObject(const std::string& name, unsigned int size)
+{
+  if (size == 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  int fd = -1;
+  for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
+    fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno != EEXIST || ::shm_unlink(name.c_str()) != 0))
+      return -1;
+  }
+  if (fd >= 0 && ::ftruncate(fd, off_t(size)) != 0) {
+    const int code = errno;
+    ::close(fd);
+    ::shm_unlink(name.c_str());
+    errno = code;
+    return -1;
+  }
+  return fd;
+}
+
+} // namespace
 
 SharedMemoryNotifier::SharedMemoryNotifier()
 {
@@ -83,30 +142,21 @@ bool SharedMemory::create()
     return false;
   log->log(2, "shared memory: create");
   const std::string name = "/" + key;
-  // The key holds the creator's process number, so an existing object can only
-  // be a leftover of an ended process of ours: it is replaced once. Objects of
-  // other users cannot be removed and make the creation fail.
-  for (int attempt = 0; attempt < 2 && handle < 0 && size > 0; ++attempt) {
-    handle = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (handle < 0 && (errno != EEXIST || ::shm_unlink(name.c_str()) != 0))
-      break;
-  }
-  if (handle >= 0 && ::ftruncate(handle, off_t(size)) != 0) {
+  if (!createdNames().claim(name)) {
+    errno = EEXIST;
+  } else if ((handle = createObject(name, size)) < 0) {
     const int code = errno;
-    ::close(handle);
-    ::shm_unlink(name.c_str());
-    handle = -1;
+    createdNames().drop(name);
     errno = code;
   }
   if (handle < 0) {
-    if (size == 0)
-      errno = EINVAL;
     log->logFormat(1, "shared memory: create: create file mapping failed: %s (size: %u, file: %s)",
                    OS::getSystemError().c_str(), size, key.c_str());
     release();
     return false;
   }
   creator = true;
+  createdName = name;
   return mapView("create", size);
 }
 
@@ -149,8 +199,10 @@ void SharedMemory::release()
     log->log(2, "shared memory: release");
     ::close(handle);
     handle = -1;
-    if (creator)
-      ::shm_unlink(("/" + key).c_str());
+    if (creator) {
+      ::shm_unlink(createdName.c_str());
+      createdNames().drop(createdName);
+    }
     creator = false;
   }
 }

@@ -68,6 +68,7 @@ private:
   std::string key;
   int handle = -1;
   bool creator = false;
+  std::string createdName; // the object to remove on release; the key may change meanwhile
 };
 
 } // namespace ExtModule

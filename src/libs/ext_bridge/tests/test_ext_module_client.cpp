@@ -265,6 +265,18 @@ TEST_F(ModuleClientTest, ProgramsThatCannotServe)
   }
 }
 
+TEST_F(ModuleClientTest, BlockThatCouldNotBeCreatedStopsTheStart)
+{
+  // A name too long for a shared-memory object.
+  EchoClient client(name + std::string(300, 'n'), 4096);
+  EXPECT_EQ(client.getSharedMemoryDataPointer(), nullptr);
+  ModuleError error;
+  EXPECT_FALSE(startEcho(client, ModuleClientBase::START_PROGRAM, &error));
+  EXPECT_EQ(error.getErrorCode(), 32);
+  EXPECT_FALSE(client.isActive());
+  EXPECT_EQ(client.getModulePID(), OS::NOPID());
+}
+
 TEST_F(ModuleClientTest, WrongProtocolVersionIsRefusedInTheHandshake)
 {
   EnvGuard version("EXT_ECHO_VERSION", "2");

@@ -135,6 +135,27 @@ TEST(SharedMemoryTest, LeftoverOfOurOwnIsReplaced)
   EXPECT_TRUE(memory.write(&byte, 1, 4095));
 }
 
+TEST(SharedMemoryTest, BlockInUseByThisProcessIsNotReplaced)
+{
+  const std::string key = uniqueKey();
+  SharedMemory first(key.c_str(), 64);
+  ASSERT_TRUE(first.create());
+  const char marker = 'M';
+  ASSERT_TRUE(first.write(&marker, 1, 0));
+  SharedMemory second(key.c_str(), 64);
+  EXPECT_FALSE(second.create());
+  SharedMemory attached(key.c_str(), 64);
+  ASSERT_TRUE(attached.attach());
+  char back = 0;
+  ASSERT_TRUE(attached.read(&back, 1, 0));
+  EXPECT_EQ(back, marker);
+
+  // Released, the name is free again; a renamed block still removes its own object.
+  first.setKey("elsewhere");
+  first.release();
+  EXPECT_TRUE(second.create());
+}
+
 TEST(SharedMemoryTest, NotifiersSeeObjectsCreatedAndDestroyedWhileTheyLive)
 {
   struct Recorder : SharedMemoryNotifier
