@@ -22,18 +22,25 @@ std::vector<double> randomData(std::size_t count)
   return data;
 }
 
-void BM_FFT1d(benchmark::State& state)
+// Times `transform` on a fresh copy of `input` in every iteration.
+template <class Transform>
+void runOnCopies(benchmark::State& state, const std::vector<double>& input, double* data, Transform transform)
 {
-  const std::vector<double> input = randomData(2 * N1);
-  std::vector<double> data;
   for (auto _ : state)
   {
     state.PauseTiming();
-    data = input;
+    std::copy(input.begin(), input.end(), data);
     state.ResumeTiming();
-    Kyb::FFT1d::forward_0(data);
-    benchmark::DoNotOptimize(data.data());
+    transform();
+    benchmark::DoNotOptimize(data);
   }
+}
+
+void BM_FFT1d(benchmark::State& state)
+{
+  const std::vector<double> input = randomData(2 * N1);
+  std::vector<double> data(input.size());
+  runOnCopies(state, input, data.data(), [&] { Kyb::FFT1d::forward_0(data); });
 }
 
 void BM_FFTW1d(benchmark::State& state)
@@ -41,30 +48,17 @@ void BM_FFTW1d(benchmark::State& state)
   const std::vector<double> input = randomData(2 * N1);
   auto* data = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * N1));
   fftw_plan plan = fftw_plan_dft_1d(int(N1), data, data, FFTW_BACKWARD, FFTW_ESTIMATE);
-  for (auto _ : state)
-  {
-    state.PauseTiming();
-    std::copy(input.begin(), input.end(), &data[0][0]);
-    state.ResumeTiming();
-    fftw_execute(plan);
-    benchmark::DoNotOptimize(data);
-  }
+  runOnCopies(state, input, &data[0][0], [&] { fftw_execute(plan); });
   fftw_destroy_plan(plan);
   fftw_free(data);
 }
 
+// The one-based 2D layout keeps element 0 in front of the samples.
 void BM_FFT2d(benchmark::State& state)
 {
   const std::vector<double> input = randomData(2 * N2 * N2 + 1);
-  std::vector<double> data;
-  for (auto _ : state)
-  {
-    state.PauseTiming();
-    data = input;
-    state.ResumeTiming();
-    Kyb::FFT2d::forward(data);
-    benchmark::DoNotOptimize(data.data());
-  }
+  std::vector<double> data(input.size());
+  runOnCopies(state, input, data.data(), [&] { Kyb::FFT2d::forward(data); });
 }
 
 void BM_FFTW2d(benchmark::State& state)
@@ -72,14 +66,7 @@ void BM_FFTW2d(benchmark::State& state)
   const std::vector<double> input = randomData(2 * N2 * N2);
   auto* data = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * N2 * N2));
   fftw_plan plan = fftw_plan_dft_2d(int(N2), int(N2), data, data, FFTW_BACKWARD, FFTW_ESTIMATE);
-  for (auto _ : state)
-  {
-    state.PauseTiming();
-    std::copy(input.begin(), input.end(), &data[0][0]);
-    state.ResumeTiming();
-    fftw_execute(plan);
-    benchmark::DoNotOptimize(data);
-  }
+  runOnCopies(state, input, &data[0][0], [&] { fftw_execute(plan); });
   fftw_destroy_plan(plan);
   fftw_free(data);
 }

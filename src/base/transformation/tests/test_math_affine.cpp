@@ -79,41 +79,28 @@ TEST(Affine, WrongPointCountIsAProgramError)
   EXPECT_DEATH(affine.computeTransformationRec(unitSquare, five), "Internal program error: Vectors have not the size 4!");
 }
 
+// Appending composes this map first. Affine maps compose exactly; with x*y
+// terms the composition stays bilinear (and so exact) when the first map
+// scales the axes separately or the second one is affine.
 TEST(Affine, AppendComposesThisFirst)
 {
   Affine first;
   first.a[0] = 1, first.a[1] = 2, first.a[2] = 0.5, first.b[0] = -3, first.b[1] = 0.25, first.b[2] = 1.5;
   Affine second;
   second.a[0] = 0.5, second.a[1] = -1, second.a[2] = 2, second.b[0] = 4, second.b[1] = 3, second.b[2] = -0.5;
-  Affine composed = first;
-  composed.append(second);
-  for (const V p : {V(0.3, -2), V(5, 7), V(-1, 0.5)})
-  {
-    const V expected = second.transform(first.transform(p));
-    EXPECT_NEAR(expected.x, composed.transform(p).x, 1e-12);
-    EXPECT_NEAR(expected.y, composed.transform(p).y, 1e-12);
-  }
-}
-
-// Composition with x*y terms stays bilinear (and so exact) when the first map
-// scales the axes separately or the second one is affine.
-TEST(Affine, AppendKeepsTheMixedTermsOfExactlyBilinearCompositions)
-{
   Affine axisScaling;
   axisScaling.a[0] = 1.5, axisScaling.a[1] = -2, axisScaling.b[0] = 0.25, axisScaling.b[2] = 3;
   Affine bilinear;
   bilinear.a[0] = 0.5, bilinear.a[1] = -1, bilinear.a[2] = 2, bilinear.a[3] = 0.75;
   bilinear.b[0] = 4, bilinear.b[1] = 3, bilinear.b[2] = -0.5, bilinear.b[3] = -1.25;
-  Affine affine;
-  affine.a[0] = -1, affine.a[1] = 0.5, affine.a[2] = 2, affine.b[0] = 3, affine.b[1] = -1.5, affine.b[2] = 0.25;
-  const std::pair<Affine, Affine> cases[] = {{axisScaling, bilinear}, {bilinear, affine}};
-  for (const auto& [first, second] : cases)
+  const std::pair<Affine, Affine> cases[] = {{first, second}, {axisScaling, bilinear}, {bilinear, first}};
+  for (const auto& [inner, outer] : cases)
   {
-    Affine composed = first;
-    composed.append(second);
+    Affine composed = inner;
+    composed.append(outer);
     for (const V p : {V(0.3, -2), V(5, 7), V(-1, 0.5)})
     {
-      const V expected = second.transform(first.transform(p));
+      const V expected = outer.transform(inner.transform(p));
       EXPECT_NEAR(expected.x, composed.transform(p).x, 1e-12);
       EXPECT_NEAR(expected.y, composed.transform(p).y, 1e-12);
     }

@@ -116,42 +116,32 @@ TEST(WxBestfit, CylinderFitRecoversAxisAndRadius) {
   }
 }
 
+// From either start routine: noisy points give the cone within the noise;
+// exact points give it exactly and within a small part of the iteration
+// budget (a slow or cycling iteration would use up much of it).
 TEST(WxBestfit, ConeFitFromEitherStartRecoversApexAndAngle) {
   const Vec apex = {1, 1, 1}, axis = unit({0, 0.6, 0.8});
   const double alpha = 0.4;
-  const auto pts = conePoints(apex, axis, alpha, 2, 10, 400, Noise(kSigma));
-  for (StartFunction start : {&kegel0, &kegel_mit_grossem_oeffnungswinkel}) {
-    FElement e(&kegel_obj);
-    e.grob_start = start;
-    load(e, pts);
-    e.Grob();
-    e.max_it = 5000;
-    EXPECT_GT(e.Bestfit(1e-12), 0);
-    EXPECT_NEAR(e.par[0], alpha, 1e-3);
-    EXPECT_GT(dot(axisOf(e), axis), 1 - 1e-5);
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(e.pos[k], apex[k], 2e-2);
-    EXPECT_NEAR(e.fabw, kSigma, 0.2 * kSigma);
-  }
-}
-
-// Exact data: from either start the iteration converges quickly and exactly;
-// a slow or cycling iteration would use up a large part of its budget.
-TEST(WxBestfit, ConeFitOnExactDataConvergesInFewIterations) {
-  const Vec apex = {1, 1, 1}, axis = unit({0, 0.6, 0.8});
-  const double alpha = 0.4;
-  const auto pts = conePoints(apex, axis, alpha, 2, 10, 400, Noise(0.0));
-  for (StartFunction start : {&kegel0, &kegel_mit_grossem_oeffnungswinkel}) {
-    FElement e(&kegel_obj);
-    e.grob_start = start;
-    load(e, pts);
-    e.Grob();
-    e.max_it = 5000;
-    const int iterations = e.Bestfit(1e-12);
-    EXPECT_GT(iterations, 0);
-    EXPECT_LT(iterations, 100);
-    EXPECT_NEAR(e.par[0], alpha, 1e-9);
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(e.pos[k], apex[k], 1e-7);
-    EXPECT_LT(e.fabw, 1e-8);
+  const struct {
+    double sigma, angleTol, apexTol, deviationTol;
+    int maxIterations;
+  } cases[] = {{kSigma, 1e-3, 2e-2, 0.2 * kSigma, 5000}, {0.0, 1e-9, 1e-7, 1e-8, 100}};
+  for (const auto& c : cases) {
+    const auto pts = conePoints(apex, axis, alpha, 2, 10, 400, Noise(c.sigma));
+    for (StartFunction start : {&kegel0, &kegel_mit_grossem_oeffnungswinkel}) {
+      FElement e(&kegel_obj);
+      e.grob_start = start;
+      load(e, pts);
+      e.Grob();
+      e.max_it = 5000;
+      const int iterations = e.Bestfit(1e-12);
+      EXPECT_GT(iterations, 0);
+      EXPECT_LT(iterations, c.maxIterations);
+      EXPECT_NEAR(e.par[0], alpha, c.angleTol);
+      EXPECT_GT(dot(axisOf(e), axis), 1 - 1e-5);
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(e.pos[k], apex[k], c.apexTol);
+      EXPECT_NEAR(e.fabw, c.sigma, c.deviationTol);
+    }
   }
 }
 
