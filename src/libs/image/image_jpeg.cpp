@@ -15,6 +15,7 @@ namespace Kyb::ImageNS
 namespace
 {
 constexpr std::uint32_t WORK_SIZE = 65536;
+constexpr std::int64_t MAX_DECODER_MEMORY = std::int64_t(1) << 30;
 
 Kyb::Mutex s_destinationMutex("Kyb::ImageNS::JPEGOutputBuffer", "image_jpeg", __LINE__);
 Kyb::Mutex s_sourceMutex("Kyb::ImageNS::JPEGInputBuffer", "image_jpeg", __LINE__);
@@ -52,6 +53,10 @@ JpegDecoder::JpegDecoder() : m_error{}, m_info{}
   installSilentError(m_error);
   m_info.err = &m_error.manager;
   m_created = guarded(m_error, [this] { jpeg_create_decompress(&m_info); });
+  // Progressive streams keep every coefficient of the image; a forged size
+  // must end in an error, not in gigabytes of them.
+  if (m_created)
+    m_info.mem->max_memory_to_use = MAX_DECODER_MEMORY;
 }
 
 JpegDecoder::~JpegDecoder()

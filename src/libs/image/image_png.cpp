@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -14,6 +15,25 @@ namespace Kyb::ImageNS
 {
 namespace
 {
+// Text and profile chunks of real images stay far below this.
+constexpr png_alloc_size_t MAX_CHUNK_BYTES = 8000000;
+// No single block of libpng's own comes near this: the pixels go straight
+// into the image's rows, libpng holds one row at most.
+constexpr png_alloc_size_t MAX_LIBPNG_BLOCK = png_alloc_size_t(64) << 20;
+
+// libpng allocates a chunk's buffer from the length that the file claims,
+// even when the chunk limit has only produced a warning; refusing the block
+// makes libpng drop the chunk instead.
+png_voidp boundedMalloc(png_structp, png_alloc_size_t size)
+{
+  return size <= MAX_LIBPNG_BLOCK ? std::malloc(size) : nullptr;
+}
+
+void plainFree(png_structp, png_voidp block)
+{
+  std::free(block);
+}
+
 PngStreamContext* contextOf(png_structp png, bool ioPointer)
 {
   return static_cast<PngStreamContext*>(ioPointer ? png_get_io_ptr(png) : png_get_error_ptr(png));
@@ -113,7 +133,8 @@ void PNGWarning(png_structp png, png_const_charp message)
 
 PngReader::PngReader(PngStreamContext* context)
 {
-  m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, context, PNGError, PNGWarning);
+  m_png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, context, PNGError, PNGWarning, nullptr, boundedMalloc,
+                                   plainFree);
   if (!m_png)
     return;
   m_info = png_create_info_struct(m_png);
@@ -121,6 +142,8 @@ PngReader::PngReader(PngStreamContext* context)
   if (!isValid())
     return;
   png_set_read_fn(m_png, context, PNGReadData);
+  // A chunk's length comes from the file, and so does the size of a compressed text once inflated.
+  png_set_chunk_malloc_max(m_png, MAX_CHUNK_BYTES);
   // A colour profile that does not match its sRGB name is harmless here; its warning would only fill the log.
   png_set_option(m_png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
 }

@@ -240,6 +240,10 @@ TEST(PngImages, HeaderOnlyReadsSizeAndAttributes)
 TEST(PngImages, UnreadableStreamsAreReportedNotFatal)
 {
   const std::string grey = PngFixture::make({}, Rows(2, {1, 2}));
+  // A text chunk that claims almost 2 GB: refused before libpng allocates them.
+  std::string forged = headerOnlyPng(2, 2, PNG_COLOR_TYPE_GRAY);
+  forged.resize(forged.size() - 8);
+  forged += std::string{0x74, 0x43, 0x6F, 0x0C} + "tEXt" + "Comment";
   struct Case
   {
     const char* name;
@@ -267,7 +271,17 @@ TEST(PngImages, UnreadableStreamsAreReportedNotFatal)
       loaded = load(image, c.bytes, &log);
     }
     EXPECT_FALSE(loaded);
-    EXPECT_EQ(log.getLog(), c.log);
+    EXPECT_EQ(log.getLog(), c.log) << log.getLog().toStdString();
+  }
+
+  {
+    Reader8 image;
+    ErrorLog log(true);
+    EXPECT_FALSE(load(image, forged, &log));
+    EXPECT_TRUE(log.getLog().startsWith(
+        QStringLiteral("warning while reading file. libpng says: tEXt: chunk data is too large\n")))
+        << log.getLog().toStdString();
+    EXPECT_TRUE(log.getLog().endsWith(QStringLiteral("\nfail to load image")));
   }
 
   std::istringstream failed(grey);
