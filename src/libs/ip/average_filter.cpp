@@ -8,73 +8,97 @@ using namespace IPNS;
 
 namespace
 {
-// Exact quotient n / d of 32-bit numbers by one multiplication: with
-// c = ceil(2^64 / d), (c * n) >> 64 equals floor(n / d) for all 32-bit n and d.
+// Exact quotients by one multiplication. With c = ceil(2^64 / d),
+// (c * n) >> 64 equals floor(n / d) for all 32-bit n; with c = ceil(2^32 / d),
+// (c * n) >> 32 does so while n * d <= 2^32, which the caller ensures.
 class Divider
 {
 public:
   explicit Divider(std::uint64_t divisor)
-    : divisor(divisor), magic(divisor > 1 ? std::numeric_limits<std::uint64_t>::max() / divisor + 1 : 0)
+    : divisor(divisor), magic64(divisor > 1 ? std::numeric_limits<std::uint64_t>::max() / divisor + 1 : 0),
+      magic32(divisor > 1 ? ((std::uint64_t(1) << 32) + divisor - 1) / divisor : 0)
   {
   }
 
-  std::uint64_t divide32(std::uint64_t n) const
+  std::uint64_t divide(std::uint64_t n) const
   {
-    return divisor == 1 ? n : static_cast<std::uint64_t>((static_cast<unsigned __int128>(magic) * n) >> 64);
+    return divisor == 1 ? n : static_cast<std::uint64_t>((static_cast<unsigned __int128>(magic64) * n) >> 64);
   }
-  std::uint64_t divide64(std::uint64_t n) const { return n / divisor; }
+  std::uint32_t divideSmall(std::uint32_t n) const
+  {
+    return divisor == 1 ? n : static_cast<std::uint32_t>((std::uint64_t(n) * magic32) >> 32);
+  }
 
-  std::uint64_t divisor;
+  const std::uint64_t divisor;
 
 private:
-  std::uint64_t magic;
+  const std::uint64_t magic64;
+  const std::uint64_t magic32;
 };
 
-// Box mean over the window clipped to the image, rounded half up, from column
-// sums over the window's rows and a running sum along the row. Sum is wide
-// enough for the sum of one window.
+// Box mean over the window clipped to the image, rounded half up: column sums
+// over the window's rows, then window sums along the row, then one quotient
+// per pixel. Sums of Sum never wrap: the caller picks 32 bits only where a
+// window's sum plus half its count stays below 2^32 (and then also
+// sum * count <= 2^32 for the multiplying quotient).
 template <class Sum, class I>
 void boxMean(const I& src, I& dst, std::uint32_t reach)
 {
   using Pixel = PixelOf<I>;
-  constexpr bool narrow = sizeof(Sum) == 4;
+  constexpr bool small = sizeof(Sum) == 4;
   const std::uint32_t width = src.getWidth(), height = src.getHeight();
-  std::vector<Sum> columns(width, 0);
-  const auto addRow = [&](std::uint32_t y, bool add) {
+  // Column sums with reach + 1 zeros before and reach after them, so that the
+  // window sum moves along the row without tests.
+  std::vector<Sum> padded(width + 2 * std::size_t(reach) + 1, 0), sums(width);
+  Sum* const columns = padded.data() + reach + 1;
+  const auto addRow = [&](std::uint32_t y) {
     const Pixel* row = rowOf(src, y);
     for (std::uint32_t x = 0; x < width; ++x)
-      columns[x] = add ? columns[x] + row[x] : columns[x] - row[x];
+      columns[x] += row[x];
   };
-  for (std::uint32_t y = 0; y <= std::min<std::uint64_t>(reach, height - 1); ++y)
-    addRow(y, true);
-  const std::uint32_t fullColumns = std::min<std::uint64_t>(2 * std::uint64_t(reach) + 1, width);
-  std::vector<Divider> dividers; // by the number of columns in the window
+  const auto subtractRow = [&](std::uint32_t y) {
+    const Pixel* row = rowOf(src, y);
+    for (std::uint32_t x = 0; x < width; ++x)
+      columns[x] -= row[x];
+  };
+  for (std::uint32_t y = 0; y <= clippedSpan(0, reach, height).last; ++y)
+    addRow(y);
+  // Columns whose window is not cut by the border.
+  const std::uint32_t innerFirst = std::min(reach, width);
+  const std::uint32_t innerEnd = std::uint64_t(reach) < width ? width - reach : 0;
   for (std::uint32_t y = 0; y < height; ++y) {
     if (y > 0) {
       if (std::uint64_t(y) + reach < height)
-        addRow(y + reach, true);
+        addRow(y + reach);
       if (y > reach)
-        addRow(y - reach - 1, false);
+        subtractRow(y - reach - 1);
+    }
+    // padded[x + 1 .. x + 2 reach + 1] is the window of column x.
+    Sum sum = 0;
+    for (std::size_t i = 0; i <= 2 * std::size_t(reach); ++i)
+      sum += padded[i];
+    const Sum* entering = padded.data() + 2 * std::size_t(reach) + 1;
+    for (std::uint32_t x = 0; x < width; ++x) {
+      sum += entering[x] - padded[x];
+      sums[x] = sum;
     }
     const std::uint32_t rows = clippedSpan(y, reach, height).count();
-    dividers.clear();
-    for (std::uint64_t count = 0; count <= fullColumns; ++count)
-      dividers.emplace_back(std::max<std::uint64_t>(count * rows, 1));
-    Sum sum = 0;
-    for (std::uint32_t x = 0; x <= std::min<std::uint64_t>(reach, width - 1); ++x)
-      sum += columns[x];
     Pixel* out = rowOf(dst, y);
-    for (std::uint32_t x = 0; x < width; ++x) {
-      if (x > 0) {
-        if (std::uint64_t(x) + reach < width)
-          sum += columns[x + reach];
-        if (x > reach)
-          sum -= columns[x - reach - 1];
-      }
-      const Divider& divider = dividers[clippedSpan(x, reach, width).count()];
-      const std::uint64_t rounded = std::uint64_t(sum) + divider.divisor / 2;
-      out[x] = static_cast<Pixel>(narrow ? divider.divide32(rounded) : divider.divide64(rounded));
-    }
+    const auto quotient = [&](std::uint32_t x, const Divider& divider) {
+      const Sum rounded = sums[x] + static_cast<Sum>(divider.divisor / 2);
+      return static_cast<Pixel>(small ? divider.divideSmall(static_cast<std::uint32_t>(rounded))
+                                      : divider.divide(rounded));
+    };
+    const auto cutColumn = [&](std::uint32_t x) {
+      out[x] = quotient(x, Divider(std::uint64_t(rows) * clippedSpan(x, reach, width).count()));
+    };
+    for (std::uint32_t x = 0; x < innerFirst; ++x)
+      cutColumn(x);
+    const Divider inner(std::uint64_t(rows) * (2 * std::uint64_t(reach) + 1));
+    for (std::uint32_t x = innerFirst; x < innerEnd; ++x)
+      out[x] = quotient(x, inner);
+    for (std::uint32_t x = std::max(innerFirst, innerEnd); x < width; ++x)
+      cutColumn(x);
   }
 }
 
@@ -86,12 +110,10 @@ Image* averaged(const I& src, std::uint32_t size)
   if (src.getWidth() == 0 || src.getHeight() == 0)
     return result.release();
   const std::uint32_t reach = size / 2;
-  // 32-bit sums (and the quotient by multiplication) while a window's sum plus
-  // half its count stays below 2^32.
   const std::uint64_t side = 2 * std::uint64_t(reach) + 1;
-  const std::uint64_t pixels = std::min<std::uint64_t>(side, src.getWidth()) * std::min<std::uint64_t>(side, src.getHeight());
-  const bool fitsIn32 = sizeof(Pixel) < 4 && pixels * (std::uint64_t(std::numeric_limits<Pixel>::max()) + 1) < (std::uint64_t(1) << 32);
-  if (fitsIn32)
+  const std::uint64_t count = std::min<std::uint64_t>(side, src.getWidth()) * std::min<std::uint64_t>(side, src.getHeight());
+  const std::uint64_t greatestRounded = count * std::numeric_limits<Pixel>::max() + count / 2;
+  if (sizeof(Pixel) < 4 && count <= 65536 && greatestRounded * count <= (std::uint64_t(1) << 32))
     boxMean<std::uint32_t>(src, *result, reach);
   else
     boxMean<std::uint64_t>(src, *result, reach);

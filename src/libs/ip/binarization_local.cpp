@@ -1,6 +1,5 @@
 #include "ip_frame.h"
 
-#include <cmath>
 #include <limits>
 
 namespace Kyb::IP
@@ -43,6 +42,19 @@ private:
   }
 };
 
+// Calls f(cell column, pixel column) for every pixel column: the k-th column
+// of all full cells for each k, then the columns of a narrower last cell.
+template <class F>
+void forCellColumns(const CellGrid& grid, F&& f)
+{
+  const std::uint32_t fullCells = grid.width / grid.cellWidth;
+  for (std::uint32_t k = 0; k < grid.cellWidth; ++k)
+    for (std::uint32_t cx = 0, x = k; cx < fullCells; ++cx, x += grid.cellWidth)
+      f(cx, x);
+  for (std::uint32_t x = fullCells * grid.cellWidth; x < grid.width; ++x)
+    f(fullCells, x);
+}
+
 // One pass over the pixels: per cell row, the column-wise range over the
 // cell's rows first, then each cell's share of those columns.
 template <class I>
@@ -62,54 +74,101 @@ CellRange<PixelOf<I>> cellRanges(const I& src, const CellGrid& grid, PixelOf<I> 
         columnHi[x] = std::max(columnHi[x], row[x]);
       }
     }
-    for (std::uint32_t cx = 0; cx < grid.cellsX; ++cx) {
-      const std::uint32_t first = grid.firstColumn(cx), end = grid.endColumn(cx);
-      const std::size_t cell = std::size_t(cy) * grid.cellsX + cx;
-      cells.lo[cell] = *std::min_element(columnLo.begin() + first, columnLo.begin() + end);
-      cells.hi[cell] = *std::max_element(columnHi.begin() + first, columnHi.begin() + end);
-    }
+    // Column k of every cell in turn: no test per pixel, no chain through memory.
+    Pixel* lo = cells.lo.data() + std::size_t(cy) * grid.cellsX;
+    Pixel* hi = cells.hi.data() + std::size_t(cy) * grid.cellsX;
+    std::fill_n(lo, grid.cellsX, largest);
+    std::fill_n(hi, grid.cellsX, Pixel(0));
+    forCellColumns(grid, [&](std::uint32_t cx, std::uint32_t x) {
+      lo[cx] = std::min(lo[cx], columnLo[x]);
+      hi[cx] = std::max(hi[cx], columnHi[x]);
+    });
   }
   return cells;
 }
 
 // Combines every cell with its neighbours up to reach cells away, cut at the
-// border of the grid; rows and columns separately, which gives the same
-// extreme as the square block.
+// border of the grid: rows and columns separately, which gives the extreme
+// of the square block. Outside the grid stands neutral, which no cell value
+// beats, so the cut windows need no tests.
 template <class Pixel, class Pick>
 std::vector<Pixel> windowExtremes(const std::vector<Pixel>& cells, const CellGrid& grid, std::uint32_t reach,
-                                  Pick pick)
+                                  Pixel neutral, Pick pick)
 {
-  const std::uint32_t nx = grid.cellsX, ny = grid.cellsY;
-  std::vector<Pixel> across(cells.size()), window(cells.size());
-  for (std::uint32_t cy = 0; cy < ny; ++cy)
-    for (std::uint32_t cx = 0; cx < nx; ++cx) {
-      const std::size_t rowStart = std::size_t(cy) * nx;
-      Pixel value = cells[rowStart + cx];
-      for (std::uint32_t c = cx > reach ? cx - reach : 0, end = std::min(cx + reach, nx - 1); c <= end; ++c)
-        value = pick(value, cells[rowStart + c]);
-      across[rowStart + cx] = value;
+  const std::size_t nx = grid.cellsX, ny = grid.cellsY;
+  std::vector<Pixel> window(cells.size());
+  std::vector<Pixel> padded(nx + 2 * std::size_t(reach), neutral);
+  for (std::size_t cy = 0; cy < ny; ++cy) {
+    // Down the columns, into the middle of the padded row.
+    Pixel* across = padded.data() + reach;
+    std::copy_n(cells.data() + cy * nx, nx, across);
+    for (std::size_t r = cy > reach ? cy - reach : 0, end = std::min<std::size_t>(cy + reach, ny - 1); r <= end; ++r) {
+      const Pixel* other = cells.data() + r * nx;
+      for (std::size_t cx = 0; cx < nx; ++cx)
+        across[cx] = pick(across[cx], other[cx]);
     }
-  for (std::uint32_t cy = 0; cy < ny; ++cy)
-    for (std::uint32_t cx = 0; cx < nx; ++cx) {
-      Pixel value = across[std::size_t(cy) * nx + cx];
-      for (std::uint32_t c = cy > reach ? cy - reach : 0, end = std::min(cy + reach, ny - 1); c <= end; ++c)
-        value = pick(value, across[std::size_t(c) * nx + cx]);
-      window[std::size_t(cy) * nx + cx] = value;
+    // Along the row.
+    Pixel* out = window.data() + cy * nx;
+    std::copy_n(padded.data(), nx, out);
+    for (std::size_t k = 1; k <= 2 * std::size_t(reach); ++k) {
+      const Pixel* shifted = padded.data() + k;
+      for (std::size_t cx = 0; cx < nx; ++cx)
+        out[cx] = pick(out[cx], shifted[cx]);
     }
+  }
   return window;
 }
 
-// The smallest integer pixel value at or above the threshold, clamped to
-// 0..(largest pixel + 1), so that p >= t becomes an integer comparison.
+// The smallest integer at or above t, clamped to 0..ceiling, so that p >= t
+// becomes an integer comparison.
 template <class Wide>
-Wide integerThreshold(double threshold, Wide ceiling)
+Wide integerThreshold(double t, Wide ceiling)
 {
-  if (std::isnan(threshold) || threshold > static_cast<double>(ceiling))
-    return ceiling;
-  if (threshold <= 0.0)
+  if (!(t <= static_cast<double>(ceiling)))
+    return ceiling; // also for a threshold that is not a number, which no pixel reaches
+  if (t <= 0.0)
     return 0;
-  return static_cast<Wide>(std::ceil(threshold));
+  const auto truncated = static_cast<std::uint64_t>(t);
+  return static_cast<Wide>(truncated + (static_cast<double>(truncated) < t ? 1 : 0));
 }
+
+// The integer threshold of each (window minimum, window maximum) pair; 8-bit
+// pairs are few enough to be computed once each.
+template <class Pixel, class Wide>
+class Thresholds
+{
+public:
+  Thresholds(double factor, std::int32_t offset) : factor(factor), offset(offset)
+  {
+    if constexpr (sizeof(Pixel) == 1) {
+      table.resize(256 * 256);
+      for (std::uint32_t lo = 0; lo < 256; ++lo)
+        for (std::uint32_t hi = 0; hi < 256; ++hi)
+          table[lo * 256 + hi] = compute(static_cast<Pixel>(lo), static_cast<Pixel>(hi));
+    }
+  }
+
+  Wide operator()(Pixel lo, Pixel hi) const
+  {
+    if constexpr (sizeof(Pixel) == 1)
+      return table[lo * 256u + hi];
+    else
+      return compute(lo, hi);
+  }
+
+  static constexpr Wide CEILING = Wide(std::numeric_limits<Pixel>::max()) + 1;
+
+private:
+  Wide compute(Pixel lo, Pixel hi) const
+  {
+    const std::int64_t low = lo;
+    return integerThreshold(static_cast<double>(hi - low) * factor + static_cast<double>(low + offset), CEILING);
+  }
+
+  const double factor;
+  const std::int64_t offset;
+  std::vector<Wide> table;
+};
 
 template <class I>
 Image8* binarizeLocally(const I& src, std::uint32_t xSize, std::uint32_t ySize, double factor, std::int32_t offset,
@@ -125,21 +184,19 @@ Image8* binarizeLocally(const I& src, std::uint32_t xSize, std::uint32_t ySize, 
   const CellGrid grid(src.getWidth(), src.getHeight(), xSize / blockSize, ySize / blockSize);
   const CellRange<Pixel> cells = cellRanges(src, grid, largest);
   const std::uint32_t reach = blockSize / 2;
+  // A cell's minimum never exceeds largest and its maximum is never below 0.
   const std::vector<Pixel> windowLo =
-    windowExtremes(cells.lo, grid, reach, [](Pixel a, Pixel b) { return std::min(a, b); });
+    windowExtremes(cells.lo, grid, reach, largest, [](Pixel a, Pixel b) { return std::min(a, b); });
   const std::vector<Pixel> windowHi =
-    windowExtremes(cells.hi, grid, reach, [](Pixel a, Pixel b) { return std::max(a, b); });
+    windowExtremes(cells.hi, grid, reach, Pixel(0), [](Pixel a, Pixel b) { return std::max(a, b); });
 
-  const Wide ceiling = Wide(std::numeric_limits<Pixel>::max()) + 1;
-  std::vector<Wide> thresholds(grid.width);
+  const Thresholds<Pixel, Wide> thresholdOf(factor, offset);
+  std::vector<Wide> cellThresholds(grid.cellsX), thresholds(grid.width);
   for (std::uint32_t cy = 0; cy < grid.cellsY; ++cy) {
-    for (std::uint32_t cx = 0; cx < grid.cellsX; ++cx) {
-      const std::size_t cell = std::size_t(cy) * grid.cellsX + cx;
-      const std::int64_t lo = windowLo[cell];
-      const double t = static_cast<double>(windowHi[cell] - lo) * factor + static_cast<double>(lo + offset);
-      std::fill(thresholds.begin() + grid.firstColumn(cx), thresholds.begin() + grid.endColumn(cx),
-                integerThreshold(t, ceiling));
-    }
+    const std::size_t first = std::size_t(cy) * grid.cellsX;
+    for (std::uint32_t cx = 0; cx < grid.cellsX; ++cx)
+      cellThresholds[cx] = thresholdOf(windowLo[first + cx], windowHi[first + cx]);
+    forCellColumns(grid, [&](std::uint32_t cx, std::uint32_t x) { thresholds[x] = cellThresholds[cx]; });
     for (std::uint32_t y = grid.firstRow(cy); y < grid.endRow(cy); ++y) {
       const Pixel* in = rowOf(src, y);
       std::uint8_t* out = rowOf(*result, y);

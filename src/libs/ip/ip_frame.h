@@ -215,17 +215,24 @@ template <class I>
 std::pair<PixelOf<I>, PixelOf<I>> pixelRange(const I& image)
 {
   using Pixel = PixelOf<I>;
-  Pixel lo = rowOf(image, 0)[0];
-  Pixel hi = lo;
+  // 16-bit pixels are compared with the sign bit flipped, as the x86-64 base
+  // set has lane-wise minimum and maximum of signed 16-bit values only.
+  constexpr bool flip = sizeof(Pixel) == 2;
+  using Value = std::conditional_t<flip, std::int16_t, Pixel>;
+  const auto toValue = [](Pixel p) { return flip ? static_cast<Value>(p ^ 0x8000) : static_cast<Value>(p); };
+  const auto toPixel = [](Value v) { return flip ? static_cast<Pixel>(v ^ 0x8000) : static_cast<Pixel>(v); };
+  Value lo = toValue(rowOf(image, 0)[0]);
+  Value hi = lo;
   const std::uint32_t width = image.getWidth();
   for (std::uint32_t y = 0, height = image.getHeight(); y < height; ++y) {
     const Pixel* row = rowOf(image, y);
     for (std::uint32_t x = 0; x < width; ++x) {
-      lo = std::min(lo, row[x]);
-      hi = std::max(hi, row[x]);
+      const Value v = toValue(row[x]);
+      lo = v < lo ? v : lo;
+      hi = v > hi ? v : hi;
     }
   }
-  return {lo, hi};
+  return {toPixel(lo), toPixel(hi)};
 }
 
 // A new image of the input's class whose pixels are f of the input's.

@@ -43,20 +43,21 @@ void _subtractImages(I& dst, const I& img1, const I& img2, Sub_t mode)
   // The wrap of a negative difference; at 32 significant bits it is the
   // 64-bit integer's own wrap modulo 2^32.
   const std::int64_t range = std::int64_t(largest) + 1;
-  // Differences of narrow pixels fit in 32 bits, which keeps those loops vectorisable.
-  using D = std::conditional_t<sizeof(PixelOf<I>) < 4, std::int32_t, std::int64_t>;
+  using Pixel = PixelOf<I>;
   switch (mode) {
   case SUB_SCALE:
     subtractScaled(dst, img1, img2, largest);
     break;
+  // In the pixel type itself (the greater minus the other one), which keeps
+  // the loops vectorisable.
   case SUB_ABS:
-    zipPixels(img1, img2, dst, [](D a, D b) { return a > b ? a - b : b - a; });
+    zipPixels(img1, img2, dst, [](Pixel a, Pixel b) -> Pixel { return std::max(a, b) - std::min(a, b); });
     break;
   case SUB_CLIP:
-    zipPixels(img1, img2, dst, [](D a, D b) { return a > b ? a - b : 0; });
+    zipPixels(img1, img2, dst, [](Pixel a, Pixel b) -> Pixel { return std::max(a, b) - b; });
     break;
   case SUB_CLIP_REVERSE:
-    zipPixels(img1, img2, dst, [](D a, D b) { return a < b ? b - a : 0; });
+    zipPixels(img1, img2, dst, [](Pixel a, Pixel b) -> Pixel { return std::max(a, b) - a; });
     break;
   case SUB_OFFSET: {
     const double middle = largest / 2;

@@ -51,12 +51,26 @@ TEST(MedianFilter, AgreesWithTheSortedWindowForEveryPixelType)
   const auto image8 = noiseImage<Image8>(31, 23, 255, 25);
   const auto image16 = noiseImage<Image16>(19, 29, 65535, 26);
   const auto image32 = noiseImage<Image32>(17, 13, 4294967295u, 27);
+  const auto narrow8 = noiseImage<Image8>(6, 9, 255, 35); // too narrow for whole vectors of windows
+  const auto narrow16 = noiseImage<Image16>(12, 4, 65535, 36);
   for (std::uint32_t size : {0u, 2u, 3u, 5u, 8u, 15u, 40u}) {
     SCOPED_TRACE(size);
     EXPECT_EQ(medianOf(*image8, size), directly(pixelsOf(*image8), size));
     EXPECT_EQ(medianOf(*image16, size), directly(pixelsOf(*image16), size));
     EXPECT_EQ(medianOf(*image32, size), directly(pixelsOf(*image32), size));
+    EXPECT_EQ(medianOf(*narrow8, size), directly(pixelsOf(*narrow8), size));
+    EXPECT_EQ(medianOf(*narrow16, size), directly(pixelsOf(*narrow16), size));
   }
+}
+
+TEST(MedianFilter, WindowsOfMoreThan65535PixelsCoverTheWholeImage)
+{
+  const auto image = noiseImage<Image8>(260, 260, 255, 37);
+  std::vector<std::uint32_t> all;
+  for (const auto& row : pixelsOf(*image))
+    all.insert(all.end(), row.begin(), row.end());
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(medianOf(*image, 600), Rows(260, std::vector<std::uint32_t>(260, all[all.size() / 2])));
 }
 
 TEST(MedianFilter, InteriorMatchesOpenCV)
