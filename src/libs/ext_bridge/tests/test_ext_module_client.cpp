@@ -2,6 +2,7 @@
 
 #include "channel_test_support.h"
 #include "echo/echo_functions.h"
+#include "ext_connection.h"
 #include "ext_data.h"
 #include "ext_module_error.h"
 #include "ext_module_protocol.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <future>
 #include <poll.h>
 #include <sys/wait.h>
 
@@ -353,6 +355,58 @@ TEST_F(ModuleClientTest, ModuleStartedByHandIsUsedAndLeftToEndByItself)
   EXPECT_EQ(info.si_status, 0);
   ::close(manual.handle);
   OS::unlink(Protocol::logFileName(client.getConnectionKey(false, ""), "-S.log").c_str());
+}
+
+namespace {
+
+// A module started by hand that answers the handshake and then one request
+// with the given frame.
+std::future<void> fakeModule(const std::string& name, char replyType, int replyId, const Data& replyPayload)
+{
+  return std::async(std::launch::async, [=] {
+    Connection module(Protocol::connectionKey(name, "", Protocol::CONNECTION_SUFFIX).c_str());
+    ModuleError error;
+    ASSERT_TRUE(module.waitForClient(LONG_WAIT, &error));
+    char type = 0;
+    int id = 0;
+    Data request;
+    ASSERT_TRUE(module.receiveData(&type, &id, &request, LONG_WAIT, &error));
+    ASSERT_TRUE(module.sendData('O', 0, Data(), LONG_WAIT, &error));
+    ASSERT_TRUE(module.receiveData(&type, &id, &request, LONG_WAIT, &error));
+    ASSERT_TRUE(module.sendData(replyType, replyId, replyPayload, LONG_WAIT, &error));
+    module.receiveData(&type, &id, &request, LONG_WAIT, &error); // until the client closes
+  });
+}
+
+} // namespace
+
+TEST_F(ModuleClientTest, UnusableRepliesEndTheConnection)
+{
+  Data truncatedUserError;
+  truncatedUserError.addInt(7); // the user text is missing
+  struct Case
+  {
+    char type;
+    int id;
+    Data payload;
+    const char* fullText;
+  };
+  const Case cases[] = {{'X', 0, Data(), "33 (bad signal)"},
+                        {'E', 3, Data(), "3 (user exception)"},
+                        {'E', 3, truncatedUserError, "3 (user exception)"},
+                        {'E', 24, Data(), "24 (connection interrupted)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fullText);
+    std::future<void> module = fakeModule(name, c.type, c.id, c.payload);
+    EchoClient client(name);
+    client.setManualStartTimeout(LONG_WAIT);
+    ModuleError error;
+    ASSERT_TRUE(startEcho(client, ModuleClientBase::START_MANUAL, &error)) << error.getFullErrorText();
+    client.call(EchoFunction::ECHO, Data(), &error, false);
+    EXPECT_EQ(error.getFullErrorText(), c.fullText);
+    EXPECT_FALSE(client.isActive());
+    module.get();
+  }
 }
 
 TEST_F(ModuleClientTest, NamesAndDefaults)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <new>
 
 using namespace ExtModule;
 
@@ -43,6 +44,7 @@ protected:
         throw ModuleException("outside");
       reply->addByte(byte);
     });
+    server.registerFunction(4, [](Data&, Data*) { throw std::bad_alloc(); });
   }
   ~ModuleServerTest() override { OS::unlink(Protocol::logFileName(server.getConnectionKey(""), "-S.log").c_str()); }
 
@@ -232,6 +234,16 @@ TEST_F(ModuleServerTest, OtherExceptionsGiveTheirCodes)
   const Reply plain = exchange(Protocol::MESSAGE_FUNCTION, 3, offset); // no block attached
   EXPECT_EQ(plain.id, 1);
   EXPECT_EQ(finish().second.getErrorCode(), 1);
+}
+
+TEST_F(ModuleServerTest, MemoryRunningOutInAFunctionIsReported)
+{
+  startAndConnect();
+  sendHandshake(handshake());
+  const Reply refused = exchange(Protocol::MESSAGE_FUNCTION, 4, Data());
+  EXPECT_EQ(refused.type, 'E');
+  EXPECT_EQ(refused.id, 2);
+  EXPECT_EQ(finish().second.getErrorCode(), 2);
 }
 
 TEST_F(ModuleServerTest, AttachesToTheClientsBlock)
