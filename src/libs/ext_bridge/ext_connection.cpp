@@ -485,7 +485,7 @@ bool Connection::read(void* data, unsigned int size, unsigned int timeout, Modul
 bool Connection::sendData(char type, int id, const Data& data, unsigned int timeout, ModuleError* error)
 {
   // Type, id and size, then the payload: the same bytes as four separate writes,
-  // but a small frame leaves in one piece and wakes the peer once.
+  // but a small frame leaves in a single write and wakes the peer once.
   const uint32_t size = data.getSize();
   std::vector<char> frame(FRAME_HEADER_SIZE);
   frame[0] = type;
