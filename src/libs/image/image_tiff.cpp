@@ -53,6 +53,18 @@ TiffHandle openTiff(int fileDescriptor, const char* name, const char* mode)
     ::close(duplicate);
   return handle;
 }
+
+// Within a fixed ceiling, and not more than any compression can expand the
+// file to, so that a tiny hostile file cannot demand gigabytes.
+bool plausibleImageSize(int fileDescriptor, std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerPixel)
+{
+  struct stat status{};
+  if (::fstat(fileDescriptor, &status) != 0)
+    return false;
+  const std::uint64_t bytes = width * height * bytesPerPixel; // factors below 2^32, 2^32, 8
+  const std::uint64_t expandable = std::max(SMALL_FILE_ALLOWANCE, std::uint64_t(status.st_size) * MAX_EXPANSION);
+  return bytes <= MAX_IMAGE_BYTES && bytes <= expandable;
+}
 } // namespace
 
 void TiffCloser::operator()(tiff* handle) const
@@ -85,19 +97,10 @@ bool tiffModelStartsWith(tiff* handle, const char* prefix)
   return getTiffText(handle, TIFFTAG_MODEL, &model) && model.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-bool plausibleImageSize(int fileDescriptor, std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerPixel)
-{
-  struct stat status{};
-  if (::fstat(fileDescriptor, &status) != 0)
-    return false;
-  const std::uint64_t bytes = width * height * bytesPerPixel; // factors below 2^32, 2^32, 8
-  const std::uint64_t expandable = std::max(SMALL_FILE_ALLOWANCE, std::uint64_t(status.st_size) * MAX_EXPANSION);
-  return bytes <= MAX_IMAGE_BYTES && bytes <= expandable;
-}
-
 bool resizeForFile(Image& image, int fileDescriptor, std::uint64_t width, std::uint64_t height)
 {
-  const std::uint64_t pixelBytes = image.getType() == Image::TYPE_IMAGE8 ? 1 : image.getType() == Image::TYPE_IMAGE16 ? 2 : 4;
+  const Image::Type type = image.getType();
+  const std::uint64_t pixelBytes = type == Image::TYPE_IMAGE8 ? 1 : type == Image::TYPE_IMAGE16 ? 2 : 4;
   if (!plausibleImageSize(fileDescriptor, width, height, pixelBytes))
     return false;
   try
@@ -120,6 +123,7 @@ bool withinBitDepth(const Image16& image)
   const std::size_t count = std::size_t{image.getWidth()} * image.getHeight();
   return std::none_of(pixel, pixel + count, [largest](unsigned short value) { return value > largest; });
 }
+
 bool logImageError(ErrorLog* log, const char* message)
 {
   *log << translate("Image_err", message) << END_LOG;
@@ -128,14 +132,12 @@ bool logImageError(ErrorLog* log, const char* message)
 
 namespace
 {
-// Orientation, if present, must be 1 or 5; tiled files are not read.
+// Orientation, if present, must be 1 or 5.
 bool acceptOrientation(TIFF* tif)
 {
   std::uint16_t orientation = ORIENTATION_TOPLEFT;
-  if (TIFFGetField(tif, TIFFTAG_ORIENTATION, &orientation) && orientation != ORIENTATION_TOPLEFT &&
-      orientation != ORIENTATION_LEFTTOP)
-    return false;
-  return true;
+  TIFFGetField(tif, TIFFTAG_ORIENTATION, &orientation);
+  return orientation == ORIENTATION_TOPLEFT || orientation == ORIENTATION_LEFTTOP;
 }
 
 bool acceptGreyPhotometric(TIFF* tif, Image::Type type)

@@ -37,14 +37,9 @@ bool tiffModelStartsWith(tiff* handle, const char* prefix);
 // The ASCII tag's text, or false when the tag is absent.
 bool getTiffText(tiff* handle, std::uint32_t tag, TString* text);
 
-// Whether an image of this size may be allocated for the file behind the
-// descriptor: within a fixed ceiling, and not more than any compression can
-// expand the file to, so that a tiny hostile file cannot demand gigabytes.
-bool plausibleImageSize(int fileDescriptor, std::uint64_t width, std::uint64_t height,
-                        std::uint64_t bytesPerPixel);
-
-// Resizes the image for the file's pixels after plausibleImageSize; false
-// when the size is implausible or the memory is not there (a 0 x 0 image).
+// Resizes the image for the pixels of the file behind the descriptor; false,
+// before allocating, when the file could not hold that many pixels even
+// compressed, and false when the memory is not there (a 0 x 0 image).
 bool resizeForFile(Image& image, int fileDescriptor, std::uint64_t width, std::uint64_t height);
 
 // No pixel exceeds the largest value of the image's bit depth.
