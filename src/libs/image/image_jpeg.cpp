@@ -141,8 +141,8 @@ bool JpegEncoder::start(std::uint32_t width, std::uint32_t height, int component
   return m_info.dest && guarded(m_error, [&] {
            m_info.image_width = width;
            m_info.image_height = height;
-           m_info.input_components = grey ? 1 : 3;
-           m_info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+           m_info.input_components = grey ? 1 : 4;
+           m_info.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_RGBX;
            jpeg_set_defaults(&m_info);
            jpeg_set_colorspace(&m_info, grey ? JCS_GRAYSCALE : JCS_YCbCr);
            jpeg_set_quality(&m_info, quality, TRUE);

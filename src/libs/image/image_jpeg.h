@@ -82,7 +82,9 @@ public:
   bool setDestination(FILE* file);
   bool setDestination(JPEGOutputBuffer& buffer);
 
-  // components 1: greyscale input stored as greyscale; 3: RGB input stored as YCbCr.
+  // components 1: greyscale input stored as greyscale; 4: colour pixels in
+  // memory order red, green, blue and a fourth byte that is not stored,
+  // stored as YCbCr.
   bool start(std::uint32_t width, std::uint32_t height, int components, int quality);
   bool writeScanline(const unsigned char* row);
   bool finish();

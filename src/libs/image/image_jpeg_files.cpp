@@ -15,6 +15,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <cstddef>
 #include <new>
 #include <type_traits>
 #include <unistd.h>
@@ -207,7 +208,7 @@ template <class T> bool readJpegBuffer(PixelImage<T>& image, const StructVector<
 // ---------------------------------------------------------------------------
 // Encoding
 
-// The bytes of one row as the compressor takes them: grey bytes or RGB.
+// The bytes of one row as the compressor takes them.
 const unsigned char* jpegRow(const unsigned char* pixels, std::uint32_t, unsigned, unsigned char*)
 {
   return pixels;
@@ -221,14 +222,11 @@ const unsigned char* jpegRow(const T* pixels, std::uint32_t width, unsigned shif
   return row;
 }
 
-const unsigned char* jpegRow(const Color* pixels, std::uint32_t width, unsigned, unsigned char* row)
+// The compressor takes colour pixels as they are and leaves their alpha byte out.
+static_assert(sizeof(Color) == 4 && offsetof(Color, r) == 0 && offsetof(Color, b) == 2, "colour pixels are RGBX");
+const unsigned char* jpegRow(const Color* pixels, std::uint32_t, unsigned, unsigned char*)
 {
-  for (std::uint32_t x = 0; x < width; ++x) {
-    row[3 * x] = pixels[x].r;
-    row[3 * x + 1] = pixels[x].g;
-    row[3 * x + 2] = pixels[x].b;
-  }
-  return row;
+  return reinterpret_cast<const unsigned char*>(pixels);
 }
 
 // Deep pixels keep their top 8 significant bits; bit depths outside the
@@ -243,10 +241,10 @@ template <class T> unsigned reductionShift(const ImageNS::DeepImage<T>& image)
 template <class T>
 bool encodeRows(JpegEncoder& encoder, const PixelImage<T>& image, int quality, unsigned shift)
 {
-  const int components = std::is_same_v<T, Color> ? 3 : 1;
-  if (!encoder.start(image.getWidth(), image.getHeight(), components, quality))
+  constexpr bool deep = std::is_same_v<T, unsigned short> || std::is_same_v<T, unsigned int>;
+  if (!encoder.start(image.getWidth(), image.getHeight(), std::is_same_v<T, Color> ? 4 : 1, quality))
     return false;
-  std::vector<unsigned char> row(std::is_same_v<T, unsigned char> ? 0 : std::size_t(image.getWidth()) * components);
+  std::vector<unsigned char> row(deep ? image.getWidth() : 0);
   const StorageMatrix<T>& matrix = *image.getMatrix();
   for (std::uint32_t y = 0; y < image.getHeight(); ++y)
     if (!encoder.writeScanline(jpegRow(matrix[y], image.getWidth(), shift, row.data())))

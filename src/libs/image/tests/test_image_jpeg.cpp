@@ -14,7 +14,7 @@ using namespace Kyb::ImageNS;
 
 namespace
 {
-// A grey ramp or an RGB pattern of width × height, row after row.
+// Grey or colour pixels of width × height, row after row.
 std::vector<unsigned char> pattern(std::uint32_t width, std::uint32_t height, int components, bool noise)
 {
   std::vector<unsigned char> pixels(std::size_t(width) * height * components);
@@ -95,7 +95,7 @@ TEST(JpegBuffer, GreyAndColourRoundTripBehindRawPrefix)
     J_COLOR_SPACE stored;
     J_COLOR_SPACE output;
   };
-  for (const Case& c : {Case{1, JCS_GRAYSCALE, JCS_GRAYSCALE}, Case{3, JCS_YCbCr, JCS_RGB}}) {
+  for (const Case& c : {Case{1, JCS_GRAYSCALE, JCS_GRAYSCALE}, Case{4, JCS_YCbCr, JCS_RGB}}) {
     SCOPED_TRACE(c.components);
     const auto pixels = pattern(40, 24, c.components, false);
     const std::vector<unsigned char> prefix{1, 2, 3, 4, 5, 6, 7};
@@ -208,8 +208,8 @@ TEST(JpegDecoder, GarbageAndImpossibleConversionsFailQuietly)
   EXPECT_FALSE(decode(notJpeg, 0, JCS_GRAYSCALE).header);
 
   // A colour stream cannot be converted to CMYK: a fatal libjpeg error, answered as false.
-  const auto pixels = pattern(8, 8, 3, false);
-  const auto vector = encode(pixels, 8, 8, 3, 90);
+  const auto pixels = pattern(8, 8, 4, false);
+  const auto vector = encode(pixels, 8, 8, 4, 90);
   const Decoded decoded = decode(vector.data(), vector.size(), JCS_CMYK);
   EXPECT_TRUE(decoded.header);
   EXPECT_FALSE(decoded.complete);
