@@ -66,12 +66,24 @@ std::string ModuleError::getErrorText() const
 
 std::string ModuleError::getFullErrorText() const
 {
-  std::string text = std::to_string(code) + " (" + getErrorText();
+  // Appended piece by piece: g++ 12 warns falsely about the temporaries of
+  // to_string(...) + "..." at -O3.
+  std::string text = std::to_string(code);
+  text += " (";
+  text += getErrorText();
   if (userCode != 0)
-    text += " " + std::to_string(userCode);
+  {
+    text += ' ';
+    text += std::to_string(userCode);
+  }
   if (!userText.empty())
-    text += " (" + userText + ")";
-  return text + ")";
+  {
+    text += " (";
+    text += userText;
+    text += ')';
+  }
+  text += ')';
+  return text;
 }
 
 ModuleException::ModuleException() : std::logic_error("")
