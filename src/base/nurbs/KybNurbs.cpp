@@ -35,8 +35,12 @@ unsigned int findSpan(double u, const std::vector<double>& knots, unsigned int p
 
 void basicFncs(double u, unsigned int span, const std::vector<double>& knots, unsigned int p, std::vector<double>& N)
 {
-  std::vector<double> left(p + 1, 0.0);
-  std::vector<double> right(p + 1, 0.0);
+  // The inner operation of every evaluation: usual degrees need no heap.
+  constexpr unsigned int STACK_DEGREE = 15;
+  double stackWork[2 * (STACK_DEGREE + 1)];
+  std::vector<double> heapWork(p > STACK_DEGREE ? 2 * (p + 1) : 0);
+  double* const left = p > STACK_DEGREE ? heapWork.data() : stackWork;
+  double* const right = left + p + 1;
   N.assign(p + 1, 0.0);
   N[0] = 1.0;
   for (unsigned int j = 1; j <= p; ++j)

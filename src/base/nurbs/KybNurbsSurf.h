@@ -73,6 +73,12 @@ double computeLeastSquaresPlane(Iterator begin, Iterator end, Plane3d& plane)
   }
   return bestError;
 }
+// A point farther than maxDist (when that exceeds 1e-50) from the reference
+// surface at its own parameters takes no part in a fit.
+inline bool isRejected(const BaVec3d<double>& point, double u, double v, double maxDist, const NURBSSurf* reference)
+{
+  return maxDist > 1e-50 && (point - reference->getPoint(u, v)).length() > maxDist;
+}
 } // namespace NurbsNS
 
 template<class Iterator>
@@ -143,7 +149,7 @@ bool NURBSSurf::approximate(Iterator begin, Iterator end, unsigned int n, const 
     firstV[i] = spanV - m_q;
   }
   const auto skipped = [&](const BaVec3d<double>& p, unsigned int i) {
-    return maxDist > 1e-50 && (p - reference->getPoint(paramsU[i], paramsV[i])).length() > maxDist;
+    return NurbsNS::isRejected(p, paramsU[i], paramsV[i], maxDist, reference);
   };
 
   EQN::EquationAdjust X(unknowns), Y(unknowns), Z(unknowns);
@@ -190,7 +196,8 @@ bool NURBSSurf::approximate(Iterator begin, Iterator end, unsigned int n, const 
 }
 
 template<class Iterator>
-bool NURBSSurf::adjust(Iterator begin, Iterator end, AdjResult& result, Polygon2d& polygon)
+bool NURBSSurf::fitOnce(Iterator begin, Iterator end, AdjResult& result, Polygon2d& polygon, double maxDist,
+                        const NURBSSurf* reference)
 {
   const unsigned int n = static_cast<unsigned int>(std::distance(begin, end));
   std::vector<double> paramsU, paramsV;
@@ -199,13 +206,22 @@ bool NURBSSurf::adjust(Iterator begin, Iterator end, AdjResult& result, Polygon2
     return false;
   setupKnots(paramsU, paramsV, orderU, orderV);
   result.reset();
-  if (!approximate(begin, end, n, paramsU, paramsV, result, -1.0, nullptr))
+  if (!approximate(begin, end, n, paramsU, paramsV, result, maxDist, reference))
     return false;
-  std::vector<BaVec2d<double>> uv(n);
-  for (unsigned int i = 0; i < n; ++i)
-    uv[i] = BaVec2d<double>(paramsU[i], paramsV[i]);
-  polygon = Polygon2d(uv, polygon.isClosed()).getConvexHull();
+
+  std::vector<BaVec2d<double>> kept;
+  unsigned int i = 0;
+  for (Iterator it = begin; it != end && i < n; ++it, ++i)
+    if (!NurbsNS::isRejected(*it, paramsU[i], paramsV[i], maxDist, reference))
+      kept.emplace_back(paramsU[i], paramsV[i]);
+  polygon = Polygon2d(kept, polygon.isClosed()).getConvexHull();
   return true;
+}
+
+template<class Iterator>
+bool NURBSSurf::adjust(Iterator begin, Iterator end, AdjResult& result, Polygon2d& polygon)
+{
+  return fitOnce(begin, end, result, polygon, -1.0, nullptr);
 }
 
 template<class Iterator>
@@ -217,28 +233,7 @@ bool NURBSSurf::adjustWithRejection(Iterator begin, Iterator end, AdjResult& res
   if (factor < 1e-50)
     return true;
   const NURBSSurf reference(*this);
-  const double limit = factor * result.getSigma();
-
-  const unsigned int n = static_cast<unsigned int>(std::distance(begin, end));
-  std::vector<double> paramsU, paramsV;
-  std::vector<unsigned int> orderU, orderV;
-  if (!computeParameters(begin, end, n, paramsU, paramsV, orderU, orderV))
-    return false;
-  setupKnots(paramsU, paramsV, orderU, orderV);
-  result.reset();
-  if (!approximate(begin, end, n, paramsU, paramsV, result, limit, &reference))
-    return false;
-
-  std::vector<BaVec2d<double>> uv;
-  unsigned int i = 0;
-  for (Iterator it = begin; it != end && i < n; ++it, ++i)
-  {
-    const BaVec3d<double>& p = *it;
-    if (limit <= 1e-50 || (p - reference.getPoint(paramsU[i], paramsV[i])).length() <= limit)
-      uv.emplace_back(paramsU[i], paramsV[i]);
-  }
-  polygon = Polygon2d(uv, polygon.isClosed()).getConvexHull();
-  return true;
+  return fitOnce(begin, end, result, polygon, factor * result.getSigma(), &reference);
 }
 
 } // namespace Kyb

@@ -98,6 +98,11 @@ public:
 
 private:
   void init();
+  // Parameters, knots and control net from the points, leaving out those
+  // that isRejected names; the polygon becomes the hull of the others.
+  template<class Iterator>
+  bool fitOnce(Iterator begin, Iterator end, AdjResult& result, Polygon2d& polygon, double maxDist,
+               const NURBSSurf* reference);
   // Clamped knots with the interior ones averaged from the sorted parameters.
   void setupKnots(const std::vector<double>& paramsU, const std::vector<double>& paramsV,
                   const std::vector<unsigned int>& orderU, const std::vector<unsigned int>& orderV);

@@ -2,13 +2,13 @@
 // Curves with closed forms shared by the curve tests.
 
 #include "../nurbs_curve.h"
+#include "nurbs_test_vec.h"
 
 #include <cmath>
 #include <numbers>
 
 namespace NurbsTest
 {
-using Vec = Kyb::BaVec3d<double>;
 
 // The quarter of the unit circle in z = 0 from (1, 0, 0) to (0, 1, 0) as a
 // rational quadratic: exactly on the circle for every parameter.

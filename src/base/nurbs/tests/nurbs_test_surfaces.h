@@ -2,12 +2,12 @@
 // Surfaces with closed forms shared by the surface tests.
 
 #include "../nurbs_surf.h"
+#include "nurbs_test_vec.h"
 
 #include <numbers>
 
 namespace NurbsTest
 {
-using Vec = Kyb::BaVec3d<double>;
 
 inline void setCPoint(Kyb::NURBSSurf& surface, unsigned int i, unsigned int j, const Vec& p, double w = 1.0)
 {

@@ -9,14 +9,8 @@
 namespace
 {
 using Kyb::NURBSCurve;
+using NurbsTest::expectNear;
 using NurbsTest::Vec;
-
-void expectNear(const Vec& a, const Vec& b, double eps)
-{
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
 
 TEST(NurbsCurveTest, ConstructionBuildsUniformClampedKnots)
 {

@@ -9,15 +9,9 @@
 namespace
 {
 using Kyb::NURBSSurf;
+using NurbsTest::expectNear;
 using NurbsTest::Vec;
 using Table = Kyb::StorageMatrix<Vec>;
-
-void expectNear(const Vec& a, const Vec& b, double eps)
-{
-  EXPECT_NEAR(a.x, b.x, eps);
-  EXPECT_NEAR(a.y, b.y, eps);
-  EXPECT_NEAR(a.z, b.z, eps);
-}
 
 TEST(NurbsSurfTest, ConstructionBuildsUniformClampedKnots)
 {
