@@ -44,15 +44,34 @@ private:
 
 // Calls f(cell column, pixel column) for every pixel column: the k-th column
 // of all full cells for each k, then the columns of a narrower last cell.
+// CELL_WIDTH 0 stands for the grid's own cell width.
+template <std::uint32_t CELL_WIDTH, class F>
+void forCellColumnsOf(const CellGrid& grid, F&& f)
+{
+  const std::uint32_t cellWidth = CELL_WIDTH ? CELL_WIDTH : grid.cellWidth;
+  const std::uint32_t fullCells = grid.width / cellWidth;
+  for (std::uint32_t k = 0; k < cellWidth; ++k)
+    for (std::uint32_t cx = 0; cx < fullCells; ++cx)
+      f(cx, cx * cellWidth + k);
+  for (std::uint32_t x = fullCells * cellWidth; x < grid.width; ++x)
+    f(fullCells, x);
+}
+
+// Narrow cells (the marker finder's are 2 pixels wide) get loops with a
+// fixed stride, which the compiler can vectorise.
 template <class F>
 void forCellColumns(const CellGrid& grid, F&& f)
 {
-  const std::uint32_t fullCells = grid.width / grid.cellWidth;
-  for (std::uint32_t k = 0; k < grid.cellWidth; ++k)
-    for (std::uint32_t cx = 0, x = k; cx < fullCells; ++cx, x += grid.cellWidth)
-      f(cx, x);
-  for (std::uint32_t x = fullCells * grid.cellWidth; x < grid.width; ++x)
-    f(fullCells, x);
+  switch (grid.cellWidth) {
+  case 1:
+    return forCellColumnsOf<1>(grid, f);
+  case 2:
+    return forCellColumnsOf<2>(grid, f);
+  case 3:
+    return forCellColumnsOf<3>(grid, f);
+  default:
+    return forCellColumnsOf<0>(grid, f);
+  }
 }
 
 // One pass over the pixels: per cell row, the column-wise range over the

@@ -109,19 +109,14 @@ auto onGreyImage(const Image* image, const Reporter& reporter, Worker&& worker,
   reporter.fail(message);
 }
 
-// As onGreyImage, with ImageColor tried last.
+// As onGreyImage, and ImageColor too. The classes do not derive from each
+// other, so the order of the tries changes nothing.
 template <class Worker>
 auto onAnyImage(const Image* image, const Reporter& reporter, Worker&& worker, const char* message = ANY_IMAGE_NEEDED)
 {
-  if (const auto* image8 = dynamic_cast<const Image8*>(image))
-    return worker(*image8);
-  if (const auto* image16 = dynamic_cast<const Image16*>(image))
-    return worker(*image16);
-  if (const auto* image32 = dynamic_cast<const Image32*>(image))
-    return worker(*image32);
   if (const auto* color = dynamic_cast<const ImageColor*>(image))
     return worker(*color);
-  reporter.fail(message);
+  return onGreyImage(image, reporter, worker, message);
 }
 
 // Runs worker on two images that are both Image8, both Image16 or both Image32.

@@ -73,26 +73,25 @@ TEST(MedianFilter, WindowsOfMoreThan65535PixelsCoverTheWholeImage)
   EXPECT_EQ(medianOf(*image, 600), Rows(260, std::vector<std::uint32_t>(260, all[all.size() / 2])));
 }
 
+template <class I>
+void expectInteriorLikeOpenCV(const I& image, int size)
+{
+  cv::Mat expected;
+  cv::medianBlur(toMat(image), expected, size);
+  const Rows result = medianOf(image, size), oracle = rowsOf<typename I::Pixel>(expected);
+  for (int y = size / 2; y < expected.rows - size / 2; ++y)
+    for (int x = size / 2; x < expected.cols - size / 2; ++x)
+      ASSERT_EQ(result[y][x], oracle[y][x]) << size << " at " << x << ", " << y;
+}
+
 TEST(MedianFilter, InteriorMatchesOpenCV)
 {
   const auto image8 = noiseImage<Image8>(64, 48, 255, 28);
   const auto image16 = noiseImage<Image16>(64, 48, 65535, 29);
-  for (int size : {3, 5, 7, 15}) {
-    cv::Mat expected;
-    cv::medianBlur(toMat(*image8), expected, size);
-    const Rows result = medianOf(*image8, size), oracle = rowsOf<std::uint8_t>(expected);
-    for (int y = size / 2; y < 48 - size / 2; ++y)
-      for (int x = size / 2; x < 64 - size / 2; ++x)
-        ASSERT_EQ(result[y][x], oracle[y][x]) << size << " at " << x << ", " << y;
-  }
-  for (int size : {3, 5}) {
-    cv::Mat expected;
-    cv::medianBlur(toMat(*image16), expected, size);
-    const Rows result = medianOf(*image16, size), oracle = rowsOf<std::uint16_t>(expected);
-    for (int y = size / 2; y < 48 - size / 2; ++y)
-      for (int x = size / 2; x < 64 - size / 2; ++x)
-        ASSERT_EQ(result[y][x], oracle[y][x]) << size << " at " << x << ", " << y;
-  }
+  for (int size : {3, 5, 7, 15})
+    expectInteriorLikeOpenCV(*image8, size);
+  for (int size : {3, 5})
+    expectInteriorLikeOpenCV(*image16, size);
 }
 
 TEST(MedianFilterDeathTest, RefusedClasses)
