@@ -79,6 +79,7 @@ KYBCALIBRATION_EXPORT std::uint64_t nextCreationSequence();
 template<class T>
 struct CreationOrder
 {
+  using is_transparent = void;
   bool operator()(const T* a, const T* b) const { return a->getCreationSequence() < b->getCreationSequence(); }
 };
 
