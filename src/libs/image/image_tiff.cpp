@@ -320,7 +320,7 @@ bool loadColorTiff(ImageColor& image, int fileDescriptor, ErrorLog* log, ColorRe
                                   static_cast<std::uint32_t*>(image.getRawData()), ORIENTATION_TOPLEFT, 0))
       return true;
     image.newsize(0, 0);
-    return logImageError(log, "cant read image");
+    return logImageError(log, QT_TRANSLATE_NOOP("Image_err", "cant read image"));
   }
   return false;
 }
@@ -350,12 +350,12 @@ bool saveTiffRows(const Image& image, int fileDescriptor, ErrorLog* log, std::ui
   const std::size_t rowBytes = image.getHeight() ? image.getRawSize() / image.getHeight() : 0;
   // Neither LZW nor uncompressed output changes the row it is given.
   auto* rows = static_cast<unsigned char*>(const_cast<void*>(image.getRawData()));
-  for (std::uint32_t y = 0; y < image.getHeight(); ++y)
-    if (TIFFWriteScanline(t, rows + y * rowBytes, y, 0) != 1)
-      return logImageError(log, "error saving image");
-  // A full disk shows only when the directory is written.
-  if (!TIFFFlush(t))
-    return logImageError(log, "error saving image");
+  bool written = true;
+  for (std::uint32_t y = 0; written && y < image.getHeight(); ++y)
+    written = TIFFWriteScanline(t, rows + y * rowBytes, y, 0) == 1;
+  // A full disk may show only when the directory is written.
+  if (!written || !TIFFFlush(t))
+    return logImageError(log, QT_TRANSLATE_NOOP("Image_err", "error saving image"));
   return true;
 }
 } // namespace
@@ -383,7 +383,7 @@ bool Image8::loadTiffHeader(int fileDescriptor, ErrorLog* log)
 bool Image8::saveTiff(int fileDescriptor, ErrorLog* log) const
 {
   return saveTiffRows(*this, fileDescriptor, log, 1, PHOTOMETRIC_MINISBLACK, createTiffComment(),
-                      "cant write to file");
+                      QT_TRANSLATE_NOOP("Image_err", "cant write to file"));
 }
 
 bool Image16::loadTiff(int fileDescriptor, ErrorLog* log)
@@ -403,7 +403,7 @@ bool Image16::loadTiffHeader(int fileDescriptor, ErrorLog* log)
 bool Image16::saveTiff(int fileDescriptor, ErrorLog* log) const
 {
   return saveTiffRows(*this, fileDescriptor, log, 2, PHOTOMETRIC_MINISBLACK, createTiffComment(),
-                      "cant open file for writing");
+                      QT_TRANSLATE_NOOP("Image_err", "cant open file for writing"));
 }
 
 bool Image32::loadTiff(int fileDescriptor, ErrorLog* log)
@@ -423,7 +423,7 @@ bool Image32::loadTiffHeader(int fileDescriptor, ErrorLog* log)
 bool Image32::saveTiff(int fileDescriptor, ErrorLog* log) const
 {
   return saveTiffRows(*this, fileDescriptor, log, 4, PHOTOMETRIC_MINISBLACK, createTiffComment(),
-                      "cant open file for writing");
+                      QT_TRANSLATE_NOOP("Image_err", "cant open file for writing"));
 }
 
 bool ImageColor::loadTiffScanline(int fileDescriptor, ErrorLog* log)
@@ -451,6 +451,6 @@ bool ImageColor::loadTiffHeader(int fileDescriptor, ErrorLog* log)
 bool ImageColor::saveTiff(int fileDescriptor, ErrorLog* log) const
 {
   return saveTiffRows(*this, fileDescriptor, log, 4, PHOTOMETRIC_RGB, createTiffComment(),
-                      "cant open file for writing");
+                      QT_TRANSLATE_NOOP("Image_err", "cant open file for writing"));
 }
 } // namespace Kyb

@@ -4,6 +4,7 @@
 
 #include "image_global.h"
 
+#include <QtGlobal>
 #include <cstdint>
 #include <memory>
 
@@ -48,7 +49,7 @@ bool withinBitDepth(const Image16& image);
 // Appends the message, translated in the context "Image_err", as one entry; false.
 bool logImageError(ErrorLog* log, const char* message);
 
-inline constexpr const char* ERROR_LOADING_IMAGE = "error loading image";
-inline constexpr const char* UNSUPPORTED_IMAGE = "unsupported or corrupted image";
+inline constexpr const char* ERROR_LOADING_IMAGE = QT_TRANSLATE_NOOP("Image_err", "error loading image");
+inline constexpr const char* UNSUPPORTED_IMAGE = QT_TRANSLATE_NOOP("Image_err", "unsupported or corrupted image");
 } // namespace ImageNS
 } // namespace Kyb

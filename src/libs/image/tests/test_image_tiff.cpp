@@ -361,8 +361,17 @@ TEST_F(TiffFiles, writeFailuresAreReported)
   Kyb::ErrorLog log;
   FileDescriptor full(QStringLiteral("/dev/full"), O_WRONLY);
   ASSERT_GE(int(full), 0);
-  EXPECT_FALSE(image.saveTiff(full, &log));
-  EXPECT_FALSE(log.getLog().isEmpty());
+  EXPECT_FALSE(image.saveTiff(full, &log)); // the header does not fit
+  EXPECT_EQ(log.getLog(), QStringLiteral("cant write to file"));
+
+  // A pipe takes the header but cannot seek to place strips and directory.
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  Kyb::ErrorLog pipeLog;
+  EXPECT_FALSE(image.saveTiff(pipeEnds[1], &pipeLog));
+  EXPECT_EQ(pipeLog.getLog(), QStringLiteral("error saving image"));
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
 
   Kyb::ErrorLog closedLog;
   EXPECT_FALSE(image.saveTiff(-1, &closedLog));
