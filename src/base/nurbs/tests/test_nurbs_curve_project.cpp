@@ -60,6 +60,29 @@ TEST(NurbsCurveProjectTest, PointBeyondTheEndLeavesThroughTheRange)
   EXPECT_LE(u, 0.25);
 }
 
+TEST(NurbsCurveProjectTest, LinearCurveProjectsWithoutSecondDerivatives)
+{
+  NURBSCurve polyline(1, 3);
+  polyline.setCPoint(0, Vec(0, 0, 0), 1.0);
+  polyline.setCPoint(1, Vec(1, 0, 0), 1.0);
+  polyline.setCPoint(2, Vec(1, 1, 0), 1.0);
+  double u = -1.0;
+  const Vec foot = polyline.projectPointOnCurve(Vec(0.5, 0.3, 0), 0.0, 1.0, 3, 1e-12, &u);
+  EXPECT_NEAR((foot - Vec(0.5, 0, 0)).length(), 0.0, 1e-12);
+  EXPECT_NEAR(u, 0.25, 1e-12);
+}
+
+TEST(NurbsCurveProjectTest, EqualStartDistancesKeepTheSmallerParameter)
+{
+  // (1.5, 0) is equally far from C(0.25) = (0.75, 1.125) and C(0.75) =
+  // (2.25, 1.125), nearer than from the other samples; a huge eps stops
+  // Newton at its start value.
+  const NURBSCurve arch = NurbsTest::bezierArch();
+  double u = -1.0;
+  arch.projectPointOnCurve(Vec(1.5, 0, 0), 0.0, 1.0, 4, 1e10, &u);
+  EXPECT_EQ(u, 0.25);
+}
+
 TEST(NurbsCurveProjectTest, StraightCurveTessellatesIntoItsFirstSteps)
 {
   for (unsigned int k : {4u, 6u})
