@@ -4,6 +4,7 @@
 #include "image32.h"
 #include "image8.h"
 #include "image_dcs.h"
+#include "image_limits.h"
 #include "imagecolor.h"
 
 #include <kyb_error.h>
@@ -26,7 +27,6 @@ namespace ImageNS
 {
 namespace
 {
-constexpr std::uint64_t MAX_IMAGE_BYTES = std::uint64_t{4} << 30;
 // Deflate, LZW and JPEG expand by three orders of magnitude at most.
 constexpr std::uint64_t MAX_EXPANSION = 4096;
 constexpr std::uint64_t SMALL_FILE_ALLOWANCE = std::uint64_t{64} << 20;
@@ -54,8 +54,8 @@ TiffHandle openTiff(int fileDescriptor, const char* name, const char* mode)
   return handle;
 }
 
-// Within a fixed ceiling, and not more than any compression can expand the
-// file to, so that a tiny hostile file cannot demand gigabytes.
+// Within the readers' pixel limit, and not more than any compression can
+// expand the file to, so that a tiny hostile file cannot demand gigabytes.
 bool plausibleImageSize(int fileDescriptor, std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerPixel)
 {
   struct stat status{};
@@ -63,7 +63,7 @@ bool plausibleImageSize(int fileDescriptor, std::uint64_t width, std::uint64_t h
     return false;
   const std::uint64_t bytes = width * height * bytesPerPixel; // factors below 2^32, 2^32, 8
   const std::uint64_t expandable = std::max(SMALL_FILE_ALLOWANCE, std::uint64_t(status.st_size) * MAX_EXPANSION);
-  return bytes <= MAX_IMAGE_BYTES && bytes <= expandable;
+  return fitsReadLimit(width, height) && bytes <= expandable;
 }
 } // namespace
 

@@ -344,15 +344,20 @@ TEST_F(TiffFiles, filesThatAreNoTiffGiveTheLoadError)
 
 TEST_F(TiffFiles, hugeDeclaredSizesAreRefusedBeforeAllocating)
 {
-  TiffFileBuilder builder;
-  const std::uint32_t strip = builder.append(std::vector<std::uint8_t>(16, 1));
-  builder.setFirstIfd(builder.appendIfd(stripImageEntries(65000, 65000, strip, 16)));
-  ASSERT_TRUE(builder.save(path("huge.tif")));
-  Kyb::ErrorLog log;
-  TiffImage8 image;
-  EXPECT_FALSE(runOnFile(image, &TiffImage8::loadTiffHeader, path("huge.tif"), &log));
-  EXPECT_EQ(log.getLog(), UNSUPPORTED);
-  EXPECT_EQ(image.getWidth(), 0u);
+  // Beyond the pixel limit, and within it but far more than a tiny file can hold.
+  for (std::uint32_t side : {65000u, 16000u})
+  {
+    SCOPED_TRACE(side);
+    TiffFileBuilder builder;
+    const std::uint32_t strip = builder.append(std::vector<std::uint8_t>(16, 1));
+    builder.setFirstIfd(builder.appendIfd(stripImageEntries(side, side, strip, 16)));
+    ASSERT_TRUE(builder.save(path("huge.tif")));
+    Kyb::ErrorLog log;
+    TiffImage8 image;
+    EXPECT_FALSE(runOnFile(image, &TiffImage8::loadTiffHeader, path("huge.tif"), &log));
+    EXPECT_EQ(log.getLog(), UNSUPPORTED);
+    EXPECT_EQ(image.getWidth(), 0u);
+  }
 }
 
 TEST_F(TiffFiles, writeFailuresAreReported)
