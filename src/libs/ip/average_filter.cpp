@@ -109,7 +109,7 @@ Image* averaged(const I& src, std::uint32_t size)
   std::unique_ptr<I> result(blankCopy(src));
   if (src.getWidth() == 0 || src.getHeight() == 0)
     return result.release();
-  const std::uint32_t reach = size / 2;
+  const std::uint32_t reach = windowReach(size, src.getWidth(), src.getHeight());
   const std::uint64_t side = 2 * std::uint64_t(reach) + 1;
   const std::uint64_t count = std::min<std::uint64_t>(side, src.getWidth()) * std::min<std::uint64_t>(side, src.getHeight());
   const std::uint64_t greatestRounded = count * std::numeric_limits<Pixel>::max() + count / 2;

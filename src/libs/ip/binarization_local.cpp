@@ -202,7 +202,8 @@ Image8* binarizeLocally(const I& src, std::uint32_t xSize, std::uint32_t ySize, 
   const Pixel largest = static_cast<Pixel>(largestGray(src));
   const CellGrid grid(src.getWidth(), src.getHeight(), xSize / blockSize, ySize / blockSize);
   const CellRange<Pixel> cells = cellRanges(src, grid, largest);
-  const std::uint32_t reach = blockSize / 2;
+  // Beyond the grid a window sees no more cells.
+  const std::uint32_t reach = std::min(blockSize / 2, std::max(grid.cellsX, grid.cellsY));
   // A cell's minimum never exceeds largest and its maximum is never below 0.
   const std::vector<Pixel> windowLo =
     windowExtremes(cells.lo, grid, reach, largest, [](Pixel a, Pixel b) { return std::min(a, b); });

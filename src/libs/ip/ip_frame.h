@@ -94,6 +94,13 @@ inline Span clippedSpan(std::uint32_t position, std::uint32_t reach, std::uint32
           static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t(position) + reach, length - 1))};
 }
 
+// How far a window of the given size reaches to each side, at most across
+// the whole image: a wider window sees no more pixels, only costs memory.
+inline std::uint32_t windowReach(std::uint32_t size, std::uint32_t width, std::uint32_t height)
+{
+  return std::min(size / 2, std::max(width, height));
+}
+
 // Runs worker on the image as the Image8, Image16 or Image32 it is (tried in
 // this order); anything else, null included, is reported with message.
 template <class Worker>

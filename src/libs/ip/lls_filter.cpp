@@ -49,7 +49,7 @@ Image* planeFiltered(const I& src, std::uint32_t size)
 {
   std::unique_ptr<I> result(blankCopy(src));
   const std::uint32_t width = src.getWidth(), height = src.getHeight();
-  const std::uint32_t reach = size / 2;
+  const std::uint32_t reach = windowReach(size, src.getWidth(), src.getHeight());
   const double largest = largestGray(src);
   std::vector<std::uint64_t> columnG(width, 0), columnGY(width, 0);
   const auto addRow = [&](std::uint32_t y, bool add) {

@@ -328,7 +328,7 @@ Image* median(const I& src, std::uint32_t size)
   std::unique_ptr<I> result(blankCopy(src));
   if (src.getWidth() == 0 || src.getHeight() == 0)
     return result.release();
-  const std::uint32_t reach = size / 2;
+  const std::uint32_t reach = windowReach(size, src.getWidth(), src.getHeight());
   if (reach == 1) {
     networkMedian<1>(src, *result);
   } else if (reach == 2) {

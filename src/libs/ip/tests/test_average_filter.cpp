@@ -76,6 +76,7 @@ TEST(AverageFilter, WindowsLargerThanTheImageAreClippedFurther)
 {
   const auto image = noiseImage<Image8>(5, 3, 255, 23);
   EXPECT_EQ(averaged(*image, 9), directly(pixelsOf(*image), 9));
+  EXPECT_EQ(averaged(*image, 0xFFFFFFFFu), directly(pixelsOf(*image), 9));
   const auto wide16 = noiseImage<Image16>(600, 2, 65535, 24); // window sums beyond 32 bits
   EXPECT_EQ(averaged(*wide16, 301), directly(pixelsOf(*wide16), 301));
 }

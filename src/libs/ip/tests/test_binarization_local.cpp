@@ -86,6 +86,7 @@ TEST(LocalBinarization, AgreesWithTheRuleWrittenOutForAnyGrid)
   const Case cases[] = {
     {15, 15, 7, 0.5, 5}, {15, 15, 7, 0.5, -5}, {16, 16, 4, 0.3, 0}, {5, 9, 5, 0.7, 2},
     {3, 3, 1, 0.5, 0},   {40, 2, 2, 0.25, -3}, {7, 7, 7, 0.5, 0},   {200, 200, 3, 0.5, 1},
+    {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0.5, 0}, // one-pixel cells, a window over all of them
   };
   const auto image8 = noiseImage<Image8>(37, 29, 255, 15);
   const auto image16 = noiseImage<Image16>(23, 31, 4095, 16);

@@ -53,7 +53,7 @@ TEST(MedianFilter, AgreesWithTheSortedWindowForEveryPixelType)
   const auto image32 = noiseImage<Image32>(17, 13, 4294967295u, 27);
   const auto narrow8 = noiseImage<Image8>(6, 9, 255, 35); // too narrow for whole vectors of windows
   const auto narrow16 = noiseImage<Image16>(12, 4, 65535, 36);
-  for (std::uint32_t size : {0u, 2u, 3u, 5u, 8u, 15u, 40u}) {
+  for (std::uint32_t size : {0u, 2u, 3u, 5u, 8u, 15u, 40u, 0xFFFFFFFFu}) {
     SCOPED_TRACE(size);
     EXPECT_EQ(medianOf(*image8, size), directly(pixelsOf(*image8), size));
     EXPECT_EQ(medianOf(*image16, size), directly(pixelsOf(*image16), size));
