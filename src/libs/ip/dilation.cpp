@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace Kyb::IP {
 namespace {
@@ -35,20 +37,25 @@ struct Neighbourhood
   unsigned count = 0;
 };
 
+// Rows y-1, y and y+1 around a pixel; the missing ones outside the image are null.
 template <class T>
-Neighbourhood nonZeroNeighbours(const StorageMatrix<T>& source, unsigned x, unsigned y, unsigned candidates)
+struct RowsAround
+{
+  std::array<const T*, 3> rows;
+  unsigned width;
+};
+
+template <class T>
+Neighbourhood nonZeroNeighbours(const RowsAround<T>& around, unsigned x, unsigned candidates)
 {
   Neighbourhood found;
-  const std::int64_t width = source.getWidth();
-  const std::int64_t height = source.getHeight();
   for (unsigned i = 0; i < candidates; ++i) {
     const Offset offset = kNeighbourOrder[i];
-    const std::int64_t nx = std::int64_t(x) + offset.dx;
-    const std::int64_t ny = std::int64_t(y) + offset.dy;
-    if (nx < 0 || ny < 0 || nx >= width || ny >= height)
+    const T* row = around.rows[unsigned(offset.dy + 1)];
+    const unsigned nx = x + unsigned(offset.dx); // left of column 0 wraps beyond the width
+    if (!row || nx >= around.width)
       continue;
-    const T value = source[unsigned(ny)][unsigned(nx)];
-    if (value != 0)
+    if (const T value = row[nx]; value != 0)
       found.items[found.count++] = {std::uint32_t(value), offset};
   }
   return found;
@@ -113,13 +120,17 @@ std::int64_t planeValue(const Neighbourhood& hood)
   return std::int64_t(a);
 }
 
-// Cheap test before the gathering: an inner pixel with no non-zero
-// candidate neighbour stays 0.
-template <class T>
-bool hasNonZeroNeighbour(const T* up, const T* mid, const T* down, unsigned x, unsigned candidates)
+// Marks the inner pixels of a row that are 0 and have a non-zero candidate
+// neighbour; branch-free, so that the compiler vectorises it.
+template <unsigned Candidates, class T>
+void markFillable(const T* up, const T* mid, const T* down, unsigned width, std::uint8_t* fillable)
 {
-  const bool axis = (mid[x - 1] | mid[x + 1] | up[x] | down[x]) != 0;
-  return axis || (candidates == 8 && (up[x - 1] | up[x + 1] | down[x - 1] | down[x + 1]) != 0);
+  for (unsigned x = 1; x + 1 < width; ++x) {
+    T around = T(mid[x - 1] | mid[x + 1] | up[x] | down[x]);
+    if constexpr (Candidates == 8)
+      around = T(around | up[x - 1] | up[x + 1] | down[x - 1] | down[x + 1]);
+    fillable[x] = std::uint8_t((mid[x] == 0) & (around != 0));
+  }
 }
 
 template <class T>
@@ -144,19 +155,40 @@ Image* dilate(const Img& image, unsigned candidates, std::uint32_t minCount, Fil
   StorageMatrix<T>& out = *result->getMatrix();
   const unsigned width = source.getWidth();
   const unsigned height = source.getHeight();
+  std::vector<std::uint8_t> fillable(width + 8, 0);
   for (unsigned y = 0; y < height; ++y) {
     const T* mid = source[y];
     std::copy(mid, mid + width, out[y]);
-    const bool innerRow = y > 0 && y + 1 < height;
-    for (unsigned x = 0; x < width; ++x) {
-      if (mid[x] != 0)
-        continue;
-      if (innerRow && x > 0 && x + 1 < width && !hasNonZeroNeighbour(source[y - 1], mid, source[y + 1], x, candidates))
-        continue;
-      const Neighbourhood hood = nonZeroNeighbours(source, x, y, candidates);
+    const RowsAround<T> around{{y > 0 ? source[y - 1] : nullptr, mid, y + 1 < height ? source[y + 1] : nullptr}, width};
+    auto fill = [&](unsigned x) {
+      const Neighbourhood hood = nonZeroNeighbours(around, x, candidates);
       if (hood.count > 0 && hood.count >= minCount)
         out[y][x] = fillValue<T>(hood, filter);
+    };
+    const bool innerRow = y > 0 && y + 1 < height && width > 2;
+    if (!innerRow) {
+      for (unsigned x = 0; x < width; ++x)
+        if (mid[x] == 0)
+          fill(x);
+      continue;
     }
+    if (candidates == 8)
+      markFillable<8>(source[y - 1], mid, source[y + 1], width, fillable.data());
+    else
+      markFillable<4>(source[y - 1], mid, source[y + 1], width, fillable.data());
+    if (mid[0] == 0)
+      fill(0);
+    for (unsigned x = 1; x + 1 < width; x += 8) {
+      std::uint64_t block;
+      std::memcpy(&block, fillable.data() + x, sizeof(block));
+      if (block == 0)
+        continue;
+      for (unsigned i = x; i < x + 8 && i + 1 < width; ++i)
+        if (fillable[i])
+          fill(i);
+    }
+    if (mid[width - 1] == 0)
+      fill(width - 1);
   }
   return result.release();
 }

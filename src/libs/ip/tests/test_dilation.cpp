@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
+#include <array>
+#include <map>
 #include <random>
 
 namespace Kyb::IP::Test {
@@ -76,20 +78,89 @@ TEST(Dilation, BinaryImagesWithMinimumOneEqualTheMaximumFilter)
 {
   std::mt19937 random(3);
   std::bernoulli_distribution foreground(0.2);
-  Rows<Image8> rows(19, std::vector<std::uint8_t>(31));
-  for (auto& row : rows)
-    for (auto& value : row)
-      value = foreground(random) ? 255 : 0;
-  const cv::Mat mat = matOf<Image8>(rows);
-  const auto image = imageFromRows<Image8>(rows);
-  for (const Filter_t filter : {FILTER_MEAN, FILTER_MOST_FREQUENT, FILTER_PLANE})
-    for (const Neighbours_t neighbours : {NEIGHBOURS_4, NEIGHBOURS_8}) {
-      cv::Mat expected;
-      const int shape = neighbours == NEIGHBOURS_8 ? cv::MORPH_RECT : cv::MORPH_CROSS;
-      cv::dilate(mat, expected, cv::getStructuringElement(shape, cv::Size(3, 3)));
-      const Owned result(dilation(image.get(), neighbours, 1, filter));
-      EXPECT_EQ(rowsOf<Image8>(result.get()), rowsOfMat<Image8>(expected)) << filter << " " << neighbours;
+  for (const auto& [width, height] : {std::pair{31u, 19u}, {1u, 9u}, {9u, 1u}, {2u, 2u}, {3u, 3u}, {40u, 2u}}) {
+    Rows<Image8> rows(height, std::vector<std::uint8_t>(width));
+    for (auto& row : rows)
+      for (auto& value : row)
+        value = foreground(random) ? 255 : 0;
+    const cv::Mat mat = matOf<Image8>(rows);
+    const auto image = imageFromRows<Image8>(rows);
+    for (const Filter_t filter : {FILTER_MEAN, FILTER_MOST_FREQUENT, FILTER_PLANE})
+      for (const Neighbours_t neighbours : {NEIGHBOURS_4, NEIGHBOURS_8}) {
+        cv::Mat expected;
+        const int shape = neighbours == NEIGHBOURS_8 ? cv::MORPH_RECT : cv::MORPH_CROSS;
+        cv::dilate(mat, expected, cv::getStructuringElement(shape, cv::Size(3, 3)));
+        const Owned result(dilation(image.get(), neighbours, 1, filter));
+        EXPECT_EQ(rowsOf<Image8>(result.get()), rowsOfMat<Image8>(expected))
+          << filter << " " << neighbours << " " << width << "x" << height;
+      }
+  }
+}
+
+// Every background pixel gathered with explicit bounds checks and its fill
+// value worked out from the neighbours in order.
+Rows<Image16> literalDilation(const Rows<Image16>& in, bool eight, unsigned minimum, Filter_t filter)
+{
+  const int order[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+  const int h = int(in.size()), w = int(in[0].size());
+  Rows<Image16> out = in;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (in[y][x] != 0)
+        continue;
+      std::vector<std::array<int, 3>> found; // u, v, z
+      for (int i = 0; i < (eight ? 8 : 4); ++i) {
+        const int nx = x + order[i][0], ny = y + order[i][1];
+        if (nx >= 0 && ny >= 0 && nx < w && ny < h && in[ny][nx] != 0)
+          found.push_back({order[i][0], order[i][1], in[ny][nx]});
+      }
+      if (found.empty() || found.size() < minimum)
+        continue;
+      if (filter == FILTER_MEAN) {
+        unsigned sum = 0;
+        for (const auto& f : found)
+          sum += f[2];
+        out[y][x] = std::uint16_t(sum / found.size());
+      } else if (filter == FILTER_MOST_FREQUENT) {
+        std::map<int, int> counts;
+        int winner = found[0][2];
+        for (const auto& f : found)
+          if (++counts[f[2]] > counts[winner])
+            winner = f[2];
+        out[y][x] = std::uint16_t(winner);
+      } else {
+        double n = double(found.size()), su = 0, sv = 0, suu = 0, svv = 0, suv = 0, sz = 0, suz = 0, svz = 0;
+        for (const auto& f : found) {
+          su += f[0], sv += f[1], suu += f[0] * f[0], svv += f[1] * f[1], suv += f[0] * f[1];
+          sz += f[2], suz += f[0] * f[2], svz += f[1] * f[2];
+        }
+        const double d = n * suu * svv - n * suv * suv - su * su * svv + 2 * su * sv * suv - sv * sv * suu;
+        const double na =
+          sz * suu * svv - sz * suv * suv - su * suz * svv + su * suv * svz + sv * suz * suv - sv * suu * svz;
+        const double a = d != 0 ? na / d : na == 0 ? sz / n : 0;
+        out[y][x] = std::uint16_t(std::int64_t(a));
+      }
     }
+  return out;
+}
+
+TEST(Dilation, SparseGreyImagesFillAsGatheredPixelByPixel)
+{
+  std::mt19937 random(12);
+  std::bernoulli_distribution foreground(0.35);
+  std::uniform_int_distribution<unsigned> value(1, 3);
+  Rows<Image16> rows(23, std::vector<std::uint16_t>(37));
+  for (auto& row : rows)
+    for (auto& pixel : row)
+      pixel = std::uint16_t(foreground(random) ? 1000 * value(random) : 0);
+  const auto image = imageFromRows<Image16>(rows, 12);
+  for (const Filter_t filter : {FILTER_MEAN, FILTER_MOST_FREQUENT, FILTER_PLANE})
+    for (const Neighbours_t neighbours : {NEIGHBOURS_4, NEIGHBOURS_8})
+      for (const unsigned minimum : {0u, 2u, 3u}) {
+        const Owned result(dilation(image.get(), neighbours, minimum, filter));
+        EXPECT_EQ(rowsOf<Image16>(result.get()), literalDilation(rows, neighbours == NEIGHBOURS_8, minimum, filter))
+          << filter << " " << neighbours << " " << minimum;
+      }
 }
 
 TEST(Dilation, MeanOfLargeThirtyTwoBitValuesDoesNotOverflow)
