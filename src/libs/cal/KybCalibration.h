@@ -621,6 +621,8 @@ public:
 private:
   friend class Camera;
   friend class Image;
+  template<bool Const>
+  friend class CalNS::BasicImageIterator;
 
   Calibration(const Calibration&);
   Calibration& operator=(const Calibration&);

@@ -1,0 +1,74 @@
+// Members whose computations belong to the orientation, intersection and
+// bundle-adjustment code. Until that code is part of the library each one
+// fails openly instead of pretending to have done its work.
+#include "KybCalibration.h"
+
+#include "kyb_error.h"
+#include "kyb_translator.h"
+
+namespace Kyb::Cal
+{
+namespace
+{
+constexpr char NOT_AVAILABLE[] = "orientation and bundle adjustment are not available";
+
+bool reportNotAvailable(ErrorLog* log)
+{
+  if (log)
+    *log << translate("Cal_err", NOT_AVAILABLE) << END_LOG;
+  return false;
+}
+} // namespace
+
+void Calibration::computeCommonPoints() { KYB_PROG_ERROR(NOT_AVAILABLE); }
+
+void Calibration::freeCommonPoints() { KYB_PROG_ERROR(NOT_AVAILABLE); }
+
+void Calibration::reset(int, int, int, int, int, int) { KYB_PROG_ERROR(NOT_AVAILABLE); }
+
+bool Calibration::transform(const Transformation&) { return false; }
+
+bool Calibration::transformCoordinateSystem(ErrorLog* log) { return reportNotAvailable(log); }
+
+void Calibration::markUnusedAdapters() { KYB_PROG_ERROR(NOT_AVAILABLE); }
+
+void Calibration::applyIdenticalPoints(const std::map<int, int>&) { KYB_PROG_ERROR(NOT_AVAILABLE); }
+
+bool Calibration::scaleBarIdentification(ScaleBar*, double, ErrorLog* log) { return reportNotAvailable(log); }
+
+bool Calibration::scaleBarIdentification(double, ErrorLog* log) { return reportNotAvailable(log); }
+
+// Loading calls this after the last block; the types it would recompute are
+// kept as read until the point-type rules are part of the library.
+void Calibration::checkPointTypes(bool) {}
+
+bool Camera::computeImagePoint(const BaVec3d<double>&, const BaVec3d<double>&, const BaVec3d<double>&,
+                               BaVec2d<double>&) const
+{
+  return false;
+}
+
+bool Camera::computeImagePointChecked(const BaVec3d<double>&, const BaVec3d<double>&, const BaVec3d<double>&,
+                                      BaVec2d<double>&) const
+{
+  return false;
+}
+
+void Camera::computeEpipolarLinePoints(const BaVec3d<double>&, const BaVec3d<double>&, const Camera&,
+                                       const BaVec3d<double>&, const BaVec3d<double>&, const BaVec2d<double>&,
+                                       double, double maxPixelDistance, std::vector<BaVec2d<double>>&) const
+{
+  if (maxPixelDistance < 0.1)
+    KYB_PROG_ERROR("The max_diff_pixel is too small");
+  KYB_PROG_ERROR(NOT_AVAILABLE);
+}
+
+Intersection::Intersection(const BaVec2d<double>& imagePoint, const BaVec2d<double>& accuracyFactor,
+                           const BaVec3d<double>& prjCenter, const BaVec3d<double>& angles, const Camera* camera)
+  : imagePoint(imagePoint), accuracyFactor(accuracyFactor), prjCenter(prjCenter), angles(angles), camera(camera)
+{
+}
+
+bool Intersection::compute(const std::vector<Intersection>&, BaVec3d<double>&, double&) { return false; }
+
+} // namespace Kyb::Cal
