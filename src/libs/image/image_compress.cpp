@@ -137,7 +137,7 @@ bool PixelImage<T>::uncompressImage(const StructVector<unsigned char>& in)
 
   // Sizes are checked against what the payload can inflate to before anything is allocated.
   const std::uint64_t inflatable = std::uint64_t(in.size()) * MAX_INFLATE_RATIO + 1024;
-  if (std::uint64_t(width) * height * sizeof(T) > inflatable || commentLength > inflatable)
+  if (!sizeFits(width, height, sizeof(T), inflatable) || commentLength > inflatable)
     return false;
   if constexpr (std::is_same_v<T, unsigned short> || std::is_same_v<T, unsigned int>) {
     if (bpp < 1 || bpp > 8 * sizeof(T))

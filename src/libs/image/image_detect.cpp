@@ -2,6 +2,7 @@
 
 #include "image.h"
 #include "image_jpeg.h"
+#include "image_pixels.h"
 #include "image_png.h"
 
 #include <io_istream.h>
@@ -155,11 +156,6 @@ V wordAt(const unsigned char* bytes, std::size_t offset)
   return value;
 }
 
-constexpr std::uint64_t pixelBytes(std::int32_t type)
-{
-  return type == Image::TYPE_IMAGE8 ? 1 : type == Image::TYPE_IMAGE16 ? 2 : 4;
-}
-
 // Whether an image stream block laid out as its class writes it (with or
 // without the bit depth in front of the info) has exactly this content size.
 bool fitsImageStream(const unsigned char* info, std::uint64_t available, bool withBpp, std::uint64_t alphaBytes,
@@ -175,7 +171,7 @@ bool fitsImageStream(const unsigned char* info, std::uint64_t available, bool wi
   const std::uint64_t width = wordAt<std::uint32_t>(info, offset + 4);
   const std::uint64_t height = wordAt<std::uint32_t>(info, offset + 8);
   const std::uint64_t commentUnits = wordAt<std::uint32_t>(info, offset + 29) & 0x7FFFFFFFu;
-  return alphaBytes + offset + 33 + 2 * commentUnits + width * height * pixelBytes(type) == blockSize;
+  return alphaBytes + offset + 33 + 2 * commentUnits + width * height * bytesPerPixel(Image::Type(type)) == blockSize;
 }
 
 FileKind_t kindOfStreamType(std::int32_t type)

@@ -37,6 +37,20 @@ struct PixelTraits<Color>
   static constexpr std::uint32_t maxValidGray = 254;
 };
 
+// Bytes of one pixel of an image class.
+constexpr std::uint32_t bytesPerPixel(Image::Type type)
+{
+  return type == Image::TYPE_IMAGE8 ? 1 : type == Image::TYPE_IMAGE16 ? 2 : 4;
+}
+
+// Whether a reader may size an image as its file asks: the pixels must fit
+// the bytes that the file can deliver, and the row table stays in proportion,
+// so that a damaged size field never reaches the allocator.
+inline bool sizeFits(std::uint32_t width, std::uint32_t height, std::uint64_t pixelBytes, std::uint64_t available)
+{
+  return std::uint64_t(width) * height * pixelBytes <= available && height <= available + 65536;
+}
+
 // The pixel matrix and everything the four image classes do alike with it.
 template <class T>
 class KYBIMAGE_EXPORT PixelImage : public Image

@@ -21,11 +21,6 @@ constexpr std::uint32_t INFO_FIXED_SIZE = 29;
   throw IO::StreamException(translate("Image_err", text));
 }
 
-std::uint32_t bytesPerPixel(Image::Type type)
-{
-  return type == Image::TYPE_IMAGE8 ? 1 : type == Image::TYPE_IMAGE16 ? 2 : 4;
-}
-
 void checkBlockVersion(const IO::InStream& stream)
 {
   if (stream.getBlockVersion() > BLOCK_VERSION)
@@ -61,8 +56,7 @@ void Image::popInfoFromStream(IO::InStream* stream)
   stream->readInt(&type);
   stream->readUInt(&width);
   stream->readUInt(&height);
-  // The pixels must fit the block: a damaged size never reaches the allocator.
-  if (std::uint64_t(width) * height * bytesPerPixel(getType()) > stream->getBlockSize())
+  if (!ImageNS::sizeFits(width, height, ImageNS::bytesPerPixel(getType()), stream->getBlockSize()))
     streamError("unsupported or corrupted image");
   resize(width, height);
   stream->readTime(&m_time);

@@ -212,9 +212,10 @@ TEST(ImageCompress, DamagedPayloadsAreRefused)
   truncatedPixels.resize(truncatedPixels.size() + 15);
   std::vector<unsigned char> hugeSize = header(true, 0, 65536, 65536, 8, 254);
   hugeSize.resize(hugeSize.size() + 64);
+  const std::vector<unsigned char> hugeHeight = header(true, 0, 0, 0x80000000u, 8, 254);
   std::vector<unsigned char> truncatedHeader = header(true, 0, 4, 4, 8, 254);
   truncatedHeader.resize(20);
-  for (const auto& bytes : {truncatedPixels, hugeSize, truncatedHeader}) {
+  for (const auto& bytes : {truncatedPixels, hugeSize, hugeHeight, truncatedHeader}) {
     Image8 image;
     EXPECT_FALSE(image.uncompressImage(deflate(bytes)));
   }

@@ -185,6 +185,8 @@ TEST(ImageStream, RefusedStreams)
     {"truncated", good.substr(0, good.size() - 3), ""},
     // 65536 x 65536 pixels promised by a block of 34 bytes
     {"size beyond the block", handMade(2, 65536, 65536, true), "unsupported or corrupted image"},
+    // no pixels, but a row table of 32 GiB
+    {"height beyond the block", handMade(2, 0, 0xFFFFFFFFu, true), "unsupported or corrupted image"},
   };
   for (const Case& c : cases) {
     Image8 image;
