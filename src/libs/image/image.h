@@ -146,6 +146,7 @@ protected:
   std::uint32_t m_height;
 
 private:
+  static Image* openImage(const QString& fileName, ErrorLog* log, int param1, int param2, bool headerOnly);
   void loadImageStream(IO::InStream& stream);
   bool loadCompressedStream(IO::InStream& stream);
 

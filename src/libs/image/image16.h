@@ -23,6 +23,10 @@ public:
   ~Image16() override;
 
   const char* getMagicKey() const override;
+  // By content; images are always saved as TIFF.
+  bool load(const QString& fileName, ErrorLog* log, int param1, int param2) override;
+  bool loadHeader(const QString& fileName, ErrorLog* log, int param1, int param2) override;
+  bool save(const QString& fileName, ErrorLog* log, int param1, int param2) override;
   Image16* copy(bool copyData) const override;
   void writeJPEGToBuffer(StructVector<unsigned char>* buffer, int quality) const override;
 
@@ -35,6 +39,9 @@ protected:
   bool loadDCS660Header(int fileDescriptor, ErrorLog* log);
   bool loadDCS760DCR(int fileDescriptor, ErrorLog* log);
   bool loadDCS760DCRHeader(int fileDescriptor, ErrorLog* log);
+
+private:
+  bool readKind(const QString& fileName, ErrorLog* log, int param1, int param2, bool headerOnly);
 };
 
 } // namespace Kyb

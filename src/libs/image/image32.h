@@ -20,6 +20,10 @@ public:
   ~Image32() override;
 
   const char* getMagicKey() const override;
+  // By content; images are always saved as TIFF.
+  bool load(const QString& fileName, ErrorLog* log, int param1, int param2) override;
+  bool loadHeader(const QString& fileName, ErrorLog* log, int param1, int param2) override;
+  bool save(const QString& fileName, ErrorLog* log, int param1, int param2) override;
   Image32* copy(bool copyData) const override;
   void writeJPEGToBuffer(StructVector<unsigned char>* buffer, int quality) const override;
 
@@ -28,6 +32,9 @@ protected:
   bool loadTiff(int fileDescriptor, ErrorLog* log);
   bool loadTiffHeader(int fileDescriptor, ErrorLog* log);
   bool saveTiff(int fileDescriptor, ErrorLog* log) const;
+
+private:
+  bool readKind(const QString& fileName, ErrorLog* log, int param1, int param2, bool headerOnly);
 };
 
 } // namespace Kyb

@@ -23,6 +23,10 @@ public:
   ~Image8() override;
 
   const char* getMagicKey() const override;
+  // By content; images are always saved as TIFF.
+  bool load(const QString& fileName, ErrorLog* log, int param1, int param2) override;
+  bool loadHeader(const QString& fileName, ErrorLog* log, int param1, int param2) override;
+  bool save(const QString& fileName, ErrorLog* log, int param1, int param2) override;
   std::uint32_t getBpp() const override { return 8; }
   Image8* copy(bool copyData) const override;
 
@@ -45,6 +49,9 @@ protected:
   bool loadJPEG(int fileDescriptor, ErrorLog* log);
   bool loadJPEGHeader(int fileDescriptor, ErrorLog* log);
   bool loadPNGStream(std::istream* stream, ErrorLog* log, bool headerOnly);
+
+private:
+  bool readKind(const QString& fileName, ErrorLog* log, bool headerOnly);
 };
 
 } // namespace Kyb

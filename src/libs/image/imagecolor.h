@@ -20,6 +20,10 @@ public:
   ~ImageColor() override;
 
   const char* getMagicKey() const override;
+  // By content; images are always saved as TIFF.
+  bool load(const QString& fileName, ErrorLog* log, int param1, int param2) override;
+  bool loadHeader(const QString& fileName, ErrorLog* log, int param1, int param2) override;
+  bool save(const QString& fileName, ErrorLog* log, int param1, int param2) override;
   std::uint32_t getBpp() const override { return 32; }
   ImageColor* copy(bool copyData) const override;
   using Image::setHasAlphaChannel;
@@ -40,6 +44,9 @@ protected:
   bool loadJPEG(int fileDescriptor, ErrorLog* log);
   bool loadJPEGHeader(int fileDescriptor, ErrorLog* log);
   bool loadPNGStream(std::istream* stream, ErrorLog* log, bool headerOnly);
+
+private:
+  bool readKind(const QString& fileName, ErrorLog* log, int param1, int param2, bool headerOnly);
 };
 
 } // namespace Kyb

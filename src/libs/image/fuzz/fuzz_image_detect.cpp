@@ -1,4 +1,4 @@
-// Detects the kind of an arbitrary file.
+// Detects the kind of an arbitrary file and opens it as callers do.
 // Damage must end as "no image": no crash, no hang, no giant allocation.
 #include "image.h"
 #include "image_detect.h"
@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fwrite(data, 1, size, file);
   std::fclose(file);
   Kyb::ErrorLog log;
-  Kyb::ImageNS::detectFileKind(name, &log);
+  if (Kyb::ImageNS::detectFileKind(name, &log) != Kyb::ImageNS::KIND_UNKNOWN)
+    delete Kyb::Image::loadImage(name, &log, -1, -1);
   return 0;
 }
