@@ -29,15 +29,25 @@ struct GaussKernel
 };
 
 // The weights truncate exp(-d^2 / 2 sigma^2) / (2 pi sigma) * 100; sigma
-// enters the factor to the first power on purpose. Answers false when sigma
-// gives no usable weights (a sum of 0, or weights beyond 32 bits).
+// enters the factor to the first power on purpose. No weight is larger than
+// the centre one, so sigma gives usable weights when the centre weight is a
+// non-zero 32-bit number.
+double gaussFactor(double sigma)
+{
+  return 1.0 / (6.283185307179586 * sigma);
+}
+
+bool usableSigma(double sigma)
+{
+  const double centre = std::trunc(gaussFactor(sigma) * 100);
+  return centre > -2147483648.0 && centre < 2147483648.0 && centre != 0;
+}
+
+// Answers false when the sum of the weights leaves 32 bits.
 bool buildKernel(unsigned size, double sigma, GaussKernel& kernel)
 {
-  const double factor = 1.0 / (6.283185307179586 * sigma);
+  const double factor = gaussFactor(sigma);
   const double spread = (sigma + sigma) * sigma;
-  const double centre = factor * 100;
-  if (!(centre > -2147483648.0 && centre < 2147483648.0))
-    return false;
   const int half = int(size - 1) / 2;
   kernel.size = size;
   kernel.weights.resize(std::size_t(size) * size);
@@ -49,7 +59,7 @@ bool buildKernel(unsigned size, double sigma, GaussKernel& kernel)
       kernel.weights[std::size_t(a) * size + b] = weight;
       sum += weight < 0 ? -std::int64_t(weight) : weight;
     }
-  if (sum == 0 || sum > INT32_MAX)
+  if (sum > INT32_MAX)
     return false;
   kernel.sum = std::int32_t(sum);
   return true;
@@ -100,8 +110,8 @@ constexpr std::array<NeighbourRule, 8> kNeighbourRules = {{{-1, -1, 0x0F},
 // Inner region [first, last) in both axes: one pixel inside the smoothed part.
 struct Region
 {
-  int firstX, lastX, firstY, lastY;
-  bool contains(int x, int y) const { return x >= firstX && x < lastX && y >= firstY && y < lastY; }
+  std::int64_t firstX, lastX, firstY, lastY;
+  bool contains(std::int64_t x, std::int64_t y) const { return x >= firstX && x < lastX && y >= firstY && y < lastY; }
 };
 
 template <class T>
@@ -279,18 +289,22 @@ void hysteresis(StorageMatrix<T>& result, StorageMatrix<std::uint8_t>& direction
 }
 
 template <class Img>
-Image* cannyOf(const Img& image, const GaussKernel& kernel, std::uint32_t low, std::uint32_t high)
+Image* cannyOf(const Img& image, unsigned gaussSize, double sigma, std::uint32_t low, std::uint32_t high)
 {
   using T = IPNS::PixelOf<Img>;
   auto result = std::make_unique<Img>(image, false);
   StorageMatrix<T>& out = *result->getMatrix();
-  const int half = int(kernel.size - 1) / 2;
-  const Region inner{half + 1, int(image.getWidth()) - half - 1, half + 1, int(image.getHeight()) - half - 1};
+  const std::int64_t half = (std::int64_t(gaussSize) - 1) / 2;
+  const Region inner{half + 1, std::int64_t(image.getWidth()) - half - 1, half + 1,
+                     std::int64_t(image.getHeight()) - half - 1};
   // Too small for one inner pixel: no edges.
   if (inner.firstX >= inner.lastX || inner.firstY >= inner.lastY) {
     std::fill(out.begin(), out.end(), T(0));
     return result.release();
   }
+  GaussKernel kernel;
+  if (!buildKernel(gaussSize, sigma, kernel))
+    KYB_IP_REPORTER(kFunction, kSource).fail("sigma gives no usable Gaussian weights");
   // Also no more than the pixel type holds.
   const std::uint32_t maxGray =
     std::min<std::uint32_t>(IPNS::largestGray(image.getBpp()), std::numeric_limits<T>::max());
@@ -315,10 +329,9 @@ Image* canny(const Image* img, std::uint32_t gaussSize, double sigma, std::uint3
   if (gaussSize % 2 == 0 || gaussSize < 3)
     KYB_IP_REPORTER(kFunction, kSource).fail("gauss_size muss ungerade und >= 3 sein");
   return IPNS::onGreyImage(img, KYB_IP_REPORTER(kFunction, kSource), [&](const auto& image) -> Image* {
-    GaussKernel kernel;
-    if (!buildKernel(gaussSize, sigma, kernel))
+    if (!usableSigma(sigma))
       KYB_IP_REPORTER(kFunction, kSource).fail("sigma gives no usable Gaussian weights");
-    return cannyOf(image, kernel, low, high);
+    return cannyOf(image, gaussSize, sigma, low, high);
   });
 }
 

@@ -214,6 +214,9 @@ TEST(Canny, UniformAndTooSmallImagesAndNegativeSigmaGiveZeros)
   const Owned none(canny(small.get(), 5, 1.4, 0, 0));
   ASSERT_NE(dynamic_cast<const Image8*>(none.get()), nullptr);
   EXPECT_EQ(rowsOf<Image8>(none.get()), Rows<Image8>(6, std::vector<std::uint8_t>(30, 0)));
+  // A kernel far larger than the image is never built.
+  const Owned huge(canny(small.get(), 4294967295u, 1.4, 0, 0));
+  EXPECT_EQ(rowsOf<Image8>(huge.get()), Rows<Image8>(6, std::vector<std::uint8_t>(30, 0)));
 
   // Negative weights smooth every pixel to 0.
   Rows<Image8> step(12, std::vector<std::uint8_t>(14, 0));
