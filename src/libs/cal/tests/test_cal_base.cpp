@@ -2,6 +2,7 @@
 #include "KybCalibration.h"
 
 #include "kyb_time.h"
+#include "token_identifier.h"
 
 #include <gtest/gtest.h>
 
@@ -271,4 +272,16 @@ TEST(CalBaseDeathTest, LinkingToASecondCalibrationIsAProgrammingError)
   a.addAdapter(adapter);
   EXPECT_DEATH(adapter->setCalibration(&b), "Internal program error: cal is already set");
   EXPECT_DEATH(b.addAdapter(adapter), "Internal program error: cal is already set");
+}
+
+TEST(CalBase, LibraryEntryFillsTheTokenTables)
+{
+  Kyb::Cal::InitLibrary();
+  const Camera camera(nullptr);
+  EXPECT_EQ(camera.getTokenInterface()
+              ->getValue("iw", Kyb::IndexIdentifier::NO_INDEX, Kyb::StageIdentifier(Kyb::StageIdentifier::NO_STAGE))
+              .getInt(),
+            100);
+  const Kyb::ChangeLog::Log log = Kyb::Cal::getCalibrationTokenChangeLog();
+  EXPECT_EQ(log.begin(), log.end());
 }

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "io_istream.h"
+#include "io_ostream.h"
+
+#include <cstring>
 #include <memory>
+#include <sstream>
 
 using Kyb::BaVec2d;
 using Kyb::Cal::Calibration;
@@ -239,4 +244,40 @@ TEST(CalCamera, UncorrectedPixelInvertsTheDistortion)
   wild.a1 = 1.0;
   camera.setOrientation(wild);
   EXPECT_FALSE(camera.uncorrectedPixel({700, 100}, found));
+}
+
+TEST(CalCamera, InternalOrientationIsStoredAsTenDoublesInOrder)
+{
+  InternalOrientation io;
+  double value = 1.0;
+  for (double* field : {&io.c, &io.x0, &io.y0, &io.a1, &io.a2, &io.a3, &io.b1, &io.b2, &io.e1, &io.e2})
+    *field = (value *= -1.5);
+  EXPECT_EQ(io.getHP(), (V2{io.x0, io.y0}));
+
+  std::ostringstream bytes;
+  {
+    Kyb::IO::OutStream out(&bytes, QStringLiteral("IOTest"), 1);
+    out.beginBlock(InternalOrientation::FILE_SIZE, 1);
+    io.save(&out);
+    out.endBlock();
+    out.close();
+  }
+  // The content holds c first and e2 72 bytes further, little-endian.
+  const std::string data = bytes.str();
+  char firstBytes[8];
+  std::memcpy(firstBytes, &io.c, 8);
+  const std::size_t start = data.find(std::string(firstBytes, 8));
+  ASSERT_NE(start, std::string::npos);
+  ASSERT_LE(start + 80, data.size());
+  double last = 0.0;
+  std::memcpy(&last, data.data() + start + 72, 8);
+  EXPECT_EQ(last, io.e2);
+
+  std::istringstream source(data);
+  Kyb::IO::InStream in(&source);
+  in.openBlock();
+  InternalOrientation read;
+  read.load(&in);
+  in.closeBlock();
+  EXPECT_EQ(read, io);
 }
