@@ -28,6 +28,17 @@ BaVec2d<double> sensorPosition(const BaVec2d<double>& pixel, Camera::Compression
   }
 }
 
+// The mapped pointers of an id-keyed map, in ascending id order.
+template<class Pointer, class Map>
+std::vector<Pointer> pointersOf(const Map& map)
+{
+  std::vector<Pointer> pointers;
+  pointers.reserve(map.size());
+  for (const auto& entry : map)
+    pointers.push_back(entry.second);
+  return pointers;
+}
+
 BaVec2d<double> pixelPosition(const BaVec2d<double>& sensor, Camera::CompressionMode_t mode)
 {
   switch (mode)
@@ -228,23 +239,9 @@ unsigned int Camera::getImageIdFromIndex(unsigned int index) const
   return m_imageIndex[index];
 }
 
-std::vector<Image*> Camera::getImages()
-{
-  std::vector<Image*> images;
-  images.reserve(m_images.size());
-  for (const auto& entry : m_images)
-    images.push_back(entry.second);
-  return images;
-}
+std::vector<Image*> Camera::getImages() { return pointersOf<Image*>(m_images); }
 
-std::vector<const Image*> Camera::getImages() const
-{
-  std::vector<const Image*> images;
-  images.reserve(m_images.size());
-  for (const auto& entry : m_images)
-    images.push_back(entry.second);
-  return images;
-}
+std::vector<const Image*> Camera::getImages() const { return pointersOf<const Image*>(m_images); }
 
 void Camera::checkIndex() const
 {
@@ -526,22 +523,8 @@ const Camera* Calibration::getCameraById(unsigned int id) const
   return it->second;
 }
 
-std::vector<Camera*> Calibration::getCameras()
-{
-  std::vector<Camera*> cameras;
-  cameras.reserve(m_cameras.size());
-  for (const auto& entry : m_cameras)
-    cameras.push_back(entry.second);
-  return cameras;
-}
+std::vector<Camera*> Calibration::getCameras() { return pointersOf<Camera*>(m_cameras); }
 
-std::vector<const Camera*> Calibration::getCameras() const
-{
-  std::vector<const Camera*> cameras;
-  cameras.reserve(m_cameras.size());
-  for (const auto& entry : m_cameras)
-    cameras.push_back(entry.second);
-  return cameras;
-}
+std::vector<const Camera*> Calibration::getCameras() const { return pointersOf<const Camera*>(m_cameras); }
 
 } // namespace Kyb::Cal
