@@ -74,6 +74,17 @@ void forCellColumns(const CellGrid& grid, F&& f)
   }
 }
 
+// lo[x] and hi[x] take in row[x]; restricted parameters, so that the loop is
+// vectorised without tests for overlap.
+template <class Pixel>
+void widenRanges(Pixel* __restrict lo, Pixel* __restrict hi, const Pixel* __restrict row, std::uint32_t width)
+{
+  for (std::uint32_t x = 0; x < width; ++x) {
+    lo[x] = std::min(lo[x], row[x]);
+    hi[x] = std::max(hi[x], row[x]);
+  }
+}
+
 // One pass over the pixels: per cell row, the column-wise range over the
 // cell's rows first, then each cell's share of those columns.
 template <class I>
@@ -86,13 +97,8 @@ CellRange<PixelOf<I>> cellRanges(const I& src, const CellGrid& grid, PixelOf<I> 
   for (std::uint32_t cy = 0; cy < grid.cellsY; ++cy) {
     std::fill(columnLo.begin(), columnLo.end(), largest);
     std::fill(columnHi.begin(), columnHi.end(), Pixel(0));
-    for (std::uint32_t y = grid.firstRow(cy); y < grid.endRow(cy); ++y) {
-      const Pixel* row = rowOf(src, y);
-      for (std::uint32_t x = 0; x < grid.width; ++x) {
-        columnLo[x] = std::min(columnLo[x], row[x]);
-        columnHi[x] = std::max(columnHi[x], row[x]);
-      }
-    }
+    for (std::uint32_t y = grid.firstRow(cy); y < grid.endRow(cy); ++y)
+      widenRanges(columnLo.data(), columnHi.data(), rowOf(src, y), grid.width);
     // Column k of every cell in turn: no test per pixel, no chain through memory.
     Pixel* lo = cells.lo.data() + std::size_t(cy) * grid.cellsX;
     Pixel* hi = cells.hi.data() + std::size_t(cy) * grid.cellsX;
@@ -167,12 +173,18 @@ public:
     }
   }
 
-  Wide operator()(Pixel lo, Pixel hi) const
+  Wide operator()(Pixel lo, Pixel hi)
   {
-    if constexpr (sizeof(Pixel) == 1)
-      return table[lo * 256u + hi];
-    else
-      return compute(lo, hi);
+    // Overlapping windows of neighbouring cells often share their extremes.
+    if (lo != lastLo || hi != lastHi) {
+      lastLo = lo;
+      lastHi = hi;
+      if constexpr (sizeof(Pixel) == 1)
+        last = table[lo * 256u + hi];
+      else
+        last = compute(lo, hi);
+    }
+    return last;
   }
 
   static constexpr Wide CEILING = Wide(std::numeric_limits<Pixel>::max()) + 1;
@@ -187,6 +199,8 @@ private:
   const double factor;
   const std::int64_t offset;
   std::vector<Wide> table;
+  Pixel lastLo = 1, lastHi = 0; // no window has these extremes
+  Wide last = 0;
 };
 
 template <class I>
@@ -210,7 +224,7 @@ Image8* binarizeLocally(const I& src, std::uint32_t xSize, std::uint32_t ySize, 
   const std::vector<Pixel> windowHi =
     windowExtremes(cells.hi, grid, reach, Pixel(0), [](Pixel a, Pixel b) { return std::max(a, b); });
 
-  const Thresholds<Pixel, Wide> thresholdOf(factor, offset);
+  Thresholds<Pixel, Wide> thresholdOf(factor, offset);
   std::vector<Wide> cellThresholds(grid.cellsX), thresholds(grid.width);
   for (std::uint32_t cy = 0; cy < grid.cellsY; ++cy) {
     const std::size_t first = std::size_t(cy) * grid.cellsX;
