@@ -219,7 +219,8 @@ private:
   Polygon2d m_areaOfInterest{true};
   CalNS::ImagePointTokenInterface* m_pointsTokenInterface = nullptr;
   IndexContainerScriptObject* m_pointsScriptObject = nullptr;
-  std::uint64_t m_creationSequence;
+  // Every constructor, copies included, draws a new number.
+  std::uint64_t m_creationSequence = CalNS::nextCreationSequence();
 };
 
 // ---------------------------------------------------------------------------

@@ -940,7 +940,8 @@ private:
   BaVec3d<double> m_result;
   double m_parameters[3] = {0.0, 0.0, 0.0};
   Calibration* m_calibration = nullptr;
-  std::uint64_t m_creationSequence;
+  // Every constructor, copies included, draws a new number.
+  std::uint64_t m_creationSequence = CalNS::nextCreationSequence();
 };
 
 // ---------------------------------------------------------------------------
@@ -969,7 +970,8 @@ public:
   Calibration* calibration = nullptr;
 
 private:
-  std::uint64_t m_creationSequence;
+  // Every constructor, copies included, draws a new number.
+  std::uint64_t m_creationSequence = CalNS::nextCreationSequence();
 };
 
 class KYBCALIBRATION_EXPORT ObservIntOr
@@ -993,7 +995,8 @@ public:
   Calibration* calibration = nullptr;
 
 private:
-  std::uint64_t m_creationSequence;
+  // Every constructor, copies included, draws a new number.
+  std::uint64_t m_creationSequence = CalNS::nextCreationSequence();
 };
 
 // ---------------------------------------------------------------------------
@@ -1112,7 +1115,8 @@ private:
   Calibration* m_calibration = nullptr;
   const ScaleBar* m_copyFrom = nullptr;
   std::uint64_t m_copyFromSequence = 0;
-  std::uint64_t m_creationSequence;
+  // Every constructor, copies included, draws a new number.
+  std::uint64_t m_creationSequence = CalNS::nextCreationSequence();
 };
 
 // ---------------------------------------------------------------------------

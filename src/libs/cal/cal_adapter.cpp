@@ -22,8 +22,7 @@ double determinant(const BaVec3d<double>& a, const BaVec3d<double>& b, const BaV
 
 Adapter::Adapter(AdapterType_t type, int id1, int id2, int id3, int resultId, const BaVec3d<double>& p1,
                  const BaVec3d<double>& p2, const BaVec3d<double>& p3, const BaVec3d<double>& result, double value)
-  : pointIds{id1, id2, id3}, resultId(resultId), value(value), m_type(type), m_points{p1, p2, p3}, m_result(result),
-    m_creationSequence(CalNS::nextCreationSequence())
+  : pointIds{id1, id2, id3}, resultId(resultId), value(value), m_type(type), m_points{p1, p2, p3}, m_result(result)
 {
   computeParameter();
 }
@@ -31,7 +30,7 @@ Adapter::Adapter(AdapterType_t type, int id1, int id2, int id3, int resultId, co
 Adapter::Adapter(AdapterType_t type, int id1, int id2, int resultId, const BaVec3d<double>& p1,
                  const BaVec3d<double>& p2, const BaVec3d<double>& result, double value)
   : pointIds{id1, id2, -1}, resultId(resultId), value(value), m_type(type), m_points{p1, p2, BaVec3d<double>()},
-    m_result(result), m_creationSequence(CalNS::nextCreationSequence())
+    m_result(result)
 {
   if (type != POINTS_2)
     KYB_PROG_ERROR("Used 2-Point-Adapter initialisation with 3-Point-Adapter type");
@@ -42,8 +41,7 @@ Adapter::Adapter(const Adapter& other)
   : pointIds{other.pointIds[0], other.pointIds[1], other.pointIds[2]}, resultId(other.resultId), first(other.first),
     unused(other.unused), value(other.value), m_type(other.m_type),
     m_points{other.m_points[0], other.m_points[1], other.m_points[2]}, m_result(other.m_result),
-    m_parameters{other.m_parameters[0], other.m_parameters[1], other.m_parameters[2]},
-    m_creationSequence(CalNS::nextCreationSequence())
+    m_parameters{other.m_parameters[0], other.m_parameters[1], other.m_parameters[2]}
 {
 }
 
