@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace KybTest;
 using namespace Kyb::ImageNS;
 
@@ -392,5 +394,41 @@ TEST(KodakDescription, fileTextEndsAtTheFirstZeroByte)
     FileDescriptor fd(name, O_RDONLY);
     ASSERT_EQ(::lseek(fd, 4, SEEK_SET), 4);
     EXPECT_EQ(readFileText(fd), c.text);
+  }
+}
+
+// ---- Through the content detector -------------------------------------------
+
+TEST_F(KodakFiles, loadImageOpensEveryCameraFileInItsClass)
+{
+  ASSERT_TRUE(writeDCS420(path("420.tif"), "DCS420"));
+  DCS760File dcs760;
+  dcs760.packed = GROUP;
+  dcs760.height = 1;
+  ASSERT_TRUE(writeDCS760(path("760.dcr"), dcs760));
+  ASSERT_TRUE(writeDCS660(path("660.tif"), DCS660File{}));
+  struct Case
+  {
+    const char* file;
+    Kyb::Image::Type type;
+    std::uint32_t width;
+    std::uint32_t headerWidth;
+  };
+  const Case cases[] = {
+      {"420.tif", Kyb::Image::TYPE_IMAGE8, 6, 6},
+      {"760.dcr", Kyb::Image::TYPE_IMAGE16, 8, 8},
+      {"660.tif", Kyb::Image::TYPE_IMAGE16, 3048, 3064},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    Kyb::ErrorLog log;
+    std::unique_ptr<Kyb::Image> image(Kyb::Image::loadImage(path(c.file), &log, -1, -1));
+    ASSERT_NE(image, nullptr) << log.getLog().toStdString();
+    EXPECT_EQ(image->getType(), c.type);
+    EXPECT_EQ(image->getWidth(), c.width);
+    std::unique_ptr<Kyb::Image> header(Kyb::Image::loadImageHeader(path(c.file), &log, -1, -1));
+    ASSERT_NE(header, nullptr) << log.getLog().toStdString();
+    EXPECT_EQ(header->getWidth(), c.headerWidth);
   }
 }
