@@ -15,13 +15,6 @@
 
 using namespace Kyb;
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-  *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 namespace
 {
 // The protected stream readers, for the tests.
