@@ -4,18 +4,18 @@
 #include "image_jpeg.h"
 #include "image_pixels.h"
 #include "image_png.h"
+#include "image_tiff.h"
 
 #include <io_istream.h>
 #include <kyb_error.h>
 #include <kyb_os.h>
 
-#include <QFile>
 #include <QString>
-#include <cstdarg>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 #include <sys/stat.h>
 #include <tiffio.h>
@@ -52,50 +52,24 @@ FileKind_t detectJpeg(const QString& fileName)
   return decoder.colorSpace() == JCS_GRAYSCALE ? KIND_JPEG_GRAY : KIND_JPEG_COLOR;
 }
 
-int silentTiffHandler(TIFF*, void*, const char*, const char*, va_list)
-{
-  return 1; // handled: libtiff's global handlers stay quiet
-}
-
-using Tiff = std::unique_ptr<TIFF, decltype(&TIFFClose)>;
-
-Tiff openTiff(const QString& fileName)
-{
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  TIFFOpenOptionsSetErrorHandlerExtR(options, silentTiffHandler, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, silentTiffHandler, nullptr);
-  Tiff tiff(TIFFOpenExt(QFile::encodeName(fileName).constData(), "r", options), &TIFFClose);
-  TIFFOpenOptionsFree(options);
-  return tiff;
-}
-
-bool startsWith(const char* text, const char* prefix)
-{
-  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
 // No value: not one of the accepted TIFF layouts, the other tests follow.
 std::optional<FileKind_t> detectTiff(const QString& fileName)
 {
-  const Tiff tiff = openTiff(fileName);
+  const int descriptor = OS::openFile(fileName, OS::READ_BINARY);
+  if (descriptor < 0)
+    return KIND_UNKNOWN;
+  const TiffHandle tiff = openTiffForReading(descriptor);
+  OS::closeFile(descriptor);
   if (!tiff)
     return KIND_UNKNOWN;
-  const char* model = nullptr;
-  if (TIFFGetField(tiff.get(), TIFFTAG_MODEL, &model) && model) {
-    if (startsWith(model, "DCS420"))
-      return KIND_DCS420;
-    if (startsWith(model, "DCS460"))
-      return KIND_DCS460;
-    if (startsWith(model, "DCS660"))
-      return KIND_DCS660;
-    if (startsWith(model, "DCS760")) {
-      std::uint16_t count = 0;
-      std::uint64_t* offsets = nullptr;
-      return TIFFGetField(tiff.get(), TIFFTAG_SUBIFD, &count, &offsets) && count == 3 ? KIND_DCS760_DCR
-                                                                                       : KIND_UNKNOWN;
-    }
-    if (startsWith(model, "NIKON D1"))
-      return KIND_NIKON_D1;
+  for (const auto& [prefix, kind] : {std::pair{"DCS420", KIND_DCS420}, std::pair{"DCS460", KIND_DCS460},
+                                     std::pair{"DCS660", KIND_DCS660}, std::pair{"NIKON D1", KIND_NIKON_D1}})
+    if (tiffModelStartsWith(tiff.get(), prefix))
+      return kind;
+  if (tiffModelStartsWith(tiff.get(), "DCS760")) {
+    std::uint16_t count = 0;
+    std::uint64_t* offsets = nullptr;
+    return TIFFGetField(tiff.get(), TIFFTAG_SUBIFD, &count, &offsets) && count == 3 ? KIND_DCS760_DCR : KIND_UNKNOWN;
   }
   std::uint16_t photometric = PHOTOMETRIC_MINISBLACK;
   TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);

@@ -6,11 +6,11 @@
 #include "image32.h"
 #include "image8.h"
 #include "image_detect.h"
+#include "image_tiff.h"
 #include "imagecolor.h"
 
 #include <kyb_error.h>
 #include <kyb_os.h>
-#include <kyb_translator.h>
 
 #include <fstream>
 #include <memory>
@@ -40,11 +40,6 @@ private:
   int m_descriptor;
 };
 
-void logError(ErrorLog* log, const char* text)
-{
-  *log << translate("Image_err", text) << END_LOG;
-}
-
 // Steps shared by every class: open the file, take its name, detect its kind
 // and run the class's reader on the descriptor.
 template <class Reader>
@@ -52,7 +47,7 @@ bool loadKind(Image& image, const QString& fileName, ErrorLog* log, const char* 
 {
   const Descriptor descriptor(fileName, OS::READ_BINARY);
   if (!descriptor.isOpen()) {
-    logError(log, openError);
+    logImageError(log, openError);
     return false;
   }
   image.setFileName(fileName);
@@ -75,7 +70,7 @@ bool saveTiffFile(Image& image, const QString& fileName, ErrorLog* log, bool nam
     image.setFileName(fileName);
   const Descriptor descriptor(fileName, OS::WRITE_BINARY);
   if (!descriptor.isOpen()) {
-    logError(log, "cant open file for writing");
+    logImageError(log, "cant open file for writing");
     return false;
   }
   image.setFileName(fileName);
@@ -183,7 +178,7 @@ bool Image16::readKind(const QString& fileName, ErrorLog* log, int param1, int p
         return headerOnly ? loadStreamHeader(stream, log, param1, param2) : loadStream(stream, log, param1, param2);
       });
     default:
-      logError(log, "unknown file type");
+      logImageError(log, "unknown file type");
       return false;
     }
   });
@@ -217,7 +212,7 @@ bool Image32::readKind(const QString& fileName, ErrorLog* log, int param1, int p
         return headerOnly ? loadStreamHeader(stream, log, param1, param2) : loadStream(stream, log, param1, param2);
       });
     default:
-      logError(log, "unknown file type");
+      logImageError(log, "unknown file type");
       return false;
     }
   });
