@@ -5,8 +5,8 @@
 #include <image8.h>
 #include <kyb_ip.h>
 
-#include <benchmark/benchmark.h>
-#include <opencv2/core.hpp>
+#include "ip_bench_support.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
@@ -15,25 +15,7 @@
 
 namespace
 {
-constexpr int SIZE = 4096;
-
-// Seeded noise over a gradient with dark disks, like marks on a lit plate.
-template <class I>
-std::unique_ptr<I> cameraImage(std::uint32_t largest, unsigned seed)
-{
-  auto image = std::make_unique<I>(SIZE, SIZE);
-  std::mt19937 random(seed);
-  std::normal_distribution<double> noise(0.0, largest / 64.0);
-  for (int y = 0; y < SIZE; ++y)
-    for (int x = 0; x < SIZE; ++x) {
-      double value = largest * (0.3 + 0.4 * (x + y) / (2.0 * SIZE)) + noise(random);
-      const int dx = x % 64 - 32, dy = y % 64 - 32;
-      if (dx * dx + dy * dy < 100)
-        value *= 0.2;
-      image->setPixel(x, y, static_cast<typename I::Pixel>(std::clamp(value, 0.0, double(largest))));
-    }
-  return image;
-}
+using namespace IPBench;
 
 const Kyb::Image8& image8()
 {
@@ -55,29 +37,7 @@ const Kyb::Image& ourImage(int depth) { return depth == 8 ? static_cast<const Ky
 
 cv::Mat matOf(int depth)
 {
-  const Kyb::Image& image = ourImage(depth);
-  return cv::Mat(SIZE, SIZE, depth == 8 ? CV_8U : CV_16U, const_cast<void*>(image.getRawData())).clone();
-}
-
-template <class F>
-void runOurs(benchmark::State& state, F&& operation)
-{
-  for (auto _ : state) {
-    std::unique_ptr<Kyb::Image> result(operation());
-    benchmark::DoNotOptimize(result.get());
-  }
-  state.SetItemsProcessed(state.iterations() * SIZE * SIZE);
-}
-
-template <class F>
-void runOpenCV(benchmark::State& state, F&& operation)
-{
-  cv::setNumThreads(1);
-  for (auto _ : state) {
-    cv::Mat result = operation();
-    benchmark::DoNotOptimize(result.data);
-  }
-  state.SetItemsProcessed(state.iterations() * SIZE * SIZE);
+  return IPBench::matOf(ourImage(depth), depth == 8 ? CV_8U : CV_16U);
 }
 
 // Arguments: bit depth, window size.

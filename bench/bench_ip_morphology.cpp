@@ -4,8 +4,8 @@
 #include <image8.h>
 #include <kyb_ip.h>
 
-#include <benchmark/benchmark.h>
-#include <opencv2/core.hpp>
+#include "ip_bench_support.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -14,28 +14,11 @@
 
 namespace
 {
-constexpr int SIZE = 4096;
-
-// Seeded noise over a gradient with dark disks, like marks on a lit plate.
-std::unique_ptr<Kyb::Image8> plateImage()
-{
-  auto image = std::make_unique<Kyb::Image8>(SIZE, SIZE);
-  std::mt19937 random(5);
-  std::normal_distribution<double> noise(0.0, 4.0);
-  for (int y = 0; y < SIZE; ++y)
-    for (int x = 0; x < SIZE; ++x) {
-      double value = 255 * (0.3 + 0.4 * (x + y) / (2.0 * SIZE)) + noise(random);
-      const int dx = x % 64 - 32, dy = y % 64 - 32;
-      if (dx * dx + dy * dy < 100)
-        value *= 0.2;
-      image->setPixel(x, y, static_cast<unsigned char>(std::clamp(value, 0.0, 255.0)));
-    }
-  return image;
-}
+using namespace IPBench;
 
 const Kyb::Image8& plate()
 {
-  static const auto image = plateImage();
+  static const auto image = cameraImage<Kyb::Image8>(255, 5);
   return *image;
 }
 
@@ -57,28 +40,7 @@ const Kyb::Image8& binary()
 
 cv::Mat matOf(const Kyb::Image8& image)
 {
-  return cv::Mat(SIZE, SIZE, CV_8U, const_cast<void*>(image.getRawData())).clone();
-}
-
-template <class F>
-void runOurs(benchmark::State& state, F&& operation)
-{
-  for (auto _ : state) {
-    std::unique_ptr<Kyb::Image> result(operation());
-    benchmark::DoNotOptimize(result.get());
-  }
-  state.SetItemsProcessed(state.iterations() * SIZE * SIZE);
-}
-
-template <class F>
-void runOpenCV(benchmark::State& state, F&& operation)
-{
-  cv::setNumThreads(1);
-  for (auto _ : state) {
-    cv::Mat result = operation();
-    benchmark::DoNotOptimize(result.data);
-  }
-  state.SetItemsProcessed(state.iterations() * SIZE * SIZE);
+  return IPBench::matOf(image, CV_8U);
 }
 
 void BM_Canny_Ours(benchmark::State& state)
