@@ -92,15 +92,17 @@ Camera::Camera(const Camera& other) : TObject(other) { KYB_PROG_ERROR("Copy not 
 
 Camera& Camera::operator=(const Camera&) { KYB_PROG_ERROR("Copy not allowed"); }
 
+// The images go while the camera is still in its calibration, so that images
+// of other cameras stop depending on them.
 Camera::~Camera()
 {
-  removeCalibration();
   while (!m_images.empty())
   {
     Image* image = m_images.begin()->second;
     releaseImage(image);
     delete image;
   }
+  removeCalibration();
   delete std::exchange(m_imagesScriptObject, nullptr);
 }
 
