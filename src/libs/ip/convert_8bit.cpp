@@ -17,8 +17,9 @@ Image8* to8Bit(const I& src)
   std::unique_ptr<Image8> result(newImage8Like(src));
   if (src.getWidth() == 0 || src.getHeight() == 0)
     return result.release();
-  const auto [lo, hi] = pixelRange(src);
-  const double factor = 256.0 / (static_cast<double>(hi - lo) + 1.0);
+  const auto range = pixelRange(src);
+  const auto lo = range.first;
+  const double factor = 256.0 / (static_cast<double>(range.second - lo) + 1.0);
   mapPixels(src, *result, [=](std::uint32_t v) {
     return static_cast<std::uint8_t>(static_cast<double>(v - lo) * factor);
   });
