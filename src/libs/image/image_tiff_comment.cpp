@@ -99,7 +99,7 @@ public:
   {
     const std::size_t start = std::min(m_pos, m_text.size());
     const std::size_t end = std::min(m_text.find('\n', start), m_text.size());
-    m_pos = end + 1;
+    m_pos = std::min(end + 1, m_text.size());
     return m_text.substr(start, end - start);
   }
 

@@ -58,6 +58,7 @@ TEST(TiffComment, parsesEveryDescriptionForm)
       {"Time: 30 40\nType: raw\nComment:   my text\nOffset: 2\nSensitivity: 3\nAD-Channel0: 4\nAD-Channel1: 5",
        "Offset: 2Sensitivity: 3AD-Channel0: 4AD-Channel1: 5", {30, 40}},
       {"Time: 30 40\nType: raw\nComment:\nGain: 1\n", "", {30, 40}},
+      {"Time: 30 40\nType: raw", "old", {30, 40}}, // the text may end after any line
       {"EMD 01234567890123456789012345678901emd comment", "emd comment", {1, 1}},
       {"EMD short", "", {1, 1}},
       {"line one\r\nline two", "line one\n\nline two", {1, 1}},
