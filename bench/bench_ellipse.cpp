@@ -134,3 +134,4 @@ BENCHMARK(BM_FindEllipses)->Apply(sceneArguments);
 BENCHMARK(BM_OpenCVPipeline)->Apply(sceneArguments);
 
 } // namespace
+BENCHMARK_MAIN();

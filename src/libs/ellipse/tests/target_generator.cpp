@@ -224,8 +224,10 @@ std::vector<TargetMark> randomMarks(const Scene& scene, const RandomMarks& spec)
     TargetMark mark;
     const bool coded = unit(random) < spec.codedShare && nextCode < codes.size();
     const double maxRadius = coded ? std::min(spec.maxRadius, spec.maxCodedRadius) : spec.maxRadius;
-    mark.bigRadius = std::exp(std::log(spec.minRadius) + unit(random) * std::log(maxRadius / spec.minRadius));
-    const double minRatio = std::min(1.0, std::max(spec.minAxisRatio, spec.smallest / mark.bigRadius));
+    const double minRadius = coded ? std::max(spec.minRadius, spec.minCodedSmallRadius) : spec.minRadius;
+    const double smallest = coded ? std::max(spec.smallest, spec.minCodedSmallRadius) : spec.smallest;
+    mark.bigRadius = std::exp(std::log(minRadius) + unit(random) * std::log(maxRadius / minRadius));
+    const double minRatio = std::min(1.0, std::max(spec.minAxisRatio, smallest / mark.bigRadius));
     mark.smallRadius = mark.bigRadius * (minRatio + unit(random) * (1.0 - minRatio));
     mark.angle = unit(random) * PI;
     const double reach = coded ? RING_CHECK_UNITS / 150.0 * f * mark.bigRadius + 2.0 : 1.5 * mark.bigRadius + 3.0;

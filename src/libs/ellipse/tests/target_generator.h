@@ -62,6 +62,7 @@ struct RandomMarks
   double smallest = 2.0;        // least small radius
   double codedShare = 0.0;      // share of coded marks
   double maxCodedRadius = 8.0;  // coded marks keep their rings inside the image
+  double minCodedSmallRadius = 2.5; // codes are read from this small radius on
   int border = 8;
 };
 

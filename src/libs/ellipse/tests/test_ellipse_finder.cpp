@@ -2,7 +2,9 @@
 #include "target_generator.h"
 
 #include <image16.h>
+#include <image32.h>
 #include <image8.h>
+#include <imagecolor.h>
 #include <kyb_os.h>
 
 #include <gtest/gtest.h>
@@ -85,6 +87,26 @@ TEST(EllipseFinder, SearchesSixteenBitImagesAlike)
   const Scene scene = randomScene(5, false, 0.3);
   const auto image = EllipseTest::renderImage16(scene, 12);
   expectAllFound(scene, findMarks(*image, false, false));
+}
+
+TEST(EllipseFinder, SearchesThirtyTwoBitImagesBeyondTheSignedRange)
+{
+  const Scene scene = randomScene(5, false, 0.3);
+  const auto image8 = EllipseTest::renderImage8(scene);
+  // 255 becomes 0xFFFFFFFF: most grey values do not fit a signed 32-bit integer.
+  Image32 image(scene.width, scene.height);
+  for (std::uint32_t y = 0; y < scene.height; ++y)
+    for (std::uint32_t x = 0; x < scene.width; ++x)
+      image.setPixel(x, y, image8->getPixel(x, y) * 0x01010101u);
+  expectAllFound(scene, findMarks(image, false, false));
+}
+
+TEST(EllipseFinder, ColourImagesAreNoSearchImages)
+{
+  ImageColor image(50, 50);
+  EllipseFinder finder;
+  Ellipse mark;
+  EXPECT_DEATH(finder.findCenterOfEllipse(&image, {25.0, 25.0}, &mark), "Internal program error: Bildtyp ung");
 }
 
 TEST(EllipseFinder, RefinedSearchOfSimilarMarks)
