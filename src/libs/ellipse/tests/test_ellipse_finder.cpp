@@ -45,6 +45,13 @@ Scene randomScene(std::uint32_t seed, bool whiteOnBlack, double codedShare, unsi
   return scene;
 }
 
+void searchDarkMarks(EllipseFinder* finder, bool refine = false)
+{
+  EllipseParameter parameter;
+  parameter.setWhiteOnBlack(false);
+  finder->setParameter(refine, parameter);
+}
+
 std::vector<Ellipse> findMarks(const Image& image, bool whiteOnBlack, bool refine, double* contrast = nullptr)
 {
   EllipseFinder finder;
@@ -127,9 +134,7 @@ TEST(EllipseFinder, MarksAlreadyInTheListAreKept)
   const Scene scene = randomScene(9, false, 0.0);
   const auto image = EllipseTest::renderImage8(scene);
   EllipseFinder finder;
-  EllipseParameter parameter;
-  parameter.setWhiteOnBlack(false);
-  finder.setParameter(false, parameter);
+  searchDarkMarks(&finder);
   std::vector<Ellipse> marks;
   finder.findInImage(image.get(), &marks, nullptr);
   const std::size_t first = marks.size();
@@ -187,9 +192,7 @@ TEST(EllipseFinder, CallbackReceivesTheJobsOutputs)
   const Scene scene = randomScene(13, false, 0.0);
   const auto image = EllipseTest::renderImage8(scene);
   EllipseFinder finder;
-  EllipseParameter parameter;
-  parameter.setWhiteOnBlack(false);
-  finder.setParameter(false, parameter);
+  searchDarkMarks(&finder);
   RecordingCallback callback;
   finder.setCallback(&callback);
   std::vector<Ellipse> first, second;
@@ -230,9 +233,7 @@ TEST(EllipseFinder, AbortWhileJobsRunAndWaitOnAnIdleFinder)
   const Scene scene = randomScene(15, false, 0.3, 60);
   const auto image = EllipseTest::renderImage8(scene);
   EllipseFinder finder;
-  EllipseParameter parameter;
-  parameter.setWhiteOnBlack(false);
-  finder.setParameter(false, parameter);
+  searchDarkMarks(&finder);
   RecordingCallback callback;
   finder.setCallback(&callback);
   std::vector<std::vector<Ellipse>> lists(8);
@@ -276,11 +277,9 @@ TEST(EllipseFinder, FindsOneMarkFromAStartPoint)
   scene.marks = {{60.4, 59.7, 6.0, 5.0, 0.3, 21}};
   const auto image = EllipseTest::renderImage8(scene);
   EllipseFinder finder;
-  EllipseParameter parameter;
-  parameter.setWhiteOnBlack(false);
   for (bool refine : {false, true})
   {
-    finder.setParameter(refine, parameter);
+    searchDarkMarks(&finder, refine);
     Ellipse mark;
     ASSERT_TRUE(finder.findCenterOfEllipse(image.get(), {61.0, 59.0}, &mark));
     EXPECT_NEAR(mark.getCenter().x, 60.4, 0.02);
@@ -301,9 +300,7 @@ TEST(EllipseFinder, RescanWithdrawsCodesThatOccurTwice)
   scene.marks = {{60.0, 60.0, 6.0, 6.0, 0.0, 5}, {180.0, 60.0, 6.0, 6.0, 0.0, 7}};
   const auto image = EllipseTest::renderImage8(scene);
   EllipseFinder finder;
-  EllipseParameter parameter;
-  parameter.setWhiteOnBlack(false);
-  finder.setParameter(false, parameter);
+  searchDarkMarks(&finder);
   const auto at = [](double x, int id) { return Ellipse(BaPoint2d<double>(x, 60.0, id), 6.0, 6.0, 0.0); };
 
   std::vector<Ellipse> empty;
@@ -315,8 +312,10 @@ TEST(EllipseFinder, RescanWithdrawsCodesThatOccurTwice)
   EXPECT_EQ(marks[2].getEllipseId(), 7);
   marks = {at(60.0, -1), at(60.0, -1), at(60.0, -1)};
   EXPECT_EQ(finder.rescanBarcodes(image.get(), &marks), 0u);
-  parameter.setMinRadiusBarcode(6.5);
-  finder.setParameter(false, parameter);
+  EllipseParameter strict;
+  strict.setWhiteOnBlack(false);
+  strict.setMinRadiusBarcode(6.5);
+  finder.setParameter(false, strict);
   marks = {at(180.0, 7)};
   EXPECT_EQ(finder.rescanBarcodes(image.get(), &marks), 0u);
   EXPECT_EQ(marks[0].getEllipseId(), -1);
