@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <thread>
+#include <type_traits>
 
 namespace Kyb::EllipseFinderNS
 {
@@ -243,21 +245,98 @@ unsigned int Job::minBlobPixels() const
   return m_parameter.getMinRadius() < 2.5 ? 1 : 6;
 }
 
-std::unique_ptr<Image8> Job::prepareWorkingImage() const
+namespace
+{
+// Rows [first, end) of an image as an image of its own class and depth.
+template <class ImageT>
+std::unique_ptr<Image> rowBand(const ImageT& source, std::uint32_t first, std::uint32_t end)
+{
+  auto band = std::make_unique<ImageT>(source.getWidth(), end - first);
+  for (std::uint32_t y = first; y < end; ++y)
+    std::copy_n((*source.getMatrix())[y], source.getWidth(), (*band->getMatrix())[y - first]);
+  if constexpr (!std::is_same_v<ImageT, Image8>)
+    band->setBpp(source.getBpp());
+  return band;
+}
+
+std::unique_ptr<Image> rowBandOf(const Image& source, std::uint32_t first, std::uint32_t end)
+{
+  switch (source.getType())
+  {
+  case Image::TYPE_IMAGE8:
+    return rowBand(static_cast<const Image8&>(source), first, end);
+  case Image::TYPE_IMAGE16:
+    return rowBand(static_cast<const Image16&>(source), first, end);
+  case Image::TYPE_IMAGE32:
+    return rowBand(static_cast<const Image32&>(source), first, end);
+  default:
+    return nullptr;
+  }
+}
+
+// The binarisation decides each pixel from 2 x 2-pixel cells within 3 cells
+// of its own and the erosion from its 8 neighbours, so rows computed on a
+// band with this margin equal those computed on the whole image.
+constexpr std::uint32_t BAND_MARGIN = 16;
+// Bands start on even rows, so that their cells fall on the whole image's cells.
+constexpr std::uint32_t MIN_BAND_ROWS = 64;
+} // namespace
+
+std::unique_ptr<Image8> Job::markPixels(const Image* image) const
 {
   const int offset = m_parameter.getWhiteOnBlack() ? m_parameter.getBinarisationOffset()
                                                    : -m_parameter.getBinarisationOffset();
-  std::unique_ptr<Image8> binary(IP::localBinarization(m_image, 15, 15, 0.5, offset, 7));
+  std::unique_ptr<Image8> binary(IP::localBinarization(image, 15, 15, 0.5, offset, 7));
   if (!binary)
     return nullptr;
   if (!m_parameter.getWhiteOnBlack())
   {
     BinaryMatrix& pixels = *binary->getMatrix();
     for (std::uint32_t y = 0; y < pixels.getHeight(); ++y)
+    {
+      std::uint8_t* row = pixels[y];
       for (std::uint32_t x = 0; x < pixels.getWidth(); ++x)
-        pixels[y][x] = std::uint8_t(255 - pixels[y][x]);
+        row[x] = std::uint8_t(255 - row[x]);
+    }
   }
   return std::unique_ptr<Image8>(IP::erosion(binary.get(), IP::NEIGHBOURS_8, 2));
+}
+
+std::unique_ptr<Image8> Job::prepareWorkingImage() const
+{
+  const std::uint32_t height = m_image->getHeight();
+  const std::uint32_t bands =
+      std::min(m_scheduler ? m_scheduler->getNumberOfWorkers() : 1u, std::max(1u, height / MIN_BAND_ROWS));
+  if (bands <= 1)
+    return markPixels(m_image);
+  // The idle workers' share of the cores: bands of rows on threads of their own.
+  const std::uint32_t step = ((height + bands - 1) / bands + 1) & ~1u;
+  auto working = std::make_unique<Image8>(m_image->getWidth(), height);
+  std::vector<char> failed(bands, 0);
+  std::vector<std::thread> threads;
+  for (std::uint32_t band = 0; band < bands; ++band)
+    threads.emplace_back([&, band] {
+      const std::uint32_t first = std::min(height, band * step);
+      const std::uint32_t end = std::min(height, first + step);
+      if (first >= end)
+        return;
+      const std::uint32_t from = first > BAND_MARGIN ? first - BAND_MARGIN : 0;
+      const std::uint32_t to = std::min(height, end + BAND_MARGIN);
+      const std::unique_ptr<Image> source = rowBandOf(*m_image, from, to);
+      const std::unique_ptr<Image8> marks = source ? markPixels(source.get()) : nullptr;
+      if (!marks)
+      {
+        failed[band] = 1;
+        return;
+      }
+      for (std::uint32_t y = first; y < end; ++y)
+        std::copy_n((*marks->getMatrix())[y - from], m_image->getWidth(), (*working->getMatrix())[y]);
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  if (std::find(failed.begin(), failed.end(), 1) != failed.end())
+    return nullptr;
+  return working;
 }
 
 bool Job::findCandidates()

@@ -89,6 +89,7 @@ private:
   bool findFurtherCandidates();
   // The binarised image in which marks are set pixels; null when the binarisation failed.
   std::unique_ptr<Image8> prepareWorkingImage() const;
+  std::unique_ptr<Image8> markPixels(const Image* image) const;
   unsigned int minBlobPixels() const;
 
   // Parallel stages.
