@@ -18,6 +18,7 @@
 #include <memory>
 #include <thread>
 #include <type_traits>
+#include <unordered_map>
 
 namespace Kyb::EllipseFinderNS
 {
@@ -515,16 +516,34 @@ void Job::checkEllipses()
   for (std::size_t i = 0; i < before; ++i)
     if (isKeptCode(marks[i].getEllipseId()))
       owner[std::size_t(marks[i].getEllipseId())] = int(i);
+  // The kept new marks by cells of 3 x 3 pixels: a mark closer than 3 pixels lies in a neighbouring cell.
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> kept;
+  const auto cellOf = [](const Ellipse& e, int dx, int dy) {
+    const auto cx = std::int32_t(std::floor(e.getCenter().x / 3.0)) + dx;
+    const auto cy = std::int32_t(std::floor(e.getCenter().y / 3.0)) + dy;
+    return (std::uint64_t(std::uint32_t(cx)) << 32) | std::uint32_t(cy);
+  };
+  const auto foundBefore = [&](const Ellipse& e) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+      {
+        const auto cell = kept.find(cellOf(e, dx, dy));
+        if (cell != kept.end() && std::any_of(cell->second.begin(), cell->second.end(), [&](std::size_t k) {
+              return squaredDistance(marks[k], e) < 9.0;
+            }))
+          return true;
+      }
+    return false;
+  };
   std::size_t i = before;
   while (i < marks.size())
   {
-    const bool twice = std::any_of(marks.begin() + std::ptrdiff_t(before), marks.begin() + std::ptrdiff_t(i),
-                                   [&](const Ellipse& other) { return squaredDistance(other, marks[i]) < 9.0; });
-    if (twice)
+    if (foundBefore(marks[i]))
     {
       marks.erase(marks.begin() + std::ptrdiff_t(i));
       continue;
     }
+    kept[cellOf(marks[i], 0, 0)].push_back(i);
     const int id = marks[i].getEllipseId();
     if (isKeptCode(id))
     {

@@ -54,14 +54,19 @@ TEST(EllipseJob, PieceRangesCoverTheCandidatesOnce)
 
 TEST_F(JobTest, CheckEllipsesDropsNewMarksFoundTwice)
 {
-  marks = {mark(100, 100, 5, 5, -1), mark(102.9, 100, 5, 5, -1), mark(200, 100, 5, 5, -1),
-           mark(203, 100, 5, 5, -1)};
+  // Pairs 2.9 and 3.0 pixels apart, one across a multiple of 3 in both axes, and an old mark.
+  marks = {mark(50, 50, 5, 5, -1),      mark(100, 100, 5, 5, -1), mark(102.9, 100, 5, 5, -1),
+           mark(200, 100, 5, 5, -1),    mark(203, 100, 5, 5, -1), mark(299.9, 299.9, 5, 5, -1),
+           mark(301.5, 302.1, 5, 5, -1), mark(51, 50, 5, 5, -1)};
   Job job = makeJob();
-  job.setMarksBeforeMerge(0);
+  job.setMarksBeforeMerge(1);
   job.checkEllipses();
-  ASSERT_EQ(marks.size(), 3u);
-  EXPECT_EQ(marks[1].getCenter().x, 200.0);
-  EXPECT_EQ(marks[2].getCenter().x, 203.0);
+  ASSERT_EQ(marks.size(), 6u);
+  EXPECT_EQ(marks[1].getCenter().x, 100.0);
+  EXPECT_EQ(marks[2].getCenter().x, 200.0);
+  EXPECT_EQ(marks[3].getCenter().x, 203.0);
+  EXPECT_EQ(marks[4].getCenter().x, 299.9);
+  EXPECT_EQ(marks[5].getCenter().x, 51.0) << "new marks are compared with new marks only";
 }
 
 TEST_F(JobTest, CheckEllipsesWithdrawsCodesClaimedTwice)
