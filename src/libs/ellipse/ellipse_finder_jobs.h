@@ -68,7 +68,6 @@ public:
                          std::size_t* end);
 
   // For the stages and their tests.
-  const std::vector<BaPoint2d<double>>& getCandidates() const { return m_candidates; }
   std::vector<int>* weights() { return &m_weights; }
   void setMarksBeforeMerge(unsigned int index) { m_marksBeforeMerge = index; }
 

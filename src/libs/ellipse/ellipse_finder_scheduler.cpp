@@ -132,7 +132,7 @@ void Scheduler::run()
     AutoMutex lock(&m_jobLock);
     for (unsigned int i = 0; i < m_workerCount; ++i)
     {
-      m_workers.push_back(new ElliThread(m_owner, this));
+      m_workers.push_back(new ElliThread(this));
       m_workers.back()->start(QThread::InheritPriority);
     }
   }
@@ -156,8 +156,7 @@ void Scheduler::run()
   m_jobs.clear();
 }
 
-ElliThread::ElliThread(EllipseFinder* owner, Scheduler* scheduler)
-  : Thread(LOCK_GUI_OFF, KYB_LOCATION), m_owner(owner), m_scheduler(scheduler)
+ElliThread::ElliThread(Scheduler* scheduler) : Thread(LOCK_GUI_OFF, KYB_LOCATION), m_scheduler(scheduler)
 {
 }
 

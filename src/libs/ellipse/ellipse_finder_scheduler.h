@@ -60,14 +60,13 @@ private:
 class KYBELLIPSE_EXPORT ElliThread : public Thread
 {
 public:
-  ElliThread(EllipseFinder* owner, Scheduler* scheduler);
+  explicit ElliThread(Scheduler* scheduler);
   ~ElliThread() override;
 
 protected:
   void run() override;
 
 private:
-  EllipseFinder* m_owner;
   Scheduler* m_scheduler;
 };
 
