@@ -1,7 +1,7 @@
 #include "ellipse_candidates.h"
 
 #include <cmath>
-#include <deque>
+#include <cstring>
 
 namespace Kyb::EllipseFinderNS
 {
@@ -59,12 +59,13 @@ unsigned int fill(BinaryMatrix* image, int x0, int y0, const FillWindow& window)
   const int width = int(image->getWidth());
   const int height = int(image->getHeight());
   const auto isSet = [image](int x, int y) { return (*image)[std::uint32_t(y)][x] != 0; };
-  std::deque<std::pair<int, int>> queue{{x0, y0}};
+  // First in, first out; one buffer per thread serves every blob.
+  thread_local std::vector<std::pair<int, int>> queue;
+  queue.assign(1, {x0, y0});
   unsigned int count = 0;
-  while (!queue.empty())
+  for (std::size_t head = 0; head < queue.size(); ++head)
   {
-    auto [x, y] = queue.front();
-    queue.pop_front();
+    auto [x, y] = queue[head];
     if (!isSet(x, y))
       continue;
     while (x > 0 && window.mayGoLeft(x) && isSet(x - 1, y))
@@ -101,6 +102,23 @@ unsigned int fillBlobWindow(BinaryMatrix* image, int x, int y)
   return fill(image, x, y, {true, x, y});
 }
 
+namespace
+{
+// The first set pixel of the row from x on, or width; clear runs go eight pixels at a time.
+int nextSetPixel(const std::uint8_t* row, int x, int width)
+{
+  for (std::uint64_t eight = 0; x + 8 <= width; x += 8)
+  {
+    std::memcpy(&eight, row + x, 8);
+    if (eight)
+      break;
+  }
+  while (x < width && !row[x])
+    ++x;
+  return x;
+}
+} // namespace
+
 void scanBlobs(BinaryMatrix* image, unsigned int minPixels, bool windowed, Candidates* candidates)
 {
   const int width = int(image->getWidth());
@@ -108,10 +126,8 @@ void scanBlobs(BinaryMatrix* image, unsigned int minPixels, bool windowed, Candi
   for (int y = 0; y < height; ++y)
   {
     const std::uint8_t* row = (*image)[std::uint32_t(y)];
-    for (int x = 0; x < width; ++x)
+    for (int x = nextSetPixel(row, 0, width); x < width; x = nextSetPixel(row, x + 1, width))
     {
-      if (!row[x])
-        continue;
       const BaVec2d<double> seed = seedCentroid(*image, x, y, 5);
       const unsigned int n = windowed ? fillBlobWindow(image, x, y) : fillBlob(image, x, y);
       if (n < minPixels)

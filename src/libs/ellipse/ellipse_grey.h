@@ -66,7 +66,7 @@ struct GreyImage
 // Bilinear grey value at p; the four pixels around it must exist
 // (0.5 <= x < width - 0.5, the same for y).
 template <class T>
-double interpolateGrey(const GreyImage<T>& image, const Vec2d& p)
+[[gnu::always_inline]] inline double interpolateGrey(const GreyImage<T>& image, const Vec2d& p)
 {
   const double X = p.x + 0.5;
   const double Y = p.y + 0.5;
@@ -128,7 +128,8 @@ template <class T>
 bool refineEdge(const GreyImage<T>& image, const Vec2d& crossing, const Vec2d& d, bool invert, Vec2d* edge,
                 double* low, double* high)
 {
-  std::vector<double> profile;
+  // Every ray refines its edge: one profile per thread instead of one allocation per ray.
+  thread_local std::vector<double> profile;
   if (!sampleGreyProfile(image, crossing, d, invert, 6, &profile))
     return false;
   ProfileIt first, last;
