@@ -19,22 +19,6 @@ namespace RobustPred
 namespace
 {
 
-// Branch-free: on the bit patterns of magnitudes the range is one unsigned
-// interval, into which zero is mapped; infinities and NaN lie above it.
-template <std::size_t K>
-bool inRange(const std::array<double, K>& xy, const SafeRange& range)
-{
-  const std::uint64_t lowBits = std::bit_cast<std::uint64_t>(range.low);
-  const std::uint64_t spanBits = std::bit_cast<std::uint64_t>(range.high) - lowBits;
-  bool inside = true;
-  for (double v : xy)
-  {
-    const std::uint64_t magnitude = std::bit_cast<std::uint64_t>(v) & ~(std::uint64_t{1} << 63);
-    inside &= (magnitude == 0 ? lowBits : magnitude) - lowBits < spanBits;
-  }
-  return inside;
-}
-
 template <std::size_t K>
 bool allFinite(const std::array<double, K>& xy)
 {
@@ -120,13 +104,13 @@ double evaluate(const std::array<double, K>& xy, SafeRange range, Adaptive<K> ad
 
 } // namespace
 
-double Predicate::counterclockwise(bool, const double* a, const double* b, const double* c)
+double Predicate::counterclockwiseExact(const double* a, const double* b, const double* c)
 {
   return evaluate<6>({a[0], a[1], b[0], b[1], c[0], c[1]}, kOrientRange, orientAdaptive,
                      orientSignExact);
 }
 
-double Predicate::incircle(bool, const double* a, const double* b, const double* c, const double* d)
+double Predicate::incircleExact(const double* a, const double* b, const double* c, const double* d)
 {
   return evaluate<8>({a[0], a[1], b[0], b[1], c[0], c[1], d[0], d[1]}, kIncircleRange,
                      incircleAdaptive, incircleSignExact);
