@@ -1,0 +1,3 @@
+#pragma once
+
+#define KYBABM_EXPORT __attribute__((visibility("default")))
