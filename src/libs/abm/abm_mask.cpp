@@ -1,0 +1,277 @@
+#include "abm_mask.h"
+
+#include "ABMSubgray.h"
+#include "abm_facets.h"
+
+#include <image8.h>
+#include <kyb_error.h>
+#include <kyb_ip.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace Kyb::ABM
+{
+
+namespace
+{
+constexpr double NO_QUALITY = std::numeric_limits<double>::max();
+
+// The image as 8 bits: the image itself or a converted copy held in `owned`.
+const Image8* workingImage(const Image* image, std::unique_ptr<Image8>& owned)
+{
+  if (image->getType() == Image::TYPE_IMAGE8)
+    return static_cast<const Image8*>(image);
+  owned.reset(IP::convertTo8Bit(image));
+  return owned.get();
+}
+
+// (|gx| + |gy|) / 2 of 3 x 3 column and row differences, capped at 255;
+// border pixels 0. Also returns the mean grey of the interior.
+std::unique_ptr<Image8> gradientImage(const Image8& s, double* meanGrey)
+{
+  const int w = int(s.getWidth()), h = int(s.getHeight());
+  auto g = std::make_unique<Image8>(w, h);
+  std::fill(g->getMatrix()->begin(), g->getMatrix()->end(), 0);
+  const StorageMatrix<unsigned char>& m = *s.getMatrix();
+  double sum = 0.0;
+  for (int y = 1; y + 1 < h; ++y)
+    for (int x = 1; x + 1 < w; ++x)
+    {
+      const int gx = (m[y - 1][x - 1] + m[y][x - 1] + m[y + 1][x - 1]) - (m[y - 1][x + 1] + m[y][x + 1] + m[y + 1][x + 1]);
+      const int gy = (m[y - 1][x - 1] + m[y - 1][x] + m[y - 1][x + 1]) - (m[y + 1][x - 1] + m[y + 1][x] + m[y + 1][x + 1]);
+      g->setPixel(x, y, (unsigned char)std::min((std::abs(gx) + std::abs(gy)) / 2, 255));
+      sum += m[y][x];
+    }
+  *meanGrey = w > 2 && h > 2 ? sum / (double(w - 2) * (h - 2)) : 0.0;
+  return g;
+}
+
+bool cornersInside(const Facet& f, const Interpolator& interpolator)
+{
+  for (unsigned int i = 0; i < 4; ++i)
+    if (!interpolator.isInside(f[i]))
+      return false;
+  return true;
+}
+
+// Offset of the centroid of weights sum (sx, sy) / s from the grid centre.
+double centroidOffset(double sx, double sy, double s, int hx, int hy)
+{
+  return std::hypot(sx / s - hx, sy / s - hy);
+}
+} // namespace
+
+ABMMaskInfo::ABMMaskInfo(int gridWidth, int gridHeight, int pointsX, int pointsY)
+    : gridWidth(gridWidth), gridHeight(gridHeight), pointsX(pointsX), pointsY(pointsY)
+{
+}
+
+void ABMMaskInfo::setMaskLimit(const Parameter& param) { param.getMaskLimits(maskLimit1, maskLimit2); }
+
+std::size_t ABMMaskInfo::index(int x, int y, std::size_t tableSize) const
+{
+  const long long i = (long long)gridWidth * y + x;
+  if (x < 0 || y < 0 || x >= gridWidth || i >= (long long)tableSize)
+    KYB_PROG_ERROR("Facet mask index out of range");
+  return std::size_t(i);
+}
+
+ABMMaskInfo::Item& ABMMaskInfo::getItem(int x, int y) { return items[index(x, y, items.size())]; }
+
+const ABMMaskInfo::Item& ABMMaskInfo::getItem(int x, int y) const { return items[index(x, y, items.size())]; }
+
+const ABMMaskInfo::Item& ABMMaskInfo::getItem(FacetID id) const { return getItem(int(id.x), int(id.y)); }
+
+std::vector<double>& ABMMaskInfo::getGrey(int x, int y) { return greys[index(x, y, greys.size())]; }
+
+bool ABMMaskInfo::calcMask(const Facets& grid, const Image* image)
+{
+  if (maskLimit1 < 0 || maskLimit1 > 99 || maskLimit2 < 0 || maskLimit2 > 99)
+  {
+    valid = false;
+    return true;
+  }
+  const std::size_t facetCount = std::size_t(std::max(gridWidth, 0)) * std::max(gridHeight, 0);
+  const std::size_t pointCount = std::size_t(std::max(pointsX, 0)) * std::max(pointsY, 0);
+  items.resize(facetCount);
+  for (Item& item : items)
+    item.resize(pointCount, false);
+  greys.resize(facetCount);
+  for (auto& grey : greys)
+    grey.resize(pointCount, 0.0);
+  std::vector<double> quality(facetCount, NO_QUALITY);
+
+  std::unique_ptr<Image8> converted;
+  const Image8* s = workingImage(image, converted);
+  double meanGrey = 0.0;
+  const std::unique_ptr<Image8> g = gradientImage(*s, &meanGrey);
+  const SubpixelBilinear sampler(g.get());
+  std::vector<Facet::RelPosition> positions;
+  Facet::getPointPositions(positions, pointsX, pointsY);
+
+  std::vector<bool> usable(facetCount, false);
+  for (int y = 0; y < gridHeight; ++y)
+    for (int x = 0; x < gridWidth; ++x)
+    {
+      const Facet& f = grid[FacetID{std::uint32_t(x), std::uint32_t(y)}];
+      usable[std::size_t(y) * gridWidth + x] = !f.isMasked() && cornersInside(f, sampler);
+    }
+
+  // Pass 1: histogram of the gradient at all sample points.
+  std::vector<long long> histogram(256, 0);
+  long long n = 0;
+  for (std::size_t k = 0; k < facetCount; ++k)
+  {
+    if (!usable[k])
+      continue;
+    grid.begin()[k].getGrayvalues(greys[k], positions, &sampler);
+    for (double v : greys[k])
+    {
+      const long long bin = (long long)v;
+      if (bin >= 0 && bin <= 255)
+        ++histogram[bin], ++n;
+    }
+  }
+
+  // Pass 2: how far the contrast of each facet is pulled from its centre.
+  const int hx = (pointsX - 1) / 2, hy = (pointsY - 1) / 2;
+  double qualitySum = 0.0;
+  int evaluated = 0;
+  std::vector<BaVec2d<double>> gradient;
+  for (std::size_t k = 0; k < facetCount; ++k)
+  {
+    if (!usable[k])
+      continue;
+    grid.begin()[k].getGrayvalues(greys[k], gradient, positions, &sampler);
+    double s1 = 0, s1x = 0, s1y = 0, s2 = 0, s2x = 0, s2y = 0;
+    for (std::size_t p = 0; p < positions.size(); ++p)
+    {
+      const int i = int(p % pointsX), j = int(p / pointsX);
+      const double m = std::hypot(gradient[p].x, gradient[p].y);
+      s1 += m, s1x += i * m, s1y += j * m;
+      if (greys[k][p] > 0.001)
+      {
+        const double w = m / greys[k][p];
+        s2 += w, s2x += i * w, s2y += j * w;
+      }
+    }
+    // Without weighted gradient the second centroid does not exist: such a
+    // facet counts as not centred and stays out of the mean.
+    if (s2 == 0.0)
+      continue;
+    const double e1 = s1 >= 0.001 ? centroidOffset(s1x, s1y, s1, hx, hy) : std::hypot(hx, hy);
+    quality[k] = centroidOffset(s2x, s2y, s2, hx, hy) + e1 / 20;
+    qualitySum += quality[k];
+    ++evaluated;
+  }
+  const double threshold =
+      0.5 * (qualitySum / evaluated) + (pointsX + pointsY) * (maskLimit2 / 100.0) * 0.125;
+  for (std::size_t k = 0; k < facetCount; ++k)
+    items[k].assign(pointCount, quality[k] < threshold);
+
+  // Contrast levels: the lowest maskLimit1 percent and the top percent.
+  int lowLevel = 0;
+  const double lowShare = double(n) * maskLimit1 / 100;
+  if (lowShare > 0)
+  {
+    long long sum = 0;
+    while (lowLevel < 256 && sum < lowShare)
+      sum += histogram[lowLevel++];
+  }
+  int highLevel = 255;
+  const long long topShare = n / 100;
+  if (topShare != 0)
+  {
+    long long sum = 0;
+    int added = 0;
+    while (added < 256 && sum < topShare)
+      sum += histogram[255 - added++];
+    highLevel = 255 - added;
+  }
+
+  int r = 2 * (pointsX + pointsY);
+  if (r >= gridWidth)
+    r = gridWidth - 1;
+  if (r >= gridHeight)
+    r = gridHeight - 1;
+  const std::unique_ptr<Image> average(IP::averageFilter(s, std::uint32_t(std::max(r, 0))));
+  const Image8* a = static_cast<const Image8*>(average.get());
+
+  // Pass 3: in facets that are not centred, the points within the band.
+  for (std::size_t k = 0; k < facetCount; ++k)
+  {
+    if (!usable[k] || quality[k] < threshold)
+      continue;
+    Item& item = items[k];
+    if (meanGrey <= 0.0)
+    {
+      item.assign(pointCount, false);
+      continue;
+    }
+    const BaVec2d<double> c = grid.begin()[k].getCenter();
+    const double p = a->getPixel(std::uint32_t(c.x), std::uint32_t(c.y));
+    const unsigned int lowT = (unsigned int)(p * lowLevel / meanGrey);
+    const unsigned int highT = (unsigned int)(p * highLevel / meanGrey);
+    for (std::size_t i = 0; i < pointCount; ++i)
+    {
+      const long long v = (long long)greys[k][i];
+      item[i] = v >= (long long)lowT && v <= (long long)highT;
+    }
+  }
+
+  greys.clear();
+  valid = true;
+  return true;
+}
+
+bool ABMMaskInfo::calcBadPixel(const Facets& grid, const Image* image, Image8** result, bool wholeImage,
+                               int threshold)
+{
+  std::unique_ptr<Image8> converted;
+  const Image8* s = workingImage(image, converted);
+  const long long w = s->getWidth(), h = s->getHeight();
+  auto bad = std::make_unique<Image8>(std::uint32_t(w), std::uint32_t(h));
+  std::fill(bad->getMatrix()->begin(), bad->getMatrix()->end(), 0);
+
+  long long x0 = 0, x1 = w - 2, y0 = 0, y1 = h - 2;
+  if (!wholeImage)
+  {
+    long long minX = std::numeric_limits<long long>::max(), maxX = std::numeric_limits<long long>::min();
+    long long minY = minX, maxY = maxX;
+    for (const Facet& f : grid)
+    {
+      if (f.isMasked())
+        continue;
+      for (unsigned int i = 0; i < 4; ++i)
+      {
+        minX = std::min(minX, (long long)f[i].x);
+        maxX = std::max(maxX, (long long)(f[i].x + 1.0));
+        minY = std::min(minY, (long long)f[i].y);
+        maxY = std::max(maxY, (long long)(f[i].y + 1.0));
+      }
+    }
+    if (minX > maxX)
+      x1 = -1; // no unmasked facet: an empty region
+    else
+    {
+      x0 = std::max(minX - (maxX - minX), 0LL);
+      x1 = std::min(maxX + (maxX - minX), w - 2);
+      y0 = std::max(minY - (maxY - minY), 0LL);
+      y1 = std::min(maxY + (maxY - minY), h - 2);
+    }
+  }
+  const StorageMatrix<unsigned char>& m = *s->getMatrix();
+  for (long long y = y0; y <= y1; ++y)
+    for (long long x = x0; x <= x1; ++x)
+    {
+      const int d = std::min(std::abs(m[y][x] - m[y + 1][x]) + std::abs(m[y][x] - m[y][x + 1]), 255);
+      bad->setPixel(std::uint32_t(x), std::uint32_t(y), d > threshold ? 255 : 0);
+    }
+  if (result)
+    *result = bad.release();
+  return true;
+}
+
+} // namespace Kyb::ABM
