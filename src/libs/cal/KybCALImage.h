@@ -191,7 +191,16 @@ public:
   static void getAllElementTokensWithIndex(std::vector<TokenInfo>* tokens);
 
 private:
+  void createInterfaces();
+  void updatePointCount();
+  void forgetDependencies(Calibration* calibration);
+  void linkObjectPoint(int id);
+  void releaseObjectPoint(int id);
+  int newUnidentifiedId() const;
+  iterator insertPoint(int id, const ImagePoint& point);
+  iterator renamePoint(iterator it, int newId);
   void removeCommonPoints(Image* other);
+  void checkIndexInDebug() const;
   void checkIndex() const;
 
   Camera* m_camera = nullptr;
