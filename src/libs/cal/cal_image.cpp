@@ -75,7 +75,7 @@ bool ImagePoint::isIdentified(int id) const
 }
 
 // ---------------------------------------------------------------------------
-Image::Image(Camera* camera) : m_creationSequence(CalNS::nextCreationSequence())
+Image::Image(Camera* camera)
 {
   createInterfaces();
   if (camera)
@@ -83,7 +83,7 @@ Image::Image(Camera* camera) : m_creationSequence(CalNS::nextCreationSequence())
 }
 
 Image::Image(Camera* camera, const BaVec3d<double>& prjCenter, const BaVec3d<double>& angles, bool blocked)
-  : m_prjCenter(prjCenter), m_angles(angles), m_blocked(blocked), m_creationSequence(CalNS::nextCreationSequence())
+  : m_prjCenter(prjCenter), m_angles(angles), m_blocked(blocked)
 {
   createInterfaces();
   if (camera)
@@ -96,7 +96,7 @@ Image::Image(const Image& other)
     m_prjCenterDefault(other.m_prjCenterDefault), m_angles(other.m_angles), m_anglesError(other.m_anglesError),
     m_anglesDefault(other.m_anglesDefault), m_blocked(other.m_blocked), m_disabled(other.m_disabled),
     m_oriented(other.m_oriented), m_usedUnoriented(other.m_usedUnoriented), m_fileName(other.m_fileName),
-    m_contrast(other.m_contrast), m_creationSequence(CalNS::nextCreationSequence())
+    m_contrast(other.m_contrast)
 {
   createInterfaces();
 }

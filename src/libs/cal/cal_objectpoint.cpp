@@ -314,7 +314,8 @@ bool ObjectPoint::isOnlyFromFeatureCamera() const
 
 bool ObjectPoint::isOnlyFromCamera(const Camera* camera) const
 {
-  return std::all_of(images.begin(), images.end(), [camera](const Image* image) { return image->getCamera() == camera; });
+  return std::all_of(images.begin(), images.end(),
+                     [camera](const Image* image) { return image->getCamera() == camera; });
 }
 
 unsigned int ObjectPoint::numberOfObservations() const

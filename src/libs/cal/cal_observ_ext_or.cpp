@@ -3,15 +3,13 @@
 
 namespace Kyb::Cal
 {
-ObservExtOr::ObservExtOr() : m_creationSequence(CalNS::nextCreationSequence())
-{
-}
+ObservExtOr::ObservExtOr() = default;
 
 // A copy observes nothing and belongs to no calibration until it is added.
 ObservExtOr::ObservExtOr(const ObservExtOr& other)
-  : blocked(other.blocked), mask(other.mask), prjCenter(other.prjCenter), angles(other.angles), prjCenterWeight(other.prjCenterWeight),
-    anglesWeight(other.anglesWeight), prjCenterError(other.prjCenterError), anglesError(other.anglesError),
-    m_creationSequence(CalNS::nextCreationSequence())
+  : blocked(other.blocked), mask(other.mask), prjCenter(other.prjCenter), angles(other.angles),
+    prjCenterWeight(other.prjCenterWeight), anglesWeight(other.anglesWeight), prjCenterError(other.prjCenterError),
+    anglesError(other.anglesError)
 {
 }
 

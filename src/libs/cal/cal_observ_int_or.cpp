@@ -3,14 +3,11 @@
 
 namespace Kyb::Cal
 {
-ObservIntOr::ObservIntOr() : m_creationSequence(CalNS::nextCreationSequence())
-{
-}
+ObservIntOr::ObservIntOr() = default;
 
 // A copy observes nothing and belongs to no calibration until it is added.
 ObservIntOr::ObservIntOr(const ObservIntOr& other)
-  : blocked(other.blocked), mask(other.mask), orientation(other.orientation), weight(other.weight), error(other.error),
-    m_creationSequence(CalNS::nextCreationSequence())
+  : blocked(other.blocked), mask(other.mask), orientation(other.orientation), weight(other.weight), error(other.error)
 {
 }
 

@@ -121,7 +121,7 @@ bool hasDistanceTable(const ScaleBar& bar)
 } // namespace
 
 // ---------------------------------------------------------------------------
-ScaleBar::ScaleBar() : m_creationSequence(CalNS::nextCreationSequence())
+ScaleBar::ScaleBar()
 {
   resizeTable(1);
   createScriptObject();
@@ -130,8 +130,7 @@ ScaleBar::ScaleBar() : m_creationSequence(CalNS::nextCreationSequence())
 ScaleBar::ScaleBar(const QString& name, int coded1, int coded2, double nominalLength, double weight, double expCoeff,
                    double temperature)
   : m_name(name), m_coded1(coded1), m_coded2(coded2), m_blocked(false), m_temperature(temperature),
-    m_expCoeff(expCoeff), m_symUncodedDistance(0.0), m_codedPosition2(nominalLength),
-    m_creationSequence(CalNS::nextCreationSequence())
+    m_expCoeff(expCoeff), m_symUncodedDistance(0.0), m_codedPosition2(nominalLength)
 {
   resizeTable(1);
   m_table[0].value = nominalLength;
@@ -142,8 +141,7 @@ ScaleBar::ScaleBar(const QString& name, int coded1, int coded2, double nominalLe
 ScaleBar::ScaleBar(const QString& name, int coded1, int coded2, double codedHeight, double symUncodedDistance,
                    unsigned int numberOfPoints, double expCoeff, double temperature)
   : m_name(name), m_type(UNCODED), m_coded1(coded1), m_coded2(coded2), m_temperature(temperature),
-    m_expCoeff(expCoeff), m_symUncodedDistance(symUncodedDistance), m_codedHeight(codedHeight),
-    m_creationSequence(CalNS::nextCreationSequence())
+    m_expCoeff(expCoeff), m_symUncodedDistance(symUncodedDistance), m_codedHeight(codedHeight)
 {
   if (numberOfPoints < 2)
     KYB_PROG_ERROR("Unkodierte Maßstäbe müssen min. 2 Punkte haben");
@@ -158,7 +156,7 @@ ScaleBar::ScaleBar(const ScaleBar& other)
     m_expCoeff(other.m_expCoeff), m_rows(other.m_rows), m_table(other.m_table), m_pointIds(other.m_pointIds),
     m_symmetric(other.m_symmetric), m_symUncodedDistance(other.m_symUncodedDistance),
     m_codedPosition2(other.m_codedPosition2), m_codedHeight(other.m_codedHeight), m_copyFrom(&other),
-    m_copyFromSequence(other.m_creationSequence), m_creationSequence(CalNS::nextCreationSequence())
+    m_copyFromSequence(other.m_creationSequence)
 {
   createScriptObject();
 }

@@ -293,7 +293,8 @@ TEST_F(CalImage, Misuse)
   image->createPoint(1, imagePoint(ImagePoint::CODED));
   image->createPoint(2, imagePoint(ImagePoint::CODED));
   EXPECT_DEATH(image->getPoint(7), "Internal program error: Bildpunkt 7 existiert nicht");
-  EXPECT_DEATH(image->createPoint(1, imagePoint(ImagePoint::CODED)), "Internal program error: Bildpunkt 1 existiert schon");
+  EXPECT_DEATH(image->createPoint(1, imagePoint(ImagePoint::CODED)),
+               "Internal program error: Bildpunkt 1 existiert schon");
   EXPECT_DEATH(image->changePointId(1, 2), "Internal program error: Bildpunkt 2 existiert schon");
   EXPECT_DEATH(image->changePointId(5, 6), "Internal program error: Bildpunkt 5 existiert nicht");
   EXPECT_DEATH(image->swapPointIds(3, 4), "Internal program error: Bildpunkt 3 existiert nicht");

@@ -63,7 +63,8 @@ TEST_F(CalObservPoints, IndicesFollowAscendingIds)
 
 TEST_F(CalObservPoints, ChangeIdKeepsTheRecord)
 {
-  calibration.createObservPoint(4, ObservPoint(ObservPoint::Z, BaVec3d<double>(1, 2, 3), BaVec3d<double>(1, 1, 1), true));
+  calibration.createObservPoint(
+    4, ObservPoint(ObservPoint::Z, BaVec3d<double>(1, 2, 3), BaVec3d<double>(1, 1, 1), true));
   calibration.changeObservPointId(4, 40);
   EXPECT_FALSE(calibration.observPointExists(4));
   const ObservPoint& moved = calibration.getObservPoint(40);
@@ -118,7 +119,8 @@ TEST(CalObservPointTokens, ElementTokensCarryNoIndexFlag)
 TEST_F(CalObservPoints, Misuse)
 {
   calibration.createObservPoint(1, ObservPoint());
-  EXPECT_DEATH(calibration.createObservPoint(1, ObservPoint()), "Internal program error: Observation Point already exists");
+  EXPECT_DEATH(calibration.createObservPoint(1, ObservPoint()),
+               "Internal program error: Observation Point already exists");
   EXPECT_DEATH(calibration.changeObservPointId(2, 3), "Internal program error: point does not exist");
   EXPECT_DEATH(calibration.getObservPoint(2), "Internal program error: point does not exist");
   EXPECT_DEATH(calibration.getObservPointIdFromIndex(1), "Internal program error: point does not exist");
