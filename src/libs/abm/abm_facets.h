@@ -6,10 +6,12 @@
 #include <KybStorageMatrix.h>
 
 #include <cstdint>
+#include <set>
 
 namespace Kyb
 {
 class ErrorLog;
+class Image;
 namespace IO
 {
 class InStream;
@@ -18,6 +20,7 @@ class OutStream;
 
 namespace ABM
 {
+class ABMMaskInfo;
 
 // One cell of a facet grid: column x, row y.
 struct FacetID
@@ -58,6 +61,17 @@ public:
   // Fills every unmatched cell that has four matched edge neighbours; false
   // when the user aborted.
   bool interpolate(double sx, double sy, ErrorLog* log);
+
+  // Matches the field of this grid, the result grid, from the start facets
+  // outwards on one worker per processor, then interpolates the gaps. The
+  // counters are published under jobId, which the caller registered with
+  // Progress. reference must have the size of this grid. Always true.
+  bool match(unsigned int jobId, const Facets& reference, unsigned int nx, unsigned int ny, double sx, double sy,
+             const Parameter& param, const std::set<FacetID, FacetIDCompare>& startFacets, const Image* refImage,
+             const Image* searchImage, const ABMMaskInfo* maskInfo, ErrorLog* log);
+  // A start facet qualifies when it is matched in both grids and borders a
+  // cell still to match.
+  bool checkStartfacet(const Facets& reference, const FacetID& id) const;
 
   bool save(IO::OutStream* stream, ErrorLog* log) const;
   bool load(IO::InStream* stream, ErrorLog* log);

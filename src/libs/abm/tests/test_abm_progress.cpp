@@ -33,6 +33,7 @@ void expectInfo(const Progress::Info& info, const char* name, std::uint32_t a, s
 // The registry is process-wide: ids depend on what ran before in the process.
 TEST(ProgressTest, JobLifecycle)
 {
+  Progress::clearLog();
   const unsigned int first = Progress::registerJob(QStringLiteral("A"));
   if (::testing::UnitTest::GetInstance()->test_to_run_count() == 1)
   {
@@ -78,6 +79,7 @@ TEST(ProgressTest, JobLifecycle)
 
 TEST(ProgressTest, ConcurrentPublishersAndReaders)
 {
+  Progress::clearLog();
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([] {
