@@ -1,0 +1,46 @@
+#pragma once
+
+#include "fg_global.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace Kyb
+{
+class ErrorLog;
+
+namespace FG
+{
+class OnlineTrackerCommands;
+class SoftwareTriggerCommands;
+class SensorControllerCommands;
+} // namespace FG
+
+// The one object through which the system uses image acquisition.
+class KYBFGRABBER_EXPORT Grabber
+{
+public:
+  Grabber();
+  Grabber(const Grabber&) = delete;
+  Grabber& operator=(const Grabber&) = delete;
+  ~Grabber();
+
+  FG::OnlineTrackerCommands* getOnlineTrackerCommands() const { return m_onlineTrackerCommands.get(); }
+  FG::SoftwareTriggerCommands* getSoftwareTriggerCommands() const { return m_softwareTriggerCommands.get(); }
+  FG::SensorControllerCommands* getSensorControllerCommands() const { return m_sensorControllerCommands.get(); }
+
+  // Appends the message of a server result code to the log. With brief set,
+  // only codes that explain themselves get their message; the others are
+  // logged as a bare number, because another report already stands beside it.
+  void translateResultCode(std::int32_t code, ErrorLog* log, bool brief) const;
+  // Every result code with its text, for support and documentation.
+  static QString giveListOfResultCodes();
+
+private:
+  std::unique_ptr<FG::OnlineTrackerCommands> m_onlineTrackerCommands;
+  std::unique_ptr<FG::SoftwareTriggerCommands> m_softwareTriggerCommands;
+  std::unique_ptr<FG::SensorControllerCommands> m_sensorControllerCommands;
+};
+
+} // namespace Kyb

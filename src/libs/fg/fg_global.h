@@ -1,0 +1,3 @@
+#pragma once
+
+#define KYBFGRABBER_EXPORT __attribute__((visibility("default")))
