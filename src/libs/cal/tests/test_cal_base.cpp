@@ -1,4 +1,5 @@
 #include "KybCALIterator.h"
+#include "KybCALImage.h"
 #include "KybCalibration.h"
 
 #include "kyb_time.h"
@@ -15,6 +16,11 @@ using Kyb::Cal::BundleAdjustment;
 using Kyb::Cal::Calibration;
 using Kyb::Cal::Camera;
 using Kyb::Cal::CoordSystem;
+using Kyb::Cal::Image;
+using Kyb::Cal::ImagePoint;
+using Kyb::Cal::ObjectPoint;
+using Kyb::Cal::ObservExtOr;
+using Kyb::Cal::ObservIntOr;
 using Kyb::Cal::Orientation;
 using Kyb::Cal::PointIdentification;
 
@@ -284,4 +290,137 @@ TEST(CalBase, LibraryEntryFillsTheTokenTables)
             100);
   const Kyb::ChangeLog::Log log = Kyb::Cal::getCalibrationTokenChangeLog();
   EXPECT_EQ(log.begin(), log.end());
+}
+TEST(CalBase, BackupRestoresValuesIntoTheSameObjects)
+{
+  Calibration calibration("a.cal");
+  auto* camera = new Camera(&calibration);
+  camera->setR0(100.0);
+  Adapter* first = newAdapter(1);
+  Adapter* second = newAdapter(2);
+  calibration.addAdapter(first);
+  calibration.addAdapter(second);
+  calibration.setMeasurementTemperature(21.0);
+  calibration.addToLog("saved");
+
+  Calibration backup("backup.cal");
+  calibration.createBackup(&backup);
+  EXPECT_EQ(backup.numberOfCameras(), 1u);
+  EXPECT_EQ(backup.getCameraById(1)->getR0(), 100.0);
+
+  camera->setR0(7.0);
+  first->resultId = 100;
+  second->setParameter(Adapter::POINTS_2, {0, 0, 0}, {2, 0, 0}, {1, 0, 0});
+  calibration.setMeasurementTemperature(30.0);
+  calibration.addToLog(" and more");
+  auto* later = new Camera(&calibration);
+
+  calibration.restoreBackup(&backup);
+  EXPECT_EQ(calibration.getCameraById(1), camera);
+  EXPECT_EQ(camera->getR0(), 100.0);
+  EXPECT_EQ(calibration.getCameraById(2), later);
+  // Each adapter gets its own saved values back, in creation order.
+  EXPECT_EQ(first->resultId, 1);
+  EXPECT_EQ(second->resultId, 2);
+  EXPECT_DOUBLE_EQ(second->getParameters()[0], 2.0);
+  EXPECT_EQ(calibration.getMeasurementTemperature(), 21.0);
+  EXPECT_EQ(calibration.getLog(), "saved");
+}
+
+
+TEST(CalBase, DeepCopyRelinksDependenciesPointsAndObservedOrientations)
+{
+  Calibration source("a.cal");
+  auto* camera = new Camera(&source);
+  auto* first = new Image(camera);
+  auto* second = new Image(camera);
+  first->createPoint(7, ImagePoint());
+  source.createObjectPoint(BaVec3d<double>{1, 2, 3}, false, 7);
+  second->setDependencyMode(Image::DEPENDENCY_MODE_1);
+  second->setDependencyImage(first);
+  auto* exterior = new ObservExtOr;
+  exterior->image = second;
+  exterior->mask = 5;
+  source.addObservExtOr(exterior);
+  auto* interior = new ObservIntOr;
+  interior->camera = camera;
+  source.addObservIntOr(interior);
+
+  const Calibration copy(source, true);
+  const Camera* copiedCamera = copy.getCameraById(1);
+  const Image* copiedFirst = copiedCamera->getImageById(1);
+  const Image* copiedSecond = copiedCamera->getImageById(2);
+  EXPECT_NE(copiedFirst, first);
+  EXPECT_EQ(copiedSecond->getDependencyMode(), Image::DEPENDENCY_MODE_1);
+  EXPECT_EQ(copiedSecond->getDependencyImage(), copiedFirst);
+  EXPECT_TRUE(copy.getObjectPoint(7).hasImage(copiedFirst));
+  EXPECT_FALSE(copy.getObjectPoint(7).hasImage(first));
+  ASSERT_EQ(copy.numberOfObservExtOrs(), 1u);
+  EXPECT_EQ((*copy.getObservExtOrBegin())->image, copiedSecond);
+  EXPECT_EQ((*copy.getObservExtOrBegin())->mask, 5u);
+  EXPECT_EQ((*copy.getObservExtOrBegin())->calibration, &copy);
+  EXPECT_EQ((*copy.getObservIntOrBegin())->camera, copiedCamera);
+}
+
+TEST(CalBase, BackupRestoresObjectPoints)
+{
+  Calibration calibration("a.cal");
+  calibration.createObjectPoint(BaVec3d<double>{1, 1, 1}, false, 3);
+  Calibration backup("backup.cal");
+  calibration.createBackup(&backup);
+  calibration.getObjectPoint(3).position = {5, 5, 5};
+  calibration.createObjectPoint(BaVec3d<double>{2, 2, 2}, false, 4);
+  calibration.restoreBackup(&backup);
+  EXPECT_EQ(calibration.numberOfObjectPoints(), 1u);
+  EXPECT_EQ(calibration.getObjectPoint(3).position, (BaVec3d<double>{1, 1, 1}));
+}
+
+TEST(CalBase, ObjectPointUseInTheBundleAdjustment)
+{
+  Calibration calibration("a.cal");
+  auto* camera = new Camera(&calibration);
+  auto* image = new Image(camera);
+  image->setOriented(true);
+  ImagePoint coded;
+  coded.type = ImagePoint::CODED;
+  image->createPoint(3, coded);
+  image->createPoint(8, coded);
+  calibration.createObjectPoint(BaVec3d<double>{0, 0, 0}, false, 3).setType(ObjectPoint::CODED_POINT);
+  calibration.createObjectPoint(BaVec3d<double>{0, 0, 0}, false, 8).setType(ObjectPoint::ELLIPSE_FEATURE_POINT);
+  const auto mode = [](int m) { return static_cast<Calibration::BBAMode_t>(m); };
+
+  EXPECT_TRUE(calibration.objectPointUsedInBBA(3, mode(0)));
+  EXPECT_TRUE(calibration.objectPointUsedInBBA(3, mode(2)));
+  EXPECT_FALSE(calibration.objectPointUsedInBBA(3, mode(1)));
+  EXPECT_FALSE(calibration.objectPointUsedInBBA(8, mode(0)));
+  EXPECT_TRUE(calibration.objectPointUsedInBBA(8, mode(4)));
+  EXPECT_FALSE(calibration.objectPointUsedInBBA(99, mode(4)));
+  calibration.getObjectPoint(8).excluded = true;
+  EXPECT_FALSE(calibration.objectPointUsedInBBA(8, mode(4)));
+  calibration.getObjectPoint(3).setUseForBBA(false);
+  EXPECT_FALSE(calibration.objectPointUsedInBBA(3, mode(0)));
+}
+
+TEST(CalBase, ObjectPointsByIdAndByScriptName)
+{
+  Calibration calibration("a.cal");
+  for (int id : {3, 1, 4, 7})
+    calibration.createObjectPoint(BaVec3d<double>{0, 0, 0}, false, id);
+  EXPECT_EQ(calibration.getObjectPointBegin(5)->first, 7);
+  EXPECT_EQ(calibration.getObjectPointP(2), nullptr);
+
+  const Kyb::IndexContainerScriptObject* so = calibration.getObjectPointsScriptObject();
+  EXPECT_EQ(so->getIndexCount(), 4u);
+  EXPECT_EQ(so->getIndexByName("4").getIndex(0), calibration.getObjectPointIndex(4));
+  EXPECT_EQ(so->getIndexByName("x").getDimensions(), 0u);
+  EXPECT_EQ(so->getIndexByName("12").getDimensions(), 0u);
+  EXPECT_EQ(so->getNameFromIndex(Kyb::IndexIdentifier(0)), "'3'");
+  EXPECT_EQ(so->getNameFromIndex(Kyb::IndexIdentifier(4)), "");
+  EXPECT_EQ(calibration.getDummyPointsScriptObject()->getIndexCount(), 4u);
+}
+
+TEST(CalBaseDeathTest, AbsentObjectPointIsAProgrammingError)
+{
+  Calibration calibration("a.cal");
+  EXPECT_DEATH(calibration.getObjectPoint(5), "Internal program error: point 5 does not exist");
 }

@@ -13,6 +13,8 @@
 using Kyb::BaVec2d;
 using Kyb::Cal::Calibration;
 using Kyb::Cal::Camera;
+using Kyb::Cal::Image;
+using Kyb::Cal::ImagePoint;
 using Kyb::Cal::InternalOrientation;
 using V2 = BaVec2d<double>;
 
@@ -280,4 +282,126 @@ TEST(CalCamera, InternalOrientationIsStoredAsTenDoublesInOrder)
   read.load(&in);
   in.closeBlock();
   EXPECT_EQ(read, io);
+}
+
+TEST(CalCamera, ImagesGetNextFreeIdsAndDenseIndices)
+{
+  Camera camera(nullptr);
+  std::vector<Image*> images;
+  for (int i = 0; i < 5; ++i)
+    images.push_back(new Image(&camera));
+  EXPECT_EQ(camera.getImageId(images[0]), 1u);
+  EXPECT_EQ(images[0]->getScriptObject()->getName(), "1");
+  EXPECT_EQ(images[0]->getScriptObject()->getParent(), camera.getImagesScriptObject());
+  for (Image* image : {images[2], images[3]})
+  {
+    camera.releaseImage(image);
+    EXPECT_EQ(image->getCamera(), nullptr);
+    EXPECT_EQ(image->getScriptObject()->getParent(), nullptr);
+    delete image;
+  }
+  // Ids 1, 2 and 5 are left; the next one is 6.
+  auto* next = new Image(&camera);
+  EXPECT_EQ(camera.getImageId(next), 6u);
+  for (unsigned int index = 0; index < camera.numberOfImages(); ++index)
+  {
+    const Image* image = camera.getImageById(camera.getImageIdFromIndex(index));
+    EXPECT_EQ(image->getCameraIndex(), index);
+  }
+}
+
+TEST(CalCamera, ReleasingMovesTheLastIndexIntoTheGap)
+{
+  Camera camera(nullptr);
+  Image* first = new Image(&camera);
+  new Image(&camera);
+  Image* third = new Image(&camera);
+  camera.releaseImage(first);
+  delete first;
+  EXPECT_EQ(third->getCameraIndex(), 0u);
+  EXPECT_EQ(camera.getImageIdFromIndex(0), 3u);
+  EXPECT_EQ(camera.getImageIdFromIndex(1), 2u);
+  EXPECT_EQ(camera.numberOfImages(), 2u);
+
+  Camera single(nullptr);
+  Image* only = new Image(&single);
+  single.releaseImage(only);
+  delete only;
+  EXPECT_EQ(single.numberOfImages(), 0u);
+  EXPECT_EQ(single.getImageBegin(), single.getImageEnd());
+}
+
+TEST(CalCamera, FeatureCamerasLinkOnlyFeatureObjectPoints)
+{
+  for (const bool feature : {false, true})
+  {
+    SCOPED_TRACE(feature);
+    Calibration calibration("a.cal");
+    Kyb::Cal::ObjectPoint& coded = calibration.createObjectPoint(Kyb::BaVec3d<double>{0, 0, 0}, false, 1);
+    coded.setType(Kyb::Cal::ObjectPoint::CODED_POINT);
+    Kyb::Cal::ObjectPoint& ellipse = calibration.createObjectPoint(Kyb::BaVec3d<double>{1, 0, 0}, false, 2);
+    ellipse.setType(Kyb::Cal::ObjectPoint::ELLIPSE_FEATURE_POINT);
+
+    auto* image = new Image(nullptr);
+    image->createPoint(1, ImagePoint());
+    image->createPoint(2, ImagePoint());
+    auto* camera = new Camera(nullptr);
+    camera->setFeature(feature);
+    camera->addImage(image);
+    calibration.addCamera(camera);
+    EXPECT_EQ(calibration.getObjectPoint(1).hasImage(image), !feature);
+    EXPECT_TRUE(calibration.getObjectPoint(2).hasImage(image));
+
+    calibration.releaseCamera(camera);
+    EXPECT_FALSE(calibration.getObjectPoint(2).hasImage(image));
+    delete camera;
+  }
+}
+
+TEST(CalCamera, FeaturePassPointsFollowFixedObjectPoints)
+{
+  Calibration calibration("a.cal");
+  calibration.createObjectPoint(Kyb::BaVec3d<double>{0, 0, 0}, false, 4).setFeatureFixed(true);
+  calibration.createObjectPoint(Kyb::BaVec3d<double>{0, 0, 0}, false, 5);
+  auto* camera = new Camera(&calibration);
+  camera->setFeature(true);
+  auto* image = new Image(camera);
+  image->createPoint(4, ImagePoint());
+  ImagePoint stale;
+  stale.featurePassPoint = true;
+  image->createPoint(5, stale);
+  camera->markFeaturePassPoints();
+  EXPECT_TRUE(image->getPoint(4).featurePassPoint);
+  EXPECT_FALSE(image->getPoint(5).featurePassPoint);
+}
+
+TEST(CalCamera, BackupRestoresImagesThatStillExist)
+{
+  Camera camera(nullptr);
+  auto* image = new Image(&camera);
+  image->setPrjCenter({1, 2, 3});
+  Camera backup(nullptr);
+  camera.createBackup(&backup);
+  ASSERT_EQ(backup.numberOfImages(), 1u);
+  EXPECT_EQ(backup.getImageById(1)->getPrjCenter(), (Kyb::BaVec3d<double>{1, 2, 3}));
+
+  image->setPrjCenter({9, 9, 9});
+  auto* later = new Image(&camera);
+  camera.restoreBackup(&backup);
+  EXPECT_EQ(image->getPrjCenter(), (Kyb::BaVec3d<double>{1, 2, 3}));
+  EXPECT_EQ(camera.getImageById(2), later);
+}
+
+TEST(CalCamera, DeletingACameraEndsDependenciesOnItsImages)
+{
+  Calibration calibration("a.cal");
+  auto* doomed = new Camera(&calibration);
+  auto* kept = new Camera(&calibration);
+  Image* reference = new Image(doomed);
+  Image* dependent = new Image(kept);
+  dependent->setDependencyMode(Image::DEPENDENCY_MODE_2);
+  dependent->setDependencyImage(reference);
+  delete doomed;
+  EXPECT_EQ(dependent->getDependencyImage(), nullptr);
+  EXPECT_EQ(calibration.numberOfCameras(), 1u);
 }
