@@ -424,3 +424,43 @@ TEST(CalBaseDeathTest, AbsentObjectPointIsAProgrammingError)
   Calibration calibration("a.cal");
   EXPECT_DEATH(calibration.getObjectPoint(5), "Internal program error: point 5 does not exist");
 }
+
+TEST(CalBase, SwapKeepsEachCalibrationsPointsLinkedToItsOwnImages)
+{
+  Calibration a("a.cal");
+  Calibration b("b.cal");
+  auto* cameraA = new Camera(&a);
+  auto* imageA = new Image(cameraA);
+  imageA->createPoint(1, ImagePoint());
+  a.createObjectPoint(BaVec3d<double>{0, 0, 0}, false, 1);
+  auto* cameraB = new Camera(&b);
+  auto* imageB = new Image(cameraB);
+  imageB->createPoint(1, ImagePoint());
+  b.createObjectPoint(BaVec3d<double>{5, 5, 5}, false, 1);
+  a.createObservPoint(9, Kyb::Cal::ObservPoint());
+
+  a.swap(b);
+  EXPECT_EQ(a.getObjectPoint(1).position, (BaVec3d<double>{5, 5, 5}));
+  EXPECT_TRUE(a.getObjectPoint(1).hasImage(imageB));
+  EXPECT_FALSE(a.getObjectPoint(1).hasImage(imageA));
+  EXPECT_TRUE(b.getObjectPoint(1).hasImage(imageA));
+  EXPECT_FALSE(b.getObjectPoint(1).hasImage(imageB));
+  EXPECT_EQ(imageB->getCalibration(), &a);
+  EXPECT_TRUE(b.observPointExists(9));
+  EXPECT_EQ(b.getObservPointsScriptObject()->getIndexCount(), 1u);
+  EXPECT_EQ(a.getObservPointsScriptObject()->getIndexCount(), 0u);
+}
+
+TEST(CalBase, ObservationPointsByScriptName)
+{
+  Calibration calibration("a.cal");
+  for (int id : {7, 3, 5})
+    calibration.createObservPoint(id, Kyb::Cal::ObservPoint());
+  const Kyb::IndexContainerScriptObject* so = calibration.getObservPointsScriptObject();
+  EXPECT_EQ(so->getIndexByName("7").getIndex(0), 2u);
+  EXPECT_EQ(so->getIndexByName("4").getDimensions(), 0u);
+  EXPECT_EQ(so->getIndexByName("seven").getDimensions(), 0u);
+  EXPECT_EQ(so->getNameFromIndex(Kyb::IndexIdentifier(0)), "'3'");
+  EXPECT_EQ(so->getNameFromIndex(Kyb::IndexIdentifier(3)), "");
+  EXPECT_EQ(so->getNameFromIndex(Kyb::IndexIdentifier(0, 0)), "");
+}

@@ -1,3 +1,4 @@
+#include "KybCALImage.h"
 #include "KybCalibration.h"
 
 #include "token_identifier.h"
@@ -150,4 +151,20 @@ TEST_F(CalCameraTokens, TokenListStartsWithSelectionAndKeepsTheFormatKeys)
   EXPECT_EQ(tokens[33].token, "frame_mode");
   for (const TokenInfo& token : tokens)
     EXPECT_FALSE(token.has_index);
+}
+
+TEST_F(CalCameraTokens, IndexedRequestsGoToTheImageAtThatIndex)
+{
+  Kyb::Cal::InitLibrary();
+  Camera camera(nullptr);
+  new Kyb::Cal::Image(&camera);
+  auto* second = new Kyb::Cal::Image(&camera);
+  second->setSelected(true);
+  second->setFileName("second.tif");
+  EXPECT_TRUE(value(camera, "selected", IndexIdentifier(1)).getTranslatedBool().getValue());
+  EXPECT_FALSE(value(camera, "selected", IndexIdentifier(0)).getTranslatedBool().getValue());
+  EXPECT_EQ(value(camera, "fn", IndexIdentifier(1)).getString(), "second.tif");
+  EXPECT_EQ(value(camera, "fn", IndexIdentifier(2)).getType(), Value::VALUE_INVALID);
+  EXPECT_EQ(value(camera, "fn", IndexIdentifier(0, 1)).getType(), Value::VALUE_INVALID);
+  EXPECT_EQ(value(camera, "fn").getType(), Value::VALUE_UNKNOWN);
 }
