@@ -635,6 +635,7 @@ private:
   void deleteComputations();
   void linkImageToObjectPoints(Camera* camera, Image* image);
   void unlinkImageFromObjectPoints(Image* image);
+  void rebuildImageSet(int id, ObjectPoint& point, bool byImagePointType);
 
   // Script objects (the calibration's own one is the TObject's).
   TokenContainer* m_tokenContainer = nullptr;
