@@ -316,6 +316,7 @@ TEST_F(CalScaleBarTokens, DefaultBar)
   EXPECT_EQ(value(bar, "nl", IndexIdentifier::NO_INDEX, StageIdentifier(0)), Value::INVALID);
   EXPECT_EQ(value(bar, "hc"), Value::INVALID) << "coded bars have no coded height";
   EXPECT_EQ(value(bar, "uid1"), Value::INVALID);
+  EXPECT_EQ(value(bar, "cl"), Value::INVALID) << "no calibration, no measurement temperature";
 }
 
 TEST_F(CalScaleBarTokens, SymmetricTwoMarkBarIsAnsweredAsAWhole)
