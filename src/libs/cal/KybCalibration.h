@@ -94,6 +94,7 @@ template<bool Const>
 class BasicImageIterator;
 template<bool Const>
 class BasicImagePointIterator;
+class CalFileReader;
 } // namespace CalNS
 
 // Kind of calibration object.
@@ -621,6 +622,7 @@ public:
 private:
   friend class Camera;
   friend class Image;
+  friend class CalNS::CalFileReader;
   template<bool Const>
   friend class CalNS::BasicImageIterator;
 
@@ -849,6 +851,7 @@ public:
 
 private:
   friend class Calibration;
+  friend class CalNS::CalFileReader;
   template<bool Const>
   friend class CalNS::BasicImageIterator;
 

@@ -1,0 +1,1198 @@
+// The ".cal" calibration file: one "KybCal" block stream of eleven blocks,
+// optionally followed by the "KybCalInfo" stream of the calibration
+// information.
+#include "KybCALImage.h"
+#include "KybCALIterator.h"
+#include "KybCalibration.h"
+
+#include "MathStream.h"
+#include "io_istream.h"
+#include "io_ostream.h"
+#include "io_stream.h"
+#include "kyb_error.h"
+#include "kyb_progress.h"
+#include "kyb_translator.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <fstream>
+#include <memory>
+#include <new>
+#include <sstream>
+
+namespace Kyb::Cal
+{
+namespace CalNS
+{
+namespace
+{
+constexpr char FILE_TYPE[] = "KybCal";
+constexpr char INFO_FILE_TYPE[] = "KybCalInfo";
+constexpr std::uint32_t FILE_VERSION = 6;
+constexpr std::uint32_t INFO_FILE_VERSION = 1;
+constexpr unsigned int NUMBER_OF_BLOCKS = 11;
+// Version written and highest version read, by block id.
+constexpr std::uint32_t BLOCK_VERSIONS[NUMBER_OF_BLOCKS] = {3, 7, 9, 6, 1, 1, 1, 3, 1, 1, 1};
+constexpr unsigned int PROGRESS_STEPS = 33;
+constexpr unsigned int IMAGE_STEPS = 17;
+constexpr unsigned int OBJECT_POINT_STEPS = 5;
+constexpr std::uint32_t OLD_CREATION_SECONDS = 1017753305;
+constexpr std::uint32_t IMAGE_POINT_SIZE = 76;
+constexpr std::uint32_t OLD_IMAGE_POINT_SIZE = 60;
+
+// A file whose content does not fit the model; reported as "invalid file format".
+struct InvalidFormat
+{
+};
+
+[[noreturn]] void invalid() { throw InvalidFormat(); }
+
+double timeToDouble(const Time& time) { return time.getSec() + time.getUSec() / 1000000.0; }
+
+// Hands out progress steps spread evenly over the items of one block.
+class StepSpreader
+{
+public:
+  StepSpreader(bool on, unsigned int steps, std::uint64_t items) : m_on(on), m_steps(steps), m_items(items) {}
+  void itemDone()
+  {
+    ++m_done;
+    if (!m_on || m_items == 0)
+      return;
+    const auto due = static_cast<unsigned int>(m_done * m_steps / m_items);
+    if (due > m_given)
+    {
+      Progress::addProgressSteps(due - m_given);
+      m_given = due;
+    }
+  }
+  void finish()
+  {
+    if (m_on && m_given < m_steps)
+      Progress::addProgressSteps(m_steps - m_given);
+    m_given = m_steps;
+  }
+
+private:
+  bool m_on;
+  unsigned int m_steps;
+  std::uint64_t m_items;
+  std::uint64_t m_done = 0;
+  unsigned int m_given = 0;
+};
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Writer
+
+class CalFileWriter
+{
+public:
+  CalFileWriter(const Calibration& calibration, IO::OutStream& out, bool progress)
+    : m_cal(calibration), m_out(out), m_progress(progress)
+  {
+  }
+
+  void write()
+  {
+    writeGeneral();
+    writeCameras();
+    writeImages();
+    writeObjectPoints();
+    writeCoordSystem();
+    writeEstimatedPoints();
+    writeAdapters();
+    writeScaleBars();
+    writeObservPoints();
+    writeObservExtOrs();
+    writeObservIntOrs();
+  }
+
+private:
+  void begin(std::uint32_t id, std::uint64_t size)
+  {
+    m_out.beginBlock(IO::Stream::blockSize(size), BLOCK_VERSIONS[id]);
+    m_out.writeUInt(id);
+  }
+  void end()
+  {
+    m_out.endBlock();
+    if (m_progress)
+      Progress::addProgressSteps(1);
+  }
+  void writeTime(const Time& time) { m_out.writeDouble(timeToDouble(time)); }
+  void writeIO(const InternalOrientation& io) { io.save(&m_out); }
+
+  void writeGeneral()
+  {
+    begin(0, 44 + IO::Stream::sizeOf(m_cal.getLog()));
+    writeTime(m_cal.getBundleAdjustmentTime());
+    writeTime(m_cal.getOrientationTime());
+    m_out.writeDouble(m_cal.getAverageError());
+    m_out.writeString(m_cal.getLog());
+    m_out.writeUInt(m_cal.getCreationDate().getSec());
+    m_out.writeUInt(m_cal.getCreationDate().getUSec());
+    m_out.writeDouble(m_cal.getMeasurementTemperature());
+    end();
+  }
+
+  void writeCameras()
+  {
+    std::uint64_t size = 8;
+    for (auto it = m_cal.getCameraBegin(); it != m_cal.getCameraEnd(); ++it)
+      size += 321 + IO::Stream::sizeOf(it->getName()) + IO::Stream::sizeOf(it->getComment());
+    begin(1, size);
+    m_out.writeUInt(m_cal.numberOfCameras());
+    for (auto it = m_cal.getCameraBegin(); it != m_cal.getCameraEnd(); ++it)
+      writeCamera(*it);
+    end();
+  }
+
+  void writeCamera(const Camera* camera)
+  {
+    m_out.writeInt(static_cast<int>(m_cal.getCameraId(camera)));
+    m_out.writeString(camera->getName());
+    m_out.writeDouble(camera->getLense());
+    m_out.writeDouble(camera->getPixelSize());
+    m_out.writeUInt(camera->getImageWidth());
+    m_out.writeUInt(camera->getImageHeight());
+    m_out.writeUInt(camera->getCompressionMode());
+    m_out.writeInt(camera->getHPXOffset());
+    m_out.writeInt(camera->getHPYOffset());
+    m_out.writeInt(camera->getBinarisationOffset());
+    IO::writeVec2d(m_out, camera->getStdAccuracy());
+    m_out.writeDouble(camera->getR0());
+    writeIO(camera->getOrientation());
+    writeIO(camera->getOrientationDefault());
+    writeIO(camera->getOrientationError());
+    m_out.writeBool(camera->isBlocked());
+    m_out.writeBool(camera->isFeature());
+    for (std::size_t bit = 0; bit < Camera::MODEL_BITS; ++bit)
+      m_out.writeBool(camera->getModel()[bit]);
+    m_out.writeBool(camera->isFeatureBundled());
+    m_out.writeString(camera->getComment());
+  }
+
+  std::uint64_t imageSize(const Image* image) const
+  {
+    return 132 + std::uint64_t(IMAGE_POINT_SIZE) * image->numberOfPoints() + IO::Stream::sizeOf(image->getFileName()) +
+           IO::sizeOfPolygon2d(image->getAreaOfInterest());
+  }
+
+  void writeImages()
+  {
+    std::uint64_t size = 8;
+    std::uint64_t count = 0;
+    for (auto it = m_cal.getImageBegin(true); it != m_cal.getImageEnd(); ++it, ++count)
+      size += imageSize(*it);
+    begin(2, size);
+    m_out.writeUInt(static_cast<unsigned int>(count));
+    StepSpreader steps(m_progress, IMAGE_STEPS, count);
+    for (auto it = m_cal.getImageBegin(true); it != m_cal.getImageEnd(); ++it)
+    {
+      writeImage(*it);
+      steps.itemDone();
+    }
+    steps.finish();
+    end();
+  }
+
+  void writeImage(const Image* image)
+  {
+    const Camera* camera = image->getCamera();
+    m_out.writeInt(static_cast<int>(camera->getImageId(image)));
+    m_out.writeInt(static_cast<int>(m_cal.getCameraId(camera)));
+    m_out.writeString(image->getFileName());
+    IO::writeVec3d(m_out, image->getPrjCenter());
+    IO::writeVec3d(m_out, image->getPrjCenterError());
+    IO::writeVec3d(m_out, image->getAngles());
+    IO::writeVec3d(m_out, image->getAnglesError());
+    m_out.writeInt(static_cast<int>(image->getDependencyMode()));
+    const Image* dependency = image->getDependencyImage();
+    if (dependency && dependency->getCamera() && m_cal.imageExists(dependency))
+    {
+      m_out.writeInt(static_cast<int>(m_cal.getCameraId(dependency->getCamera())));
+      m_out.writeInt(static_cast<int>(dependency->getCamera()->getImageId(dependency)));
+    }
+    else
+    {
+      m_out.writeInt(-1);
+      m_out.writeInt(-1);
+    }
+    m_out.writeBool(image->getBlocked());
+    m_out.writeBool(image->isDisabled());
+    m_out.writeBool(image->isOriented());
+    m_out.writeBool(image->isBack());
+    m_out.writeDouble(image->getContrast());
+    IO::writePolygon2d(m_out, image->getAreaOfInterest());
+    m_out.writeUInt(image->numberOfPoints());
+    for (auto it = image->getPointBegin(); it != image->getPointEnd(); ++it)
+      writeImagePoint(it->first, it->second);
+  }
+
+  void writeImagePoint(int id, const ImagePoint& point)
+  {
+    m_out.writeInt(id);
+    m_out.writeUInt(point.type);
+    IO::writeVec2d(m_out, point.position);
+    IO::writeVec2d(m_out, point.deviation);
+    IO::writeVec2d(m_out, point.accuracy);
+    m_out.writeBool(point.blocked);
+    m_out.writeBool(point.outlier);
+    m_out.writeBool(point.robust);
+    m_out.writeBool(point.featurePassPoint);
+    m_out.writeFloat(point.bigRadius);
+    m_out.writeFloat(point.smallRadius);
+    m_out.writeFloat(point.angle);
+    m_out.writeFloat(point.bcAngle);
+  }
+
+  void writeObjectPoints()
+  {
+    const unsigned int count = m_cal.numberOfObjectPoints();
+    begin(3, 8 + 99 * std::uint64_t(count));
+    m_out.writeUInt(count);
+    StepSpreader steps(m_progress, OBJECT_POINT_STEPS, count);
+    for (auto it = m_cal.getObjectPointBegin(); it != m_cal.getObjectPointEnd(); ++it)
+    {
+      const ObjectPoint& point = it->second;
+      m_out.writeInt(it->first);
+      IO::writeVec3d(m_out, point.position);
+      IO::writeVec3d(m_out, point.deviation);
+      IO::writeFloatVec3d(m_out, point.normal);
+      m_out.writeBool(point.excluded);
+      m_out.writeBool(point.extraObservation);
+      m_out.writeDouble(point.getThickness());
+      m_out.writeBool(point.isFeatureFixed());
+      m_out.writeUInt(point.getType());
+      m_out.writeDouble(point.getRadius());
+      BaVec3d<float> orientation(0.0f, 0.0f, 0.0f);
+      if (!point.getBCOrientation(&orientation) || orientation.lengthSquared() <= 1e-50)
+        orientation = BaVec3d<float>(0.0f, 0.0f, 0.0f);
+      IO::writeFloatVec3d(m_out, orientation);
+      steps.itemDone();
+    }
+    steps.finish();
+    end();
+  }
+
+  void writeCoordSystem()
+  {
+    const CoordSystem& cs = m_cal.getCoordinateSystem();
+    begin(4, 194 + 76 * std::uint64_t(cs.numberOfPoints()));
+    m_out.writeUInt(cs.getType());
+    const CoordSystem321& cs321 = cs.getCoordinateSystem321();
+    m_out.writeUInt(static_cast<unsigned int>(cs321.mode));
+    for (const CoordSystem321::Entry& entry : cs321.entries)
+    {
+      m_out.writeInt(entry.pointId);
+      m_out.writeDouble(entry.nominal);
+      m_out.writeDouble(entry.weight);
+      m_out.writeDouble(entry.deviation);
+    }
+    m_out.writeBool(cs321.flag1);
+    m_out.writeBool(cs321.flag2);
+    m_out.writeDouble(cs.getPointIdentThreshold());
+    m_out.writeUInt(cs.numberOfPoints());
+    for (auto it = cs.getPointBegin(); it != cs.getPointEnd(); ++it)
+    {
+      m_out.writeInt(it->first);
+      IO::writeVec3d(m_out, it->second.nominal);
+      IO::writeVec3d(m_out, it->second.weights);
+      IO::writeVec3d(m_out, it->second.deviation);
+    }
+    end();
+  }
+
+  void writeEstimatedPoints()
+  {
+    begin(5, 8 + 28 * std::uint64_t(m_cal.numberOfEstimatedObjectPoints()));
+    m_out.writeUInt(m_cal.numberOfEstimatedObjectPoints());
+    for (auto it = m_cal.getEstimatedObjectPointBegin(); it != m_cal.getEstimatedObjectPointEnd(); ++it)
+    {
+      m_out.writeInt(it->first);
+      IO::writeVec3d(m_out, it->second);
+    }
+    end();
+  }
+
+  void writeAdapters()
+  {
+    begin(6, 8 + 126 * std::uint64_t(m_cal.numberOfAdapters()));
+    m_out.writeUInt(m_cal.numberOfAdapters());
+    for (auto it = m_cal.getAdapterBegin(); it != m_cal.getAdapterEnd(); ++it)
+    {
+      const Adapter* adapter = *it;
+      m_out.writeUInt(static_cast<unsigned int>(adapter->getType()));
+      m_out.writeDouble(adapter->value);
+      for (int id : adapter->pointIds)
+        m_out.writeInt(id);
+      m_out.writeInt(adapter->resultId);
+      for (int i = 0; i < 3; ++i)
+        IO::writeVec3d(m_out, adapter->getPoints()[i]);
+      IO::writeVec3d(m_out, adapter->getResult());
+      m_out.writeBool(adapter->first);
+      m_out.writeBool(adapter->unused);
+    }
+    end();
+  }
+
+  static std::uint64_t scaleBarSize(const ScaleBar* bar)
+  {
+    const std::uint64_t name = IO::Stream::sizeOf(bar->getName());
+    if (bar->getType() == ScaleBar::CODED)
+      return name + 53;
+    const std::uint64_t n = bar->getNumberOfPoints();
+    return name + 58 + 24 * (n * (n - 1) / 2) + 4 * n;
+  }
+
+  void writeScaleBars()
+  {
+    std::uint64_t size = 8;
+    for (auto it = m_cal.getScaleBarBegin(); it != m_cal.getScaleBarEnd(); ++it)
+      size += scaleBarSize(*it);
+    begin(7, size);
+    m_out.writeUInt(m_cal.numberOfScaleBars());
+    for (auto it = m_cal.getScaleBarBegin(); it != m_cal.getScaleBarEnd(); ++it)
+      writeScaleBar(*it);
+    end();
+  }
+
+  void writeScaleBar(const ScaleBar* bar)
+  {
+    m_out.writeString(bar->getName());
+    m_out.writeUInt(bar->getType());
+    m_out.writeInt(bar->getCoded1());
+    m_out.writeInt(bar->getCoded2());
+    m_out.writeDouble(bar->getTemperature());
+    m_out.writeDouble(bar->getExpCoeff());
+    m_out.writeBool(bar->isBlocked());
+    if (bar->getType() == ScaleBar::CODED)
+    {
+      m_out.writeDouble(bar->getValue());
+      m_out.writeDouble(bar->getWeight());
+      m_out.writeDouble(bar->getError());
+      return;
+    }
+    const unsigned int n = bar->getNumberOfPoints();
+    m_out.writeUInt(n);
+    m_out.writeBool(bar->isSymetric());
+    m_out.writeDouble(bar->getCodedPosition1());
+    m_out.writeDouble(bar->getCodedPosition2());
+    m_out.writeDouble(bar->getCodedHeight());
+    for (unsigned int i = 0; i < n; ++i)
+      for (unsigned int j = i + 1; j < n; ++j)
+      {
+        m_out.writeDouble(bar->getValue(i, j));
+        m_out.writeDouble(bar->getWeight(i, j));
+        m_out.writeDouble(bar->getError(i, j));
+      }
+    for (unsigned int i = 0; i < n; ++i)
+      m_out.writeInt(bar->getId(i));
+  }
+
+  void writeObservPoints()
+  {
+    begin(8, 8 + 78 * std::uint64_t(m_cal.numberOfObservPoints()));
+    m_out.writeUInt(m_cal.numberOfObservPoints());
+    for (auto it = m_cal.getObservPointBegin(); it != m_cal.getObservPointEnd(); ++it)
+    {
+      m_out.writeInt(it->first);
+      IO::writeVec3d(m_out, it->second.coordinates);
+      IO::writeVec3d(m_out, it->second.weights);
+      IO::writeVec3d(m_out, it->second.deviation);
+      m_out.writeByte(it->second.type);
+      m_out.writeBool(it->second.blocked);
+    }
+    end();
+  }
+
+  void writeObservExtOrs()
+  {
+    begin(9, 8 + 157 * std::uint64_t(m_cal.numberOfObservExtOrs()));
+    m_out.writeUInt(m_cal.numberOfObservExtOrs());
+    for (auto it = m_cal.getObservExtOrBegin(); it != m_cal.getObservExtOrEnd(); ++it)
+    {
+      const ObservExtOr* record = *it;
+      const Image* image = record->image;
+      const bool known = image && image->getCamera() && m_cal.imageExists(image);
+      m_out.writeInt(known ? static_cast<int>(m_cal.getCameraId(image->getCamera())) : -1);
+      m_out.writeInt(known ? static_cast<int>(image->getCamera()->getImageId(image)) : -1);
+      for (const BaVec3d<double>* v : {&record->prjCenter, &record->prjCenterWeight, &record->prjCenterError,
+                                       &record->angles, &record->anglesWeight, &record->anglesError})
+        IO::writeVec3d(m_out, *v);
+      m_out.writeUInt(record->mask);
+      m_out.writeBool(record->blocked);
+    }
+    end();
+  }
+
+  void writeObservIntOrs()
+  {
+    begin(10, 8 + 249 * std::uint64_t(m_cal.numberOfObservIntOrs()));
+    m_out.writeUInt(m_cal.numberOfObservIntOrs());
+    for (auto it = m_cal.getObservIntOrBegin(); it != m_cal.getObservIntOrEnd(); ++it)
+    {
+      const ObservIntOr* record = *it;
+      const bool known = record->camera && m_cal.cameraExists(record->camera);
+      m_out.writeInt(known ? static_cast<int>(m_cal.getCameraId(record->camera)) : -1);
+      writeIO(record->orientation);
+      writeIO(record->weight);
+      writeIO(record->error);
+      m_out.writeUInt(record->mask);
+      m_out.writeBool(record->blocked);
+    }
+    end();
+  }
+
+  const Calibration& m_cal;
+  IO::OutStream& m_out;
+  bool m_progress;
+};
+
+// ---------------------------------------------------------------------------
+// Reader
+
+class CalFileReader
+{
+public:
+  CalFileReader(Calibration& calibration, IO::InStream& in, ErrorLog* log, bool progress)
+    : m_cal(calibration), m_in(in), m_log(log), m_progress(progress)
+  {
+  }
+
+  void read()
+  {
+    bool seen[NUMBER_OF_BLOCKS] = {};
+    for (unsigned int n = 0; n < NUMBER_OF_BLOCKS; ++n)
+    {
+      m_in.openBlock();
+      m_version = m_in.getBlockVersion();
+      const unsigned int id = readUInt();
+      if (id >= NUMBER_OF_BLOCKS || seen[id] || m_version > BLOCK_VERSIONS[id])
+        invalid();
+      seen[id] = true;
+      readBlock(id);
+      m_in.closeBlock();
+      if (m_progress)
+        Progress::addProgressSteps(1);
+    }
+    m_cal.checkPointTypes(false);
+  }
+
+private:
+  unsigned int readUInt()
+  {
+    unsigned int value = 0;
+    m_in.readUInt(&value);
+    return value;
+  }
+  int readInt()
+  {
+    int value = 0;
+    m_in.readInt(&value);
+    return value;
+  }
+  double readDouble()
+  {
+    double value = 0.0;
+    m_in.readDouble(&value);
+    return value;
+  }
+  bool readBool()
+  {
+    bool value = false;
+    m_in.readBool(&value);
+    return value;
+  }
+  float readFloat()
+  {
+    float value = 0.0f;
+    m_in.readFloat(&value);
+    return value;
+  }
+  QString readString()
+  {
+    QString value;
+    m_in.readString(&value);
+    return value;
+  }
+  BaVec2d<double> readVec2d()
+  {
+    BaVec2d<double> v;
+    IO::readVec2d(m_in, &v);
+    return v;
+  }
+  BaVec3d<double> readVec3d()
+  {
+    BaVec3d<double> v;
+    IO::readVec3d(m_in, &v);
+    return v;
+  }
+  BaVec3d<float> readFloatVec3d()
+  {
+    BaVec3d<float> v;
+    IO::readFloatVec3d(m_in, &v);
+    return v;
+  }
+  InternalOrientation readIO()
+  {
+    InternalOrientation io;
+    io.load(&m_in);
+    return io;
+  }
+  Time readDoubleTime()
+  {
+    Time time;
+    time.setSeconds(readDouble());
+    return time;
+  }
+  // A record count that the open block cannot hold is refused before anything
+  // is allocated for it.
+  unsigned int readCount(std::uint64_t minimumRecordSize)
+  {
+    const unsigned int count = readUInt();
+    if (count * minimumRecordSize > m_in.getBlockSize())
+      invalid();
+    return count;
+  }
+
+  void readBlock(unsigned int id)
+  {
+    switch (id)
+    {
+    case 0: readGeneral(); break;
+    case 1: readCameras(); break;
+    case 2: readImages(); break;
+    case 3: readObjectPoints(); break;
+    case 4: readCoordSystem(); break;
+    case 5: readEstimatedPoints(); break;
+    case 6: readAdapters(); break;
+    case 7: readScaleBars(); break;
+    case 8: readObservPoints(); break;
+    case 9: readObservExtOrs(); break;
+    default: readObservIntOrs(); break;
+    }
+  }
+
+  void readGeneral()
+  {
+    m_cal.setBundleAdjustmentTime(readDoubleTime());
+    m_cal.setOrientationTime(readDoubleTime());
+    m_cal.setAverageError(readDouble());
+    const QString log = readString();
+    m_cal.clearLog();
+    m_cal.addToLog(log);
+    Time created(OLD_CREATION_SECONDS, 0);
+    if (m_version >= 2)
+    {
+      const unsigned int seconds = readUInt();
+      created = Time(seconds, readUInt());
+    }
+    m_cal.setCreationDate(created);
+    m_cal.setMeasurementTemperature(m_version >= 3 ? readDouble() : 20.0);
+  }
+
+  void readCameras()
+  {
+    const unsigned int count = readCount(4);
+    for (unsigned int i = 0; i < count; ++i)
+      readCamera();
+  }
+
+  void readCamera()
+  {
+    const int id = readInt();
+    if (id < 0 || m_cal.cameraExists(static_cast<unsigned int>(id)))
+      invalid();
+    auto camera = std::make_unique<Camera>(nullptr);
+    camera->setName(readString());
+    camera->setLense(readDouble());
+    camera->setPixelSize(readDouble());
+    const unsigned int width = readUInt();
+    camera->setImageSize(width, readUInt());
+    const bool withMode = m_version >= 7;
+    const unsigned int mode = withMode ? readUInt() : 0;
+    const int hpx = readInt();
+    const int hpy = readInt();
+    camera->setHPOffset(hpx, hpy);
+    if (withMode)
+      camera->setCompressionMode(static_cast<Camera::CompressionMode_t>(mode));
+    else
+      camera->setCompressionMode(hpx != 0 || hpy != 0 ? Camera::PARTIAL_IMAGE : Camera::FULL_IMAGE);
+    camera->setBinarisationOffset(m_version >= 2 ? readInt() : 5);
+    camera->setStdAccuracy(readVec2d());
+    camera->setR0(readDouble());
+    camera->setOrientation(readIO());
+    camera->setOrientationDefault(readIO());
+    camera->setOrientationError(readIO());
+    camera->setBlocked(readBool());
+    camera->setFeature(m_version >= 3 && readBool());
+    if (m_version >= 4)
+    {
+      std::bitset<Camera::MODEL_BITS> model;
+      for (std::size_t bit = 0; bit < Camera::MODEL_BITS; ++bit)
+        model[bit] = readBool();
+      camera->setModel(model);
+    }
+    if (m_version >= 5)
+    {
+      const bool bundled = readBool();
+      if (camera->isFeature())
+        camera->setFeatureBundled(bundled);
+    }
+    if (m_version >= 6)
+      camera->setComment(readString());
+    m_cal.addCamera(static_cast<unsigned int>(id), camera.release());
+  }
+
+  struct Dependency
+  {
+    Image* image;
+    int cameraId;
+    int imageId;
+  };
+
+  Camera* cameraById(int id)
+  {
+    if (id < 0 || !m_cal.cameraExists(static_cast<unsigned int>(id)))
+      invalid();
+    return m_cal.getCameraById(static_cast<unsigned int>(id));
+  }
+
+  Image* imageById(int cameraId, int imageId)
+  {
+    Camera* camera = cameraById(cameraId);
+    if (imageId < 0)
+      invalid();
+    Image* image = camera->getImageById(static_cast<unsigned int>(imageId));
+    if (!image)
+      invalid();
+    return image;
+  }
+
+  void readImages()
+  {
+    const unsigned int count = readCount(4);
+    std::vector<Dependency> dependencies;
+    StepSpreader steps(m_progress, IMAGE_STEPS, count);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+      readImage(&dependencies);
+      steps.itemDone();
+    }
+    steps.finish();
+    // Resolved only now, so that an image may depend on one stored later.
+    for (const Dependency& dependency : dependencies)
+      dependency.image->setDependencyImage(imageById(dependency.cameraId, dependency.imageId));
+  }
+
+  void readImage(std::vector<Dependency>* dependencies)
+  {
+    const int id = readInt();
+    Camera* camera = cameraById(readInt());
+    if (id < 0 || camera->getImageById(static_cast<unsigned int>(id)))
+      invalid();
+    auto owned = std::make_unique<Image>(nullptr);
+    Image* image = owned.get();
+    image->setFileName(readString());
+    image->setPrjCenter(readVec3d());
+    image->setPrjCenterError(readVec3d());
+    image->setAngles(readVec3d());
+    image->setAnglesError(readVec3d());
+    const unsigned int mode = readUInt();
+    if (mode <= Image::DEPENDENCY_MODE_2)
+      image->setDependencyMode(static_cast<Image::Dependency_t>(mode));
+    const int dependencyCamera = readInt();
+    const int dependencyImage = readInt();
+    image->setBlocked(readBool());
+    image->setDisabled(m_version >= 2 && readBool());
+    image->setOriented(readBool());
+    image->setBack(readBool());
+    image->setContrast(m_version >= 5 ? readDouble() : -1.0);
+    if (m_version >= 7)
+    {
+      Polygon2d area(true);
+      IO::readPolygon2d(m_in, &area);
+      image->setAreaOfInterest(area);
+    }
+    camera->addImage(static_cast<unsigned int>(id), owned.release());
+    if (dependencyCamera != -1 || dependencyImage != -1)
+      dependencies->push_back({image, dependencyCamera, dependencyImage});
+    const unsigned int points = readCount(m_version >= 3 ? IMAGE_POINT_SIZE - 16 : OLD_IMAGE_POINT_SIZE);
+    for (unsigned int i = 0; i < points; ++i)
+    {
+      if (m_version >= 3)
+        readImagePoint(image);
+      else
+        readOldImagePoint(image);
+    }
+  }
+
+  void addImagePoint(Image* image, int id, const ImagePoint& point)
+  {
+    if (image->pointExists(id))
+    {
+      if (m_log)
+        *m_log << translate("CalLoad_err", "removed duplicate point %1").arg(id) << END_LOG;
+      return;
+    }
+    image->createPoint(id, point);
+  }
+
+  void readImagePoint(Image* image)
+  {
+    const int id = readInt();
+    ImagePoint point;
+    point.type = static_cast<ImagePoint::Type_t>(readUInt());
+    point.position = readVec2d();
+    point.deviation = readVec2d();
+    point.accuracy = readVec2d();
+    point.blocked = readBool();
+    point.outlier = readBool();
+    point.robust = m_version >= 6 && readBool();
+    point.featurePassPoint = m_version >= 8 && readBool();
+    if (m_version >= 4)
+    {
+      point.bigRadius = readFloat();
+      point.smallRadius = readFloat();
+      point.angle = readFloat();
+    }
+    if (m_version >= 9)
+      point.bcAngle = readFloat();
+    addImagePoint(image, id, point);
+  }
+
+  void readOldImagePoint(Image* image)
+  {
+    const int id = readInt();
+    const unsigned int type = readUInt();
+    ImagePoint point;
+    point.type = type <= ImagePoint::MATCHING_FEATURE ? static_cast<ImagePoint::Type_t>(type) : ImagePoint::CODED;
+    point.position = readVec2d();
+    point.deviation = readVec2d();
+    point.accuracy = readVec2d();
+    point.blocked = readBool();
+    point.outlier = readBool();
+    unsigned char ignored = 0;
+    m_in.readByte(&ignored);
+    m_in.readByte(&ignored);
+    if (id < 0 && point.type == ImagePoint::UNCODED)
+      image->createPoint(point);
+    else
+      addImagePoint(image, id, point);
+  }
+
+  void readObjectPoints()
+  {
+    const unsigned int count = readCount(4 + 24 + 24 + 12 + 2);
+    StepSpreader steps(m_progress, OBJECT_POINT_STEPS, count);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+      readObjectPoint();
+      steps.itemDone();
+    }
+    steps.finish();
+  }
+
+  void readObjectPoint()
+  {
+    const int id = readInt();
+    if (m_cal.objectPointExists(id))
+      invalid();
+    const BaVec3d<double> position = readVec3d();
+    const BaVec3d<double> deviation = readVec3d();
+    const BaVec3d<float> normal = readFloatVec3d();
+    const bool excluded = readBool();
+    const bool extraObservation = readBool();
+    ObjectPoint& point = m_cal.createObjectPoint(position, extraObservation, id);
+    point.deviation = deviation;
+    point.normal = normal;
+    point.excluded = excluded;
+    point.setThickness(m_version >= 2 ? readDouble() : 0.0);
+    point.setFeatureFixed(m_version >= 3 && readBool());
+    if (m_version >= 4)
+    {
+      const unsigned int type = readUInt();
+      if (type <= ObjectPoint::PASS_POINT)
+        point.setType(static_cast<ObjectPoint::Type_t>(type));
+    }
+    point.setRadius(m_version >= 5 ? readDouble() : 0.0);
+    if (m_version >= 6)
+      point.setBCOrientation(readFloatVec3d());
+  }
+
+  void readCoordSystem()
+  {
+    CoordSystem cs;
+    const unsigned int type = readUInt();
+    if (type > CoordSystem::TYPE_IDENTIFIED_FIT)
+      invalid();
+    cs.setType(static_cast<CoordSystem::Type_t>(type));
+    CoordSystem321 cs321;
+    const unsigned int mode = readUInt();
+    if (mode > 5)
+      invalid();
+    cs321.mode = static_cast<int>(mode);
+    for (CoordSystem321::Entry& entry : cs321.entries)
+    {
+      entry.pointId = readInt();
+      entry.nominal = readDouble();
+      entry.weight = readDouble();
+      entry.deviation = readDouble();
+    }
+    cs321.flag1 = readBool();
+    cs321.flag2 = readBool();
+    cs.setCoordinateSystem321(cs321);
+    cs.setPointIdentThreshold(readDouble());
+    const unsigned int count = readCount(76);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+      const int id = readInt();
+      const BaVec3d<double> nominal = readVec3d();
+      const BaVec3d<double> weights = readVec3d();
+      cs.createPoint(id, nominal, weights).deviation = readVec3d();
+    }
+    m_cal.setCoordinateSystem(cs);
+  }
+
+  void readEstimatedPoints()
+  {
+    const unsigned int count = readCount(28);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+      const int id = readInt();
+      if (m_cal.estimatedObjectPointExists(id))
+        invalid();
+      m_cal.createEstimatedObjectPoint(id, readVec3d());
+    }
+  }
+
+  void readAdapters()
+  {
+    const unsigned int count = readCount(126);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+      const unsigned int type = readUInt();
+      if (type > Adapter::PLANE)
+        invalid();
+      const double value = readDouble();
+      int ids[4];
+      for (int& id : ids)
+        id = readInt();
+      BaVec3d<double> points[4];
+      for (BaVec3d<double>& point : points)
+        point = readVec3d();
+      auto adapter = std::make_unique<Adapter>(static_cast<Adapter::AdapterType_t>(type), ids[0], ids[1], ids[2],
+                                               ids[3], points[0], points[1], points[2], points[3], value);
+      adapter->first = readBool();
+      adapter->unused = readBool();
+      m_cal.addAdapter(adapter.release());
+    }
+  }
+
+  void readScaleBars()
+  {
+    const unsigned int count = readCount(m_version >= 3 ? 4 + 53 : 4 + 61);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+      std::unique_ptr<ScaleBar> bar = m_version >= 3 ? readScaleBar() : readOldScaleBar();
+      m_cal.addScaleBar(bar.release());
+    }
+  }
+
+  std::unique_ptr<ScaleBar> readScaleBar()
+  {
+    const QString name = readString();
+    const unsigned int type = readUInt();
+    if (type > ScaleBar::UNCODED)
+      invalid();
+    const int coded1 = readInt();
+    const int coded2 = readInt();
+    const double temperature = readDouble();
+    const double expCoeff = readDouble();
+    const bool blocked = readBool();
+    std::unique_ptr<ScaleBar> bar;
+    if (type == ScaleBar::CODED)
+    {
+      const double value = readDouble();
+      const double weight = readDouble();
+      bar = std::make_unique<ScaleBar>(name, coded1, coded2, value, weight, expCoeff, temperature);
+      bar->setError(readDouble());
+    }
+    else
+      bar = readUncodedTail(name, coded1, coded2, expCoeff, temperature);
+    bar->setBlocked(blocked);
+    return bar;
+  }
+
+  std::unique_ptr<ScaleBar> readUncodedTail(const QString& name, int coded1, int coded2, double expCoeff,
+                                            double temperature)
+  {
+    const std::uint64_t n = readUInt();
+    // The pair table grows with the square of n: bound it by the block first.
+    if (n < 2 || 24 * (n * (n - 1) / 2) + 4 * n > m_in.getBlockSize())
+      invalid();
+    const bool symmetric = readBool();
+    const double position1 = readDouble();
+    const double position2 = readDouble();
+    const double codedHeight = readDouble();
+    auto bar = std::make_unique<ScaleBar>(name, coded1, coded2, codedHeight, position1,
+                                          static_cast<unsigned int>(n), expCoeff, temperature);
+    if (!symmetric)
+      bar->setCodedPositions(position1, position2);
+    for (unsigned int i = 0; i < n; ++i)
+      for (unsigned int j = i + 1; j < n; ++j)
+      {
+        bar->setValue(i, j, readDouble());
+        bar->setWeight(i, j, readDouble());
+        bar->setError(i, j, readDouble());
+      }
+    for (unsigned int i = 0; i < n; ++i)
+      bar->setId(i, readInt());
+    return bar;
+  }
+
+  std::unique_ptr<ScaleBar> readOldScaleBar()
+  {
+    const QString name = m_version >= 2 ? readString() : QString();
+    const unsigned int type = readUInt();
+    if (type > ScaleBar::UNCODED)
+      invalid();
+    const double value = readDouble();
+    const double weight = readDouble();
+    const double error = readDouble();
+    const int coded1 = readInt();
+    const int coded2 = readInt();
+    const int id1 = readInt();
+    const int id2 = readInt();
+    const double distance = readDouble();
+    const double temperature = readDouble();
+    const double expCoeff = readDouble();
+    const bool blocked = readBool();
+    std::unique_ptr<ScaleBar> bar;
+    if (type == ScaleBar::CODED)
+      bar = std::make_unique<ScaleBar>(name, coded1, coded2, value, weight, expCoeff, temperature);
+    else
+    {
+      bar = std::make_unique<ScaleBar>(name, coded1, coded2, 0.0, distance, 2u, expCoeff, temperature);
+      bar->setId(0, id1);
+      bar->setId(1, id2);
+      bar->setValue(value);
+      bar->setWeight(weight);
+    }
+    bar->setError(error);
+    bar->setBlocked(blocked);
+    return bar;
+  }
+
+  void readObservPoints()
+  {
+    const unsigned int count = readCount(78);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+      const int id = readInt();
+      if (m_cal.observPointExists(id))
+        invalid();
+      ObservPoint point;
+      point.coordinates = readVec3d();
+      point.weights = readVec3d();
+      point.deviation = readVec3d();
+      m_in.readByte(&point.type);
+      point.blocked = readBool();
+      m_cal.createObservPoint(id, point);
+    }
+  }
+
+  void readObservExtOrs()
+  {
+    const unsigned int count = readCount(157);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+      const int cameraId = readInt();
+      auto record = std::make_unique<ObservExtOr>();
+      record->image = imageById(cameraId, readInt());
+      for (BaVec3d<double>* v : {&record->prjCenter, &record->prjCenterWeight, &record->prjCenterError,
+                                 &record->angles, &record->anglesWeight, &record->anglesError})
+        *v = readVec3d();
+      record->mask = readUInt() & 0x3Fu;
+      record->blocked = readBool();
+      m_cal.addObservExtOr(record.release());
+    }
+  }
+
+  void readObservIntOrs()
+  {
+    const unsigned int count = readCount(249);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+      auto record = std::make_unique<ObservIntOr>();
+      record->camera = cameraById(readInt());
+      record->orientation = readIO();
+      record->weight = readIO();
+      record->error = readIO();
+      record->mask = readUInt() & 0x3FFu;
+      record->blocked = readBool();
+      m_cal.addObservIntOr(record.release());
+    }
+  }
+
+  Calibration& m_cal;
+  IO::InStream& m_in;
+  ErrorLog* m_log;
+  bool m_progress;
+  std::uint32_t m_version = 0;
+};
+} // namespace CalNS
+
+namespace
+{
+void logText(ErrorLog* log, const QString& text)
+{
+  if (log)
+    *log << text << END_LOG;
+}
+
+void logInvalidFormat(ErrorLog* log) { logText(log, translate("CalLoad_err", "invalid file format")); }
+
+void logOutOfMemory(ErrorLog* log)
+{
+  logText(log, translate("CalLoad_err", "not enough memory to read the calibration"));
+}
+} // namespace
+
+bool Calibration::canOpenFile(const std::vector<char>& head)
+{
+  return IO::Stream::isOfFileType(head, QLatin1String(CalNS::FILE_TYPE));
+}
+
+bool Calibration::loadStream(std::istream* stream, ErrorLog* log, int progressMin, int progressMax)
+{
+  clearCalibration();
+  const bool progress = progressMin != -1;
+  try
+  {
+    IO::InStream in(stream, true, CalNS::FILE_VERSION);
+    if (!in.isOfType(QLatin1String(CalNS::FILE_TYPE)))
+    {
+      logInvalidFormat(log);
+      return false;
+    }
+    if (progress)
+      Progress::splitProgress(progressMin, progressMax, CalNS::PROGRESS_STEPS);
+    CalNS::CalFileReader(*this, in, log, progress).read();
+    return true;
+  }
+  catch (const CalNS::InvalidFormat&)
+  {
+    logInvalidFormat(log);
+  }
+  catch (const Exception& e)
+  {
+    logText(log, e.getText());
+  }
+  catch (const std::bad_alloc&)
+  {
+    logOutOfMemory(log);
+  }
+  return false;
+}
+
+bool Calibration::saveStream(std::ostream* stream, ErrorLog* log, int progressMin, int progressMax)
+{
+  const bool progress = progressMin != -1;
+  try
+  {
+    if (progress)
+      Progress::splitProgress(progressMin, progressMax, CalNS::PROGRESS_STEPS);
+    IO::OutStream out(stream, false, QLatin1String(CalNS::FILE_TYPE), CalNS::FILE_VERSION);
+    CalNS::CalFileWriter(*this, out, progress).write();
+    out.close();
+    return true;
+  }
+  catch (const Exception& e)
+  {
+    logText(log, e.getText());
+  }
+  return false;
+}
+
+bool loadCalibration(const QString& fileName, Calibration** calibration, Information** information, ErrorLog* log)
+{
+  const QString shown = QDir::toNativeSeparators(fileName);
+  if (!QFileInfo::exists(fileName))
+  {
+    logText(log, translate("Cal_err", "file %1 does not exist").arg(shown));
+    return false;
+  }
+  std::ifstream file(QFile::encodeName(fileName).toStdString(), std::ios::binary);
+  if (!file)
+  {
+    logText(log, translate("Cal_err", "cannot open file %1").arg(shown));
+    return false;
+  }
+  try
+  {
+    auto cal = std::make_unique<Calibration>(fileName);
+    auto info = std::make_unique<Information>();
+    if (!cal->loadStream(&file, log, -1, -1))
+      return false;
+    if (file.peek() != std::char_traits<char>::eof())
+    {
+      IO::InStream in(&file, true, CalNS::INFO_FILE_VERSION);
+      if (!in.isOfType(QLatin1String(CalNS::INFO_FILE_TYPE)))
+        throw IO::StreamException(translate("CalLoad_err", "invalid file format"));
+      info->load(&in);
+    }
+    *calibration = cal.release();
+    if (information)
+      *information = info.release();
+    return true;
+  }
+  catch (const Exception& e)
+  {
+    logText(log, e.getText());
+  }
+  catch (const std::bad_alloc&)
+  {
+    logOutOfMemory(log);
+  }
+  return false;
+}
+
+bool saveCalibration(const QString& fileName, const Calibration* calibration, const Information* information,
+                     ErrorLog* log)
+{
+  // The whole file is made in memory and then replaced in one step, so that a
+  // failed save never leaves a damaged file in place of the previous one.
+  std::ostringstream bytes;
+  if (!const_cast<Calibration*>(calibration)->saveStream(&bytes, log, -1, -1))
+    return false;
+  try
+  {
+    if (information)
+    {
+      IO::OutStream out(&bytes, false, QLatin1String(CalNS::INFO_FILE_TYPE), CalNS::INFO_FILE_VERSION);
+      information->save(&out);
+      out.close();
+    }
+  }
+  catch (const Exception& e)
+  {
+    logText(log, e.getText());
+    return false;
+  }
+  QSaveFile file(fileName);
+  const std::string data = bytes.str();
+  if (!file.open(QIODevice::WriteOnly) || file.write(data.data(), qint64(data.size())) != qint64(data.size()) ||
+      !file.commit())
+  {
+    logText(log, translate("Cal_err", "cannot write file %1").arg(QDir::toNativeSeparators(fileName)));
+    return false;
+  }
+  return true;
+}
+
+} // namespace Kyb::Cal
