@@ -655,6 +655,11 @@ private:
     int imageId;
   };
 
+  static bool hasImage(const Camera& camera, int id)
+  {
+    return camera.getImageContainer().count(static_cast<unsigned int>(id)) != 0;
+  }
+
   Camera* cameraById(int id)
   {
     if (id < 0 || !m_cal.cameraExists(static_cast<unsigned int>(id)))
@@ -667,10 +672,9 @@ private:
     Camera* camera = cameraById(cameraId);
     if (imageId < 0)
       invalid();
-    Image* image = camera->getImageById(static_cast<unsigned int>(imageId));
-    if (!image)
+    if (!hasImage(*camera, imageId))
       invalid();
-    return image;
+    return camera->getImageById(static_cast<unsigned int>(imageId));
   }
 
   void readImages()
@@ -693,7 +697,7 @@ private:
   {
     const int id = readInt();
     Camera* camera = cameraById(readInt());
-    if (id < 0 || camera->getImageById(static_cast<unsigned int>(id)))
+    if (id < 0 || hasImage(*camera, id))
       invalid();
     auto owned = std::make_unique<Image>(nullptr);
     Image* image = owned.get();
