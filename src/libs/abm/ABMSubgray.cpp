@@ -87,18 +87,63 @@ double SubpixelBilinear::interpolate(const BaVec2d<double>& p, double* dx, doubl
   });
 }
 
-double SubpixelBicubic::interpolate(const BaVec2d<double>& p, double* dx, double* dy) const
+namespace
+{
+double bsplineWeight(double t) { return (cube(2 + t) - 4 * cube(1 + t) + 6 * cube(t) - 4 * cube(t - 1)) / 6; }
+
+double bsplineDerivative(double t)
+{
+  return (square(2 + t) - 4 * square(1 + t) + 6 * square(t) - 4 * square(t - 1)) * 0.5;
+}
+
+double mitchellWeight(double t)
+{
+  const double a = std::fabs(t);
+  if (a <= 1.0)
+    return 7.0 / 6.0 * a * a * a - 2 * t * t + 8.0 / 9.0;
+  return 2 * t * t - 7.0 / 18.0 * a * a * a - 10.0 / 3.0 * a + 16.0 / 9.0;
+}
+
+double mitchellDerivative(double t)
+{
+  const double a = std::fabs(t);
+  if (a <= 1.0)
+    return 3.5 * a * t - 4 * t;
+  return 4 * t - 7.0 / 6.0 * a * t - 10.0 / 3.0 * sign(t);
+}
+
+double catmullWeight(double t)
+{
+  const double a = std::fabs(t);
+  if (a <= 1.0)
+    return 1.5 * a * a * a - 2.5 * t * t + 1;
+  return 2.5 * t * t - 0.5 * a * a * a - 4 * a + 2;
+}
+
+double catmullDerivative(double t)
+{
+  const double a = std::fabs(t);
+  if (a <= 1.0)
+    return 4.5 * a * t - 5 * t;
+  return 5 * t - 1.5 * a * t - 4 * sign(t);
+}
+
+// The 4 x 4 convolution with kernel k and its derivative dk; the concrete
+// kernels pass their own functions so that they are inlined in the hot loop.
+template <class Kernel, class Derivative>
+double convolve(const Image* image, const BaVec2d<double>& p, double* dx, double* dy, const Kernel& k,
+                const Derivative& dk)
 {
   const Cell c(p);
   double u[4], v[4], du[4] = {}, dv[4] = {};
   for (int m = 0; m < 4; ++m)
   {
-    u[m] = weight((m - 1) - c.fx);
-    v[m] = weight(c.fy - (m - 1));
+    u[m] = k((m - 1) - c.fx);
+    v[m] = k(c.fy - (m - 1));
     if (dx)
-      du[m] = -weightDerivative((m - 1) - c.fx);
+      du[m] = -dk((m - 1) - c.fx);
     if (dy)
-      dv[m] = weightDerivative(c.fy - (m - 1));
+      dv[m] = dk(c.fy - (m - 1));
   }
   return withPixels(image, "Kyb::ABM::SubpixelBicubic::interpolate", [&](const auto& matrix) {
     double value = 0.0, gx = 0.0, gy = 0.0;
@@ -122,48 +167,40 @@ double SubpixelBicubic::interpolate(const BaVec2d<double>& p, double* dx, double
     return value;
   });
 }
+} // namespace
 
-double SubpixelBSpline::weight(double t) const
+double SubpixelBicubic::interpolate(const BaVec2d<double>& p, double* dx, double* dy) const
 {
-  return (cube(2 + t) - 4 * cube(1 + t) + 6 * cube(t) - 4 * cube(t - 1)) / 6;
+  return convolve(
+      image, p, dx, dy, [this](double t) { return weight(t); }, [this](double t) { return weightDerivative(t); });
 }
 
-double SubpixelBSpline::weightDerivative(double t) const
+double SubpixelBSpline::interpolate(const BaVec2d<double>& p, double* dx, double* dy) const
 {
-  return (square(2 + t) - 4 * square(1 + t) + 6 * square(t) - 4 * square(t - 1)) * 0.5;
+  return convolve(image, p, dx, dy, bsplineWeight, bsplineDerivative);
 }
 
-double SubpixelMitchellOpt::weight(double t) const
+double SubpixelBSpline::weight(double t) const { return bsplineWeight(t); }
+
+double SubpixelBSpline::weightDerivative(double t) const { return bsplineDerivative(t); }
+
+double SubpixelMitchellOpt::interpolate(const BaVec2d<double>& p, double* dx, double* dy) const
 {
-  const double a = std::fabs(t);
-  if (a <= 1.0)
-    return 7.0 / 6.0 * a * a * a - 2 * t * t + 8.0 / 9.0;
-  return 2 * t * t - 7.0 / 18.0 * a * a * a - 10.0 / 3.0 * a + 16.0 / 9.0;
+  return convolve(image, p, dx, dy, mitchellWeight, mitchellDerivative);
 }
 
-double SubpixelMitchellOpt::weightDerivative(double t) const
+double SubpixelMitchellOpt::weight(double t) const { return mitchellWeight(t); }
+
+double SubpixelMitchellOpt::weightDerivative(double t) const { return mitchellDerivative(t); }
+
+double SubpixelCatmull::interpolate(const BaVec2d<double>& p, double* dx, double* dy) const
 {
-  const double a = std::fabs(t);
-  if (a <= 1.0)
-    return 3.5 * a * t - 4 * t;
-  return 4 * t - 7.0 / 6.0 * a * t - 10.0 / 3.0 * sign(t);
+  return convolve(image, p, dx, dy, catmullWeight, catmullDerivative);
 }
 
-double SubpixelCatmull::weight(double t) const
-{
-  const double a = std::fabs(t);
-  if (a <= 1.0)
-    return 1.5 * a * a * a - 2.5 * t * t + 1;
-  return 2.5 * t * t - 0.5 * a * a * a - 4 * a + 2;
-}
+double SubpixelCatmull::weight(double t) const { return catmullWeight(t); }
 
-double SubpixelCatmull::weightDerivative(double t) const
-{
-  const double a = std::fabs(t);
-  if (a <= 1.0)
-    return 4.5 * a * t - 5 * t;
-  return 5 * t - 1.5 * a * t - 4 * sign(t);
-}
+double SubpixelCatmull::weightDerivative(double t) const { return catmullDerivative(t); }
 
 Interpolator* createInterpolator(const Image* image, Interpolation_t method)
 {

@@ -61,6 +61,8 @@ class KYBABM_EXPORT SubpixelBSpline : public SubpixelBicubic
 {
 public:
   using SubpixelBicubic::SubpixelBicubic;
+  // The same convolution with the kernel inlined.
+  double interpolate(const BaVec2d<double>& p, double* dx, double* dy) const override;
   double weight(double t) const override;
   double weightDerivative(double t) const override;
 };
@@ -70,6 +72,8 @@ class KYBABM_EXPORT SubpixelMitchellOpt : public SubpixelBicubic
 {
 public:
   using SubpixelBicubic::SubpixelBicubic;
+  // The same convolution with the kernel inlined.
+  double interpolate(const BaVec2d<double>& p, double* dx, double* dy) const override;
   double weight(double t) const override;
   double weightDerivative(double t) const override;
 };
@@ -79,6 +83,8 @@ class KYBABM_EXPORT SubpixelCatmull : public SubpixelBicubic
 {
 public:
   using SubpixelBicubic::SubpixelBicubic;
+  // The same convolution with the kernel inlined.
+  double interpolate(const BaVec2d<double>& p, double* dx, double* dy) const override;
   double weight(double t) const override;
   double weightDerivative(double t) const override;
 };
