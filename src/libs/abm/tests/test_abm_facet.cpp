@@ -1,4 +1,5 @@
 #include "../abm_facet.h"
+#include "abm_test_facets.h"
 #include "abm_test_stream.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +24,6 @@ public:
 
 namespace
 {
-Facet square(double x0, double y0, double size)
-{
-  Facet f;
-  f[0] = {x0, y0};
-  f[1] = {x0 + size, y0};
-  f[2] = {x0 + size, y0 + size};
-  f[3] = {x0, y0 + size};
-  return f;
-}
-
 std::uint32_t flagsOf(Facet f)
 {
   std::uint32_t flags = 0;
@@ -106,7 +97,7 @@ TEST(FacetTest, FlagSetterRules)
 
 TEST(FacetTest, AnglesAndShapes)
 {
-  const Facet sq = square(0, 0, 10);
+  const Facet sq = AbmTest::squareFacet(0, 0, 10);
   for (unsigned int i = 0; i < 4; ++i)
     EXPECT_NEAR(sq.getAngle(i), std::numbers::pi / 2, 1e-15);
   EXPECT_TRUE(sq.isParallelogram(1e-9));
@@ -141,7 +132,7 @@ TEST(FacetTest, AnglesAndShapes)
 
 TEST(FacetTest, CenterFactorDrivesCenterAndMoveTo)
 {
-  Facet f = square(0, 0, 10);
+  Facet f = AbmTest::squareFacet(0, 0, 10);
   f[2] = {14, 12}; // not a parallelogram: the corner mean is not the unit-square centre
   f.setCenterFactor({0.25, 0.5});
   const Facet moved = f.moveTo({100, 50});
@@ -153,7 +144,7 @@ TEST(FacetTest, CenterFactorDrivesCenterAndMoveTo)
 
 TEST(FacetTest, IsInside)
 {
-  Facet f = square(0, 0, 10);
+  Facet f = AbmTest::squareFacet(0, 0, 10);
   EXPECT_FALSE(f.isInside({5, 5})) << "not useable";
   f.setUseable(true);
   EXPECT_TRUE(f.isInside({5, 5}));
@@ -169,7 +160,7 @@ TEST(FacetTest, IsInside)
 
 TEST(FacetTest, StreamRecordVersions)
 {
-  Facet f = square(1, 2, 7);
+  Facet f = AbmTest::squareFacet(1, 2, 7);
   f.setCenterFactor({0.3, 0.6});
   f.setUseable(true);
   const std::string v2 = AbmTest::writeBlock(FacetStreamAccess::size(), 2,

@@ -1,4 +1,5 @@
 #include "../ABMSubgray.h"
+#include "abm_test_facets.h"
 #include "../abm_facet.h"
 #include "abm_test_images.h"
 
@@ -12,16 +13,6 @@ using namespace Kyb::ABM;
 
 namespace
 {
-Facet square(double x0, double y0, double size)
-{
-  Facet f;
-  f[0] = {x0, y0};
-  f[1] = {x0 + size, y0};
-  f[2] = {x0 + size, y0 + size};
-  f[3] = {x0, y0 + size};
-  return f;
-}
-
 std::vector<int> selected(const std::vector<bool>& mask)
 {
   std::vector<int> indices;
@@ -35,8 +26,28 @@ struct Scene
 {
   std::unique_ptr<Image8> ref = AbmTest::texture(96, 96, 0, 0);
   std::unique_ptr<Image8> search;
-  Facet reference = square(40, 40, 16);
+  Facet reference = AbmTest::squareFacet(40, 40, 16);
   Scene(double sx, double sy) : search(AbmTest::texture(96, 96, sx, sy)) {}
+};
+
+// What the list forms of matching take: B-spline interpolators on both
+// images and the reference grey values on a 15 x 15 sample grid.
+struct ListScene : Scene
+{
+  Parameter param;
+  std::unique_ptr<Interpolator> refI{createInterpolator(ref.get(), INTERPOLATION_BSPLINE)};
+  std::unique_ptr<Interpolator> searchI{createInterpolator(search.get(), INTERPOLATION_BSPLINE)};
+  std::vector<Facet::RelPosition> positions;
+  std::vector<double> refGray;
+  Facet::NnEquation equation;
+
+  ListScene(double sx, double sy) : Scene(sx, sy)
+  {
+    param.setInterpolationMethod(INTERPOLATION_BSPLINE);
+    param.setAccuracy(0.01);
+    Facet::getPointPositions(positions, 15, 15);
+    reference.getGrayvalues(refGray, positions, refI.get());
+  }
 };
 } // namespace
 
@@ -72,7 +83,7 @@ TEST(FacetMatchTest, RadiometricOffsetAndGainAreEstimated)
   Parameter param;
   param.setInterpolationMethod(INTERPOLATION_CATMULL);
   param.setAccuracy(0.01);
-  const Facet reference = square(40, 40, 16);
+  const Facet reference = AbmTest::squareFacet(40, 40, 16);
   Facet f = reference;
   EXPECT_TRUE(f.match(reference, 15, 15, param, ref.get(), search.get()));
   EXPECT_NEAR(f.getCenter().x - reference.getCenter().x, 1.2, 0.02);
@@ -87,7 +98,7 @@ TEST(FacetMatchTest, FlatRegionFailsAsInvalid)
   Image8 flat(64, 64);
   std::fill_n(flat.getMatrix()->begin(), 64 * 64, 100);
   Parameter param;
-  const Facet reference = square(20, 20, 16);
+  const Facet reference = AbmTest::squareFacet(20, 20, 16);
   Facet f = reference;
   EXPECT_FALSE(f.match(reference, 9, 9, param, &flat, &flat));
   EXPECT_EQ(f.getResidual(), -1.0);
@@ -112,8 +123,8 @@ TEST(FacetMatchTest, ZeroIterationsLeaveTheFacetBadButNotInvalid)
 TEST(FacetMatchTest, ReferenceOutsideLeavesFacetUntouched)
 {
   const Scene scene(0, 0);
-  const Facet reference = square(1, 40, 16);
-  Facet f = square(40, 40, 16);
+  const Facet reference = AbmTest::squareFacet(1, 40, 16);
+  Facet f = AbmTest::squareFacet(40, 40, 16);
   f.setBad(true);
   EXPECT_FALSE(f.match(reference, 9, 9, Parameter(), scene.ref.get(), scene.search.get()));
   EXPECT_TRUE(f.isBad());
@@ -128,7 +139,7 @@ TEST(FacetMatchTest, ReferenceOutsideLeavesFacetUntouched)
 TEST(FacetMatchTest, SearchFacetLeavingTheImageFails)
 {
   const Scene scene(0, 0);
-  Facet f = square(80, 40, 16); // P1 at x = 96 lies outside
+  Facet f = AbmTest::squareFacet(80, 40, 16); // P1 at x = 96 lies outside
   EXPECT_FALSE(f.match(scene.reference, 9, 9, Parameter(), scene.ref.get(), scene.search.get()));
   EXPECT_TRUE(f.isInvalid());
   EXPECT_EQ(f.getAccuracy(), -1.0);
@@ -148,17 +159,13 @@ TEST(FacetMatchTest, DeletedFacetKeepsItsFlags)
 
 TEST(FacetMatchTest, WeightedMatchWithSampleMasks)
 {
-  const Scene scene(-0.6, 0.35);
-  Parameter param;
-  param.setInterpolationMethod(INTERPOLATION_BSPLINE);
-  param.setAccuracy(0.01);
-  const std::unique_ptr<Interpolator> refI(createInterpolator(scene.ref.get(), INTERPOLATION_BSPLINE));
-  const std::unique_ptr<Interpolator> searchI(createInterpolator(scene.search.get(), INTERPOLATION_BSPLINE));
-  std::vector<Facet::RelPosition> positions;
-  Facet::getPointPositions(positions, 15, 15);
-  std::vector<double> refGray;
-  scene.reference.getGrayvalues(refGray, positions, refI.get());
-  Facet::NnEquation equation;
+  ListScene scene(-0.6, 0.35);
+  const Parameter& param = scene.param;
+  const Interpolator* refI = scene.refI.get();
+  const Interpolator* searchI = scene.searchI.get();
+  const std::vector<Facet::RelPosition>& positions = scene.positions;
+  const std::vector<double>& refGray = scene.refGray;
+  Facet::NnEquation& equation = scene.equation;
 
   std::vector<bool> reduceMask;
   const int reduced = Facet::calcReduceMask(15, 15, 120, reduceMask);
@@ -166,7 +173,7 @@ TEST(FacetMatchTest, WeightedMatchWithSampleMasks)
   for (std::size_t i = 0; i < sampleMask.size(); i += 3)
     sampleMask[i] = false;
   Facet f = scene.reference;
-  EXPECT_TRUE(f.match_weighted(refGray, positions, param, searchI.get(), &sampleMask, true, reduceMask, reduced,
+  EXPECT_TRUE(f.match_weighted(refGray, positions, param, searchI, &sampleMask, true, reduceMask, reduced,
                                equation));
   EXPECT_NEAR(f.getCenter().x - scene.reference.getCenter().x, -0.6, 0.01);
   EXPECT_NEAR(f.getCenter().y - scene.reference.getCenter().y, 0.35, 0.01);
@@ -175,10 +182,10 @@ TEST(FacetMatchTest, WeightedMatchWithSampleMasks)
   std::vector<Facet::RelPosition> four;
   Facet::getPointPositions(four, 2, 2);
   std::vector<double> fourGray;
-  scene.reference.getGrayvalues(fourGray, four, refI.get());
+  scene.reference.getGrayvalues(fourGray, four, refI);
   const std::vector<bool> half = {true, false, true, false};
   Facet g = scene.reference;
-  EXPECT_FALSE(g.match_weighted(fourGray, four, param, searchI.get(), &half, true, {}, 0, equation));
+  EXPECT_FALSE(g.match_weighted(fourGray, four, param, searchI, &half, true, {}, 0, equation));
   EXPECT_TRUE(g.isInvalid());
 }
 
@@ -187,29 +194,24 @@ TEST(FacetMatchTest, EarlyBreakLimitsDifferBetweenForms)
   // Started 3 px from its match, the mean first corner correction is above one
   // pixel: with no iteration before the early break the plain form gives up,
   // the weighted form (limit 10 px) goes on and converges.
-  const Scene scene(2.2, 2.0);
-  Parameter param;
-  param.setInterpolationMethod(INTERPOLATION_BSPLINE);
-  param.setAccuracy(0.01);
+  ListScene scene(2.2, 2.0);
+  Parameter& param = scene.param;
   param.setEarlyBreakIter(0);
-  const std::unique_ptr<Interpolator> refI(createInterpolator(scene.ref.get(), INTERPOLATION_BSPLINE));
-  const std::unique_ptr<Interpolator> searchI(createInterpolator(scene.search.get(), INTERPOLATION_BSPLINE));
-  std::vector<Facet::RelPosition> positions;
-  Facet::getPointPositions(positions, 15, 15);
-  std::vector<double> refGray;
-  scene.reference.getGrayvalues(refGray, positions, refI.get());
-  Facet::NnEquation equation;
+  const Interpolator* searchI = scene.searchI.get();
+  const std::vector<Facet::RelPosition>& positions = scene.positions;
+  const std::vector<double>& refGray = scene.refGray;
+  Facet::NnEquation& equation = scene.equation;
   Facet plain = scene.reference;
   Facet weighted = scene.reference;
-  EXPECT_FALSE(plain.match(refGray, positions, param, searchI.get(), equation));
+  EXPECT_FALSE(plain.match(refGray, positions, param, searchI, equation));
   EXPECT_EQ(plain.getAccuracy(), -1.0);
   EXPECT_TRUE(plain.isInvalid());
-  EXPECT_TRUE(weighted.match_weighted(refGray, positions, param, searchI.get(), nullptr, false, {}, 0, equation));
+  EXPECT_TRUE(weighted.match_weighted(refGray, positions, param, searchI, nullptr, false, {}, 0, equation));
   EXPECT_NEAR(weighted.getCenter().x - scene.reference.getCenter().x, 2.2, 0.01);
 
   param.setEarlyBreakIter(3);
   plain = scene.reference;
-  EXPECT_TRUE(plain.match(refGray, positions, param, searchI.get(), equation));
+  EXPECT_TRUE(plain.match(refGray, positions, param, searchI, equation));
 }
 
 TEST(FacetMatchTest, PointPositions)

@@ -1,4 +1,5 @@
 #include "../abm_facets.h"
+#include "abm_test_facets.h"
 #include "abm_test_stream.h"
 
 #include <kyb_error.h>
@@ -14,24 +15,6 @@ using namespace Kyb::ABM;
 namespace
 {
 FacetID at(std::uint32_t x, std::uint32_t y) { return FacetID{x, y}; }
-
-// A matched grid of square facets of the given size laid at the given step.
-Facets regularGrid(unsigned int w, unsigned int h, double size, double step)
-{
-  Facets grid(w, h);
-  for (unsigned int y = 0; y < h; ++y)
-    for (unsigned int x = 0; x < w; ++x)
-    {
-      Facet& f = grid[at(x, y)];
-      const double x0 = 10 + x * step, y0 = 20 + y * step;
-      f[0] = {x0, y0};
-      f[1] = {x0 + size, y0};
-      f[2] = {x0 + size, y0 + size};
-      f[3] = {x0, y0 + size};
-      f.setUseable(true);
-    }
-  return grid;
-}
 
 void expectSameCorners(const Facet& a, const Facet& b, double tol = 1e-9)
 {
@@ -78,7 +61,7 @@ TEST(FacetsTest, WholeFieldInterpolationRestoresTheCentre)
   };
   for (const Case& c : {Case{10, 10, 1.0}, Case{20, 10, 0.5}})
   {
-    Facets grid = regularGrid(3, 3, c.size, c.step);
+    Facets grid = AbmTest::squareGrid(3, 3, 10, 20, c.size, c.step);
     const Facet expected = grid[at(1, 1)];
     grid[at(1, 1)] = Facet();
     grid[at(1, 1)].setBad(true);
@@ -91,7 +74,7 @@ TEST(FacetsTest, WholeFieldInterpolationRestoresTheCentre)
 
 TEST(FacetsTest, BorderCellsNeedExtrapolation)
 {
-  Facets grid = regularGrid(3, 3, 10, 10);
+  Facets grid = AbmTest::squareGrid(3, 3, 10, 20, 10, 10);
   const Facet expected = grid[at(0, 1)];
   grid[at(0, 1)] = Facet();
   ErrorLog log;
@@ -101,17 +84,17 @@ TEST(FacetsTest, BorderCellsNeedExtrapolation)
   expectSameCorners(grid.interpolate(at(0, 1), 1, 1), expected);
 
   // A single matched edge neighbour suffices for extrapolation only.
-  Facets lone = regularGrid(2, 1, 10, 10);
+  Facets lone = AbmTest::squareGrid(2, 1, 10, 20, 10, 10);
   lone[at(1, 0)] = Facet();
   const Facet estimate = lone.extrapolate(at(1, 0), 1, 1);
   EXPECT_FALSE(estimate.isInvalid());
-  expectSameCorners(estimate, regularGrid(2, 1, 10, 10)[at(1, 0)]);
+  expectSameCorners(estimate, AbmTest::squareGrid(2, 1, 10, 20, 10, 10)[at(1, 0)]);
   EXPECT_TRUE(lone.interpolate(at(1, 0), 1, 1).isInvalid());
 }
 
 TEST(FacetsTest, EstimateWithoutSourcesIsInvalidOnly)
 {
-  Facets grid = regularGrid(3, 3, 10, 10);
+  Facets grid = AbmTest::squareGrid(3, 3, 10, 20, 10, 10);
   for (Facet& f : grid)
     f.setInterpolated(true); // estimates are no sources, although useable
   const Facet r = grid.interpolate(at(1, 1), 1, 1);
@@ -123,7 +106,7 @@ TEST(FacetsTest, EstimateWithoutSourcesIsInvalidOnly)
 
 TEST(FacetsTest, MaskedAndDeletedCellsStayUnfilled)
 {
-  Facets grid = regularGrid(3, 3, 10, 10);
+  Facets grid = AbmTest::squareGrid(3, 3, 10, 20, 10, 10);
   grid[at(1, 1)].setMasked(true);
   const Facet masked = grid[at(1, 1)];
   ErrorLog log;
@@ -136,7 +119,7 @@ TEST(FacetsTest, MaskedAndDeletedCellsStayUnfilled)
 
 TEST(FacetsTest, AbortKeepsTheCellsDoneSoFar)
 {
-  Facets grid = regularGrid(5, 3, 10, 10);
+  Facets grid = AbmTest::squareGrid(5, 3, 10, 20, 10, 10);
   const Facets full = grid;
   grid[at(1, 1)] = Facet();
   grid[at(3, 1)] = Facet();
@@ -153,7 +136,7 @@ TEST(FacetsTest, AbortKeepsTheCellsDoneSoFar)
 
 TEST(FacetsTest, CopyAndSelfAssignment)
 {
-  Facets grid = regularGrid(4, 2, 10, 10);
+  Facets grid = AbmTest::squareGrid(4, 2, 10, 20, 10, 10);
   grid[at(3, 1)].setBlocked(true);
   Facets copy(grid);
   EXPECT_EQ(copy.getWidth(), 4u);
@@ -165,7 +148,7 @@ TEST(FacetsTest, CopyAndSelfAssignment)
 
 TEST(FacetsTest, SaveAndLoad)
 {
-  Facets grid = regularGrid(3, 2, 10, 12);
+  Facets grid = AbmTest::squareGrid(3, 2, 10, 20, 10, 12);
   grid[at(0, 0)].setCenterFactor({0.3, 0.7});
   grid[at(1, 0)].setInvalid(true);
   grid[at(2, 1)] = Facet();

@@ -1,4 +1,5 @@
 #include "../abm_guess.h"
+#include "abm_test_facets.h"
 #include "abm_test_images.h"
 
 #include <gtest/gtest.h>
@@ -10,22 +11,11 @@ namespace
 {
 const BaVec2d<double> SHIFT(7.3, -4.6);
 
-Facet square(double x0, double y0, double size)
-{
-  Facet f;
-  f[0] = {x0, y0};
-  f[1] = {x0 + size, y0};
-  f[2] = {x0 + size, y0 + size};
-  f[3] = {x0, y0 + size};
-  f.setUseable(true);
-  return f;
-}
-
 struct Scene
 {
   std::unique_ptr<Image8> ref = AbmTest::texture(100, 100, 0, 0);
   std::unique_ptr<Image8> search = AbmTest::texture(100, 100, SHIFT.x, SHIFT.y);
-  Facet reference = square(42, 42, 16);
+  Facet reference = AbmTest::squareFacet(42, 42, 16);
   Parameter param;
   Scene()
   {
@@ -52,7 +42,7 @@ TEST(GuessTest, FFTFindsAFarShift)
 TEST(GuessTest, FFTOnTinySearchImagesFails)
 {
   const Scene s;
-  Facet result = square(1, 1, 1);
+  Facet result = AbmTest::squareFacet(1, 1, 1);
   for (const auto& size : {std::pair(1u, 1000u), std::pair(3u, 3u), std::pair(1000u, 2u)})
   {
     Image8 tiny(size.first, size.second);
@@ -77,7 +67,7 @@ TEST(GuessTest, LineTriesPointsAroundTheNearestSegment)
   EXPECT_NEAR(result.getCenter().x, truth.x, 0.01);
   EXPECT_NEAR(result.getCenter().y, truth.y, 0.01);
 
-  Facet untouched = square(1, 1, 1);
+  Facet untouched = AbmTest::squareFacet(1, 1, 1);
   EXPECT_EQ(guessFacetLine(s.ref.get(), s.reference, s.search.get(), truth, s.reference, {truth}, &untouched,
                            s.param, 15, 15, 4),
             GUESS_FAILED);

@@ -1,4 +1,5 @@
 #include "../abm_facets.h"
+#include "abm_test_facets.h"
 #include "../abm_mask.h"
 #include "abm_test_images.h"
 
@@ -13,31 +14,13 @@ using namespace Kyb::ABM;
 
 namespace
 {
-// w x h facets of size 16 at step 16, starting at (8, 8).
-Facets facetGrid(unsigned int w, unsigned int h)
-{
-  Facets grid(w, h);
-  for (unsigned int y = 0; y < h; ++y)
-    for (unsigned int x = 0; x < w; ++x)
-    {
-      Facet& f = grid(y, x);
-      const double x0 = 8 + 16.0 * x, y0 = 8 + 16.0 * y;
-      f[0] = {x0, y0};
-      f[1] = {x0 + 16, y0};
-      f[2] = {x0 + 16, y0 + 16};
-      f[3] = {x0, y0 + 16};
-      f.setUseable(true);
-    }
-  return grid;
-}
-
 std::size_t countTrue(const std::vector<bool>& bits) { return std::size_t(std::count(bits.begin(), bits.end(), true)); }
 } // namespace
 
 TEST(MaskTest, LimitsDecideValidity)
 {
   const auto image = AbmTest::texture(96, 96, 0, 0);
-  const Facets grid = facetGrid(4, 4);
+  const Facets grid = AbmTest::squareGrid(4, 4, 8, 8, 16, 16);
   ABMMaskInfo mask(4, 4, 15, 15);
   EXPECT_FALSE(mask.isValid());
   mask.setMaskLimit(100, 99);
@@ -60,7 +43,7 @@ TEST(MaskTest, LimitsDecideValidity)
 TEST(MaskTest, EvenTextureKeepsAllPointsAndUnusableFacetsNone)
 {
   const auto image = AbmTest::texture(96, 96, 0, 0);
-  Facets grid = facetGrid(5, 5);
+  Facets grid = AbmTest::squareGrid(5, 5, 8, 8, 16, 16);
   grid(1, 1).setMasked(true);
   grid(0, 4)[1].x = 95; // beyond the interpolable area
   ABMMaskInfo mask(5, 5, 15, 15);
@@ -91,7 +74,7 @@ TEST(MaskTest, LopsidedFacetKeepsOnlyItsContrastBand)
     for (unsigned int x = 0; x < 96; ++x)
       if (x >= 40 && (x < 56 || x >= 64))
         image->setPixel(x, y, 128);
-  Facets grid = facetGrid(3, 3);
+  Facets grid = AbmTest::squareGrid(3, 3, 8, 8, 16, 16);
   ABMMaskInfo mask(3, 3, 15, 15);
   mask.setMaskLimit(0, 0);
   mask.calcMask(grid, image.get());
@@ -111,7 +94,7 @@ TEST(MaskTest, SixteenBitImagesAreConverted)
       image.setPixel(x, y, std::uint16_t(texture->getPixel(x, y) * 16));
   ABMMaskInfo mask(4, 4, 9, 9);
   mask.setMaskLimit(1, 99);
-  mask.calcMask(facetGrid(4, 4), &image);
+  mask.calcMask(AbmTest::squareGrid(4, 4, 8, 8, 16, 16), &image);
   EXPECT_TRUE(mask.isValid());
   EXPECT_EQ(mask.getItem(0, 0).size(), 81u);
 }
@@ -150,7 +133,7 @@ TEST(MaskDeathTest, ItemsOutsideTheTable)
   ABMMaskInfo mask(2, 2, 3, 3);
   EXPECT_DEATH(mask.getItem(0, 0), "Internal program error: Facet mask index out of range");
   const auto image = AbmTest::texture(64, 64, 0, 0);
-  mask.calcMask(facetGrid(2, 2), image.get());
+  mask.calcMask(AbmTest::squareGrid(2, 2, 8, 8, 16, 16), image.get());
   EXPECT_DEATH(mask.getGrey(0, 0), "Internal program error: Facet mask index out of range");
   EXPECT_DEATH(mask.getItem(2, 0), "Internal program error: Facet mask index out of range");
 }

@@ -1,4 +1,5 @@
 #include "../abm_facets.h"
+#include "abm_test_facets.h"
 #include "../abm_mask.h"
 #include "../abm_progress.h"
 #include "abm_test_images.h"
@@ -17,29 +18,11 @@ namespace
 const BaVec2d<double> SHIFT(1.3, -0.8);
 constexpr unsigned int GRID = 6;
 
-// Facets of size 16 at step 12 (sx = sy = 0.75).
-Facets referenceGrid()
-{
-  Facets grid(GRID, GRID);
-  for (unsigned int y = 0; y < GRID; ++y)
-    for (unsigned int x = 0; x < GRID; ++x)
-    {
-      Facet& f = grid(y, x);
-      const double x0 = 20 + 12.0 * x, y0 = 20 + 12.0 * y;
-      f[0] = {x0, y0};
-      f[1] = {x0 + 16, y0};
-      f[2] = {x0 + 16, y0 + 16};
-      f[3] = {x0, y0 + 16};
-      f.setUseable(true);
-    }
-  return grid;
-}
-
 struct Field
 {
   std::unique_ptr<Image8> ref = AbmTest::texture(128, 128, 0, 0);
   std::unique_ptr<Image8> search = AbmTest::texture(128, 128, SHIFT.x, SHIFT.y);
-  Facets reference = referenceGrid();
+  Facets reference = AbmTest::squareGrid(GRID, GRID, 20, 20, 16, 12); // sx = sy = 0.75
   Facets result;
   Parameter param;
   std::set<FacetID, FacetIDCompare> starts = {FacetID{2, 2}};
