@@ -1,5 +1,6 @@
 #include "fg_info.h"
 
+#include "kyb_camera_type.h"
 #include "kyb_error.h"
 
 #include <bit>
@@ -17,8 +18,8 @@ struct BoardTypeLimits
 };
 
 constexpr BoardTypeLimits boardTypeLimits[] = {
-    {"none", 0, false},    {"amvs", 4, false},       {"ampv", 4, false},  {"amcmp", 4, false}, {"vmpcd", 1, true},
-    {"firewire", 1, true}, {"vmx64", 1, true},        {"baumer1394", 1, true}, {"bgapi", 1, true}};
+    {"none", 0, false},    {"amvs", 4, false},  {"ampv", 4, false},       {"amcmp", 4, false}, {"vmpcd", 1, true},
+    {"firewire", 1, true}, {"vmx64", 1, true}, {"baumer1394", 1, true}, {"bgapi", 1, true}};
 
 const BoardTypeLimits& limitsOf(BoardTypes_t type)
 {

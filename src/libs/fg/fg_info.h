@@ -3,7 +3,6 @@
 #include "fg_driver_type.h"
 #include "fg_global.h"
 
-#include "kyb_camera_type.h"
 #include "kyb_tstring.h"
 
 #include <cstdint>
@@ -12,6 +11,8 @@
 
 namespace Kyb::FG
 {
+enum CameraTypes_t : std::int32_t;
+
 // The kinds of grabber boards.
 enum BoardTypes_t : std::int32_t
 {
@@ -34,7 +35,7 @@ struct BoardType
 {
   std::uint32_t boardNumber = 0;
   BoardTypes_t boardType = BOARD_NONE;
-  CameraTypes_t cameraType = CAMERA_UNKNOWN;
+  CameraTypes_t cameraType{}; // unknown
   std::uint32_t numberOfCameras = 0;
   std::uint32_t cameraBitCoding = 0; // bit i set: camera slot i + 1 is used
   bool shutterAvailable = false;

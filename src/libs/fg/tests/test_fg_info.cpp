@@ -1,5 +1,7 @@
 #include "fg_info.h"
 
+#include "kyb_camera_type.h"
+
 #include <gtest/gtest.h>
 
 namespace
