@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kyb_error.h"
+
 #include "kyb_cfg_template.h"
 
 #include <sstream>
@@ -198,3 +200,70 @@ TEST(CalObjectText, BrightnessZeroReadsAsQuarterLight)
   EXPECT_EQ(target.getDefaultBrightness(), Information::BRIGHTNESS_25);
   EXPECT_EQ(target.getDefaultSnapMode(), Information::DOUBLE_SNAP);
 }
+
+namespace
+{
+using Kyb::Cal::Calibration;
+using Kyb::Cal::ObjectPoint;
+using Kyb::Cal::ScaleBar;
+using V3 = Kyb::BaVec3d<double>;
+
+void addCodedPoints(Calibration& cal, int first, int last)
+{
+  for (int id = first; id <= last; ++id)
+    cal.createObjectPoint(V3(id, 0, 0), false, id).setType(ObjectPoint::CODED_POINT);
+}
+
+QString check(const CalObject& object, const Calibration& cal)
+{
+  Kyb::ErrorLog log;
+  const bool ok = object.checkObjectType(&cal, &log);
+  return ok ? QStringLiteral("ok") : log.getLog().trimmed();
+}
+} // namespace
+
+TEST(CalObjectType, CrossChecks)
+{
+  Calibration cal(QStringLiteral("c.cal"));
+  cal.addScaleBar(new ScaleBar(QStringLiteral("h"), 9, 16, 1000.0, 1.0, 0.0, 20.0));
+  cal.addScaleBar(new ScaleBar(QStringLiteral("v"), 19, 24, 1000.0, 1.0, 0.0, 20.0));
+  addCodedPoints(cal, 8, 26);
+  const CalObject cross(Kyb::Cal::OBJ_CROSS);
+  EXPECT_EQ(check(cross, cal), QStringLiteral("ok"));
+  cal.createObjectPoint(V3(0, 0, 0), false, 50).setType(ObjectPoint::CODED_POINT);
+  EXPECT_EQ(check(cross, cal), QStringLiteral("invalid object point 50"));
+  cal.deleteObjectPoint(50);
+  cal.deleteObjectPoint(26);
+  EXPECT_EQ(check(cross, cal), QStringLiteral("missing object point 26"));
+  EXPECT_EQ(check(CalObject(Kyb::Cal::OBJ_PANEL), cal), QStringLiteral("wrong number of scales (2 != 1)"));
+  EXPECT_EQ(check(CalObject(Kyb::Cal::OBJ_PANEL2), cal), QStringLiteral("invalid scale id"));
+  EXPECT_FALSE(CalObject().checkObjectType(&cal, nullptr));
+}
+
+TEST(CalObjectType, Panel2IdentifierMark)
+{
+  Calibration cal(QStringLiteral("p.cal"));
+  cal.addScaleBar(new ScaleBar(QStringLiteral("a"), 301, 305, 1000.0, 1.0, 0.0, 20.0));
+  cal.addScaleBar(new ScaleBar(QStringLiteral("b"), 303, 307, 1000.0, 1.0, 0.0, 20.0));
+  addCodedPoints(cal, 301, 316);
+  addCodedPoints(cal, 371, 371);
+  const CalObject panel2(Kyb::Cal::OBJ_PANEL2);
+  EXPECT_EQ(check(panel2, cal), QStringLiteral("ok"));
+  addCodedPoints(cal, 372, 372);
+  EXPECT_EQ(check(panel2, cal), QStringLiteral("invalid object point 372"));
+}
+
+TEST(CalObjectType, Cross2MissingPoints)
+{
+  Calibration cal(QStringLiteral("x.cal"));
+  cal.addScaleBar(new ScaleBar(QStringLiteral("a"), 302, 309, 1000.0, 1.0, 0.0, 20.0));
+  cal.addScaleBar(new ScaleBar(QStringLiteral("b"), 312, 318, 1000.0, 1.0, 0.0, 20.0));
+  addCodedPoints(cal, 301, 319);
+  for (int id : {301, 303, 304, 305})
+    cal.deleteObjectPoint(id);
+  const CalObject cross2(Kyb::Cal::OBJ_CROSS2);
+  EXPECT_EQ(check(cross2, cal), QStringLiteral("ok"));
+  cal.deleteObjectPoint(306);
+  EXPECT_EQ(check(cross2, cal), QStringLiteral("too many missing points (5 > 4)"));
+}
+

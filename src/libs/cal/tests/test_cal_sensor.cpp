@@ -1,3 +1,4 @@
+#include "KybCALImage.h"
 #include "KybCalibration.h"
 
 #include <gtest/gtest.h>
@@ -135,3 +136,59 @@ TEST(CalSensor, CopiesKeepValuesAndValidity)
   EXPECT_EQ(assigned.getDimensions(), Sensor::PLANE);
   EXPECT_EQ(assigned.getLeftCamera().getImageHeight(), 200u);
 }
+
+namespace
+{
+using Kyb::Cal::Calibration;
+using Kyb::Cal::Camera;
+using Kyb::Cal::Image;
+
+Camera* addCamera(Calibration& cal)
+{
+  auto* camera = new Camera(nullptr);
+  cal.addCamera(camera);
+  return camera;
+}
+} // namespace
+
+TEST(CalSensorSetUp, UsesTheTwoLowestCameras)
+{
+  Calibration cal(QStringLiteral("s.cal"));
+  for (int i = 0; i < 3; ++i)
+  {
+    Camera* camera = addCamera(cal);
+    camera->setImageSize(100 + i, 50);
+    new Image(camera, V3(i, 0, 0), V3(0, 0, i), false);
+  }
+  Sensor sensor;
+  Kyb::ErrorLog log;
+  ASSERT_TRUE(sensor.initializeFromCalibration(cal, &log));
+  EXPECT_EQ(sensor.getDimensions(), Sensor::SPATIAL);
+  EXPECT_EQ(sensor.getLeftCamera().getImageWidth(), 100u);
+  EXPECT_EQ(sensor.getRightCamera().getImageWidth(), 101u);
+  EXPECT_EQ(sensor.getRightProjectionCenter(), V3(1, 0, 0));
+  EXPECT_EQ(sensor.getRightAngles(), V3(0, 0, 1));
+}
+
+TEST(CalSensorSetUp, OneCameraAndMissingImages)
+{
+  Calibration cal(QStringLiteral("s.cal"));
+  Camera* first = addCamera(cal);
+  Sensor sensor;
+  Kyb::ErrorLog log;
+  EXPECT_FALSE(sensor.initializeFromCalibration(cal, &log));
+  EXPECT_TRUE(log.getLog().contains(QStringLiteral("left camera must have at least one image.")));
+  new Image(first, V3(1, 2, 3), V3(0, 0, 0), false);
+  ASSERT_TRUE(sensor.initializeFromCalibration(cal, &log));
+  EXPECT_EQ(sensor.getDimensions(), Sensor::PLANE);
+  V2 pixel;
+  ASSERT_TRUE(sensor.resectLeftPoint(V3(12.5, -3, 700), &pixel));
+  EXPECT_EQ(pixel, V2(12.5, -3));
+  addCamera(cal);
+  Kyb::ErrorLog second;
+  EXPECT_FALSE(sensor.initializeFromCalibration(cal, &second));
+  EXPECT_FALSE(sensor.isValid());
+  EXPECT_TRUE(second.getLog().contains(QStringLiteral("right camera must have at least one image.")));
+  EXPECT_EQ(sensor.getLeftProjectionCenter(), V3(1, 2, 3));
+}
+

@@ -1,3 +1,4 @@
+#include "KybCALImage.h"
 #include "KybCalibration.h"
 
 #include <gtest/gtest.h>
@@ -95,3 +96,41 @@ TEST(CalVolume, AverageErrorOfAnEmptyCalibrationIsZero)
   const Calibration calibration(QStringLiteral("x.cal"));
   EXPECT_EQ(calibration.computeAverageError(), 0.0);
 }
+
+namespace
+{
+using Kyb::Cal::Image;
+using Kyb::Cal::ImagePoint;
+using V2 = Kyb::BaVec2d<double>;
+
+Camera* addCamera(Calibration& cal)
+{
+  auto* camera = new Camera(nullptr);
+  cal.addCamera(camera);
+  return camera;
+}
+} // namespace
+
+TEST(CalAverageError, CountsOutliersAndSkipsBlockedUnidentifiedAndFeaturePoints)
+{
+  Calibration cal(QStringLiteral("a.cal"));
+  Camera* camera = addCamera(cal);
+  auto* image = new Image(camera, V3(0, 0, 0), V3(0, 0, 0), false);
+  ImagePoint outlier(ImagePoint::CODED, V2(1, 1), V2(1, 1), false, true, 0, 0, 0);
+  outlier.deviation = V2(3, 4);
+  image->createPoint(1, outlier);
+  image->createPoint(2, ImagePoint(ImagePoint::CODED, V2(1, 1), V2(1, 1), false, false, 0, 0, 0));
+  ImagePoint blocked(ImagePoint::CODED, V2(1, 1), V2(1, 1), true, false, 0, 0, 0);
+  blocked.deviation = V2(30, 40);
+  image->createPoint(3, blocked);
+  ImagePoint unidentified(ImagePoint::UNCODED_UNIDENTIFIED, V2(1, 1), V2(1, 1), false, false, 0, 0, 0);
+  unidentified.deviation = V2(30, 40);
+  image->createPoint(-1, unidentified);
+  Camera* feature = addCamera(cal);
+  feature->setFeature(true);
+  auto* featureImage = new Image(feature, V3(0, 0, 0), V3(0, 0, 0), false);
+  featureImage->createPoint(1, blocked);
+  featureImage->getPoint(1).blocked = false;
+  EXPECT_DOUBLE_EQ(cal.computeAverageError(), 2.5);
+}
+
