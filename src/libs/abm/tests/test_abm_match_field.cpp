@@ -159,3 +159,19 @@ TEST(MatchFieldTest, StartFacetNeedsOpenNeighbours)
   EXPECT_FALSE(field.result.checkStartfacet(field.reference, FacetID{2, 2}));
   EXPECT_FALSE(field.result.checkStartfacet(field.reference, FacetID{0, GRID}));
 }
+
+TEST(MatchFieldTest, BadResultIsStoredButDoesNotSpread)
+{
+  CPUs one(1);
+  Field field;
+  field.param.setResidual(0.0); // every fit leaves some residual
+  EXPECT_TRUE(field.run());
+  const Facet& start = field.result(2, 2);
+  EXPECT_TRUE(start.isBad());
+  EXPECT_TRUE(start.isComputed());
+  EXPECT_FALSE(start.isInvalid());
+  int useable = 0;
+  for (const Facet& f : field.result)
+    useable += f.isUseable();
+  EXPECT_EQ(useable, 1);
+}
