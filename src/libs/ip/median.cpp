@@ -219,20 +219,42 @@ struct MedianNetwork
 template <unsigned COUNT>
 inline constexpr MedianNetwork<COUNT> NETWORK{};
 
-// Lane-wise minimum. Unsigned 16-bit lanes have no minimum instruction in
-// the x86-64 base set: a - (a - b saturated at 0) is two instructions.
+// Unsigned 16-bit lanes have no minimum or maximum instruction in the x86-64
+// base set, signed ones do: the network runs on 16-bit pixels with their top
+// bit flipped, which maps the unsigned order onto the signed one.
+template <class V>
+constexpr bool SIGN_FLIPPED = sizeof(V{}[0]) == 2;
+
+template <class V>
+inline V flipSign(V v)
+{
+  if constexpr (SIGN_FLIPPED<V>)
+    return v ^ std::uint16_t(0x8000);
+  else
+    return v;
+}
+
 template <class V>
 inline V minimum(V a, V b)
 {
-  if constexpr (sizeof(a[0]) == 2)
-    return reinterpret_cast<V>(_mm_sub_epi16(reinterpret_cast<__m128i>(a),
-                                             _mm_subs_epu16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b))));
+  if constexpr (SIGN_FLIPPED<V>)
+    return reinterpret_cast<V>(_mm_min_epi16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
   else
     return a < b ? a : b;
 }
 
-// One comparator on vectors of pixels. The maximum is a ^ b ^ minimum, which
-// keeps the compiler from turning the pair into a branch.
+// The maximum of the other lane widths is a ^ b ^ minimum, which keeps the
+// compiler from turning the pair into a branch.
+template <class V>
+inline V maximum(V a, V b, V smaller)
+{
+  if constexpr (SIGN_FLIPPED<V>)
+    return reinterpret_cast<V>(_mm_max_epi16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+  else
+    return a ^ b ^ smaller;
+}
+
+// One comparator on vectors of pixels.
 template <Comparator C, class V>
 inline void compare(V* wires)
 {
@@ -241,7 +263,7 @@ inline void compare(V* wires)
   if constexpr (C.keepLow)
     wires[C.low] = smaller;
   if constexpr (C.keepHigh)
-    wires[C.high] = a ^ b ^ smaller;
+    wires[C.high] = maximum(a, b, smaller);
 }
 
 template <unsigned COUNT, class V, std::size_t... C>
@@ -314,9 +336,13 @@ void networkMedian(const I& src, I& dst)
       Vector wires[COUNT];
       for (std::uint32_t r = 0; r < SIDE; ++r)
         for (std::uint32_t c = 0; c < SIDE; ++c)
+        {
           std::memcpy(&wires[r * SIDE + c], rows[r] + x0 - REACH + c, sizeof(Vector));
+          wires[r * SIDE + c] = flipSign(wires[r * SIDE + c]);
+        }
       runNetwork<COUNT>(wires, std::make_index_sequence<NETWORK<COUNT>.size>());
-      std::memcpy(out + x0, &wires[NETWORK<COUNT>.MEDIAN], sizeof(Vector));
+      const Vector median = flipSign(wires[NETWORK<COUNT>.MEDIAN]);
+      std::memcpy(out + x0, &median, sizeof(Vector));
     }
   }
 }
