@@ -177,6 +177,10 @@ public:
   bool computeImagePoint(const BaVec3d<double>& objectPoint, BaVec2d<double>& imagePoint) const;
   bool computeImagePointChecked(const BaVec3d<double>& objectPoint, BaVec2d<double>& imagePoint) const;
 
+  // Resection and assignment of image points.
+
+  // Object point lookup and point checks.
+
   // Evaluation.
   void computePointStatistics(double* averageDeviation, double* averageAccuracy, std::uint32_t* coded,
                               std::uint32_t* uncoded, std::uint32_t* feature, std::uint32_t* identified,

@@ -606,18 +606,28 @@ public:
   static double roundSensorVolume(double value);
   double computeAverageError() const;
 
-  // Computations of the orientation and the bundle adjustment.
-  void computeCommonPoints();
-  void freeCommonPoints();
+  // Rare points, unused adapters, normals and resetting.
+  void markUnusedAdapters();
   void reset(int cameraMode, int pointMode, int blockedMode, int coordSystemMode, int scaleBarMode,
              int otherObservationsMode);
+
+  // Bundle adjustment.
+
+  // Coordinate-system transformation, scale bars, thinning and identical points.
   bool transform(const Transformation& transformation);
   bool transformCoordinateSystem(ErrorLog* log);
-  void markUnusedAdapters();
-  void applyIdenticalPoints(const std::map<int, int>& identicalPoints);
   bool scaleBarIdentification(ScaleBar* bar, double tolerance, ErrorLog* log);
   bool scaleBarIdentification(double tolerance, ErrorLog* log);
+  void applyIdenticalPoints(const std::map<int, int>& identicalPoints);
+
+  // Orientation.
+
+  // Object points, point types, common points and global ids.
+  void computeCommonPoints();
+  void freeCommonPoints();
   void checkPointTypes(bool verbose);
+
+  // Point identification and error identification.
 
 private:
   friend class Camera;
@@ -840,10 +850,14 @@ public:
                          const BaVec3d<double>& objectPoint, BaVec2d<double>& pixel) const;
   bool computeImagePointChecked(const BaVec3d<double>& prjCenter, const BaVec3d<double>& angles,
                                 const BaVec3d<double>& objectPoint, BaVec2d<double>& pixel) const;
+
+  // Feature-camera object points, free ids and epipolar lines.
   void computeEpipolarLinePoints(const BaVec3d<double>& centreA, const BaVec3d<double>& anglesA, const Camera& cameraB,
                                  const BaVec3d<double>& centreB, const BaVec3d<double>& anglesB,
                                  const BaVec2d<double>& imagePointA, double baseLength, double maxPixelDistance,
                                  std::vector<BaVec2d<double>>& out) const;
+
+  // Resection.
 
   // Tokens.
   static void getAllElementTokens(std::vector<TokenInfo>* tokens);
