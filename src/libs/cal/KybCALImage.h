@@ -170,6 +170,9 @@ public:
   void restoreBackup(const Image* backup);
 
   // Geometry.
+  // The ray of a pixel: through the projection centre along the world
+  // direction (unit length) of the undistorted pixel. When the undistortion
+  // does not converge the ray of the measured pixel is given.
   static Line3d computePixelRay(const BaVec2d<double>& pixel, const BaVec3d<double>& prjCenter,
                                 const BaVec3d<double>& angles, Camera::CompressionMode_t mode, int hpx, int hpy,
                                 unsigned int width, unsigned int height, double r0, const InternalOrientation& io);

@@ -845,11 +845,32 @@ public:
                                const InternalOrientation& io);
   bool uncorrectedPixel(const BaVec2d<double>& corrected, BaVec2d<double>& pixel) const;
 
-  // Projection of the orientation code.
+  // Projection of the orientation code. The exterior transformation carries
+  // the world-to-camera rotation and, as its translation, the projection
+  // centre; the camera looks along -z. Every form returns false and leaves the
+  // pixel untouched for a point in the plane of the projection centre parallel
+  // to the image; otherwise the pixel is written. A point behind the camera is
+  // projected like one in front of it.
+  // Distorted projection; true when the pixel lies inside the image.
+  bool computeImagePoint(const Transformation& exterior, const BaVec3d<double>& objectPoint,
+                         BaVec2d<double>& pixel) const;
   bool computeImagePoint(const BaVec3d<double>& prjCenter, const BaVec3d<double>& angles,
                          const BaVec3d<double>& objectPoint, BaVec2d<double>& pixel) const;
+  // Refuses (writing the undistorted pixel) a point whose undistorted pixel
+  // lies more than 100 pixels outside the image, before distorting it.
+  bool computeImagePointChecked(const Transformation& exterior, const BaVec3d<double>& objectPoint,
+                                BaVec2d<double>& pixel) const;
   bool computeImagePointChecked(const BaVec3d<double>& prjCenter, const BaVec3d<double>& angles,
                                 const BaVec3d<double>& objectPoint, BaVec2d<double>& pixel) const;
+  // Without distortion; the centre is the translation divided by the
+  // transformation's homogeneous scale entry.
+  bool computeImagePointLinear(const Transformation& exterior, const BaVec3d<double>& objectPoint,
+                               BaVec2d<double>& pixel) const;
+  bool computeImagePointLinear(const BaVec3d<double>& prjCenter, const BaVec3d<double>& angles,
+                               const BaVec3d<double>& objectPoint, BaVec2d<double>& pixel) const;
+  // True whenever a pixel could be computed, inside the image or not.
+  bool computeImagePointUnchecked(const Transformation& exterior, const BaVec3d<double>& objectPoint,
+                                  BaVec2d<double>& pixel) const;
 
   // Feature-camera object points, free ids and epipolar lines.
   void computeEpipolarLinePoints(const BaVec3d<double>& centreA, const BaVec3d<double>& anglesA, const Camera& cameraB,

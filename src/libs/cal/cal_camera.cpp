@@ -406,20 +406,24 @@ BaVec2d<double> Camera::correctedPixel(const BaVec2d<double>& image) const
   return correctedPixel(image, m_r0, m_orientation);
 }
 
-// Inverts the distortion by fixed-point iteration: the estimate is the target
-// minus the correction at the estimate.
+// Inverts the distortion by fixed-point iteration: the estimate (principal
+// point included, like the distorted target) is the target minus the
+// correction at the estimate. The output starts as the measured
+// pixel, so callers that ignore a failed iteration still get a defined
+// position. A convergence first seen in the last iteration counts as failure.
 bool Camera::uncorrectedPixel(const BaVec2d<double>& corrected, BaVec2d<double>& pixel, CompressionMode_t mode,
                               int hpx, int hpy, unsigned int width, unsigned int height, double r0,
                               const InternalOrientation& io)
 {
   constexpr int MAX_ITERATIONS = 20;
   constexpr double TOLERANCE = 0.005;
+  pixel = corrected;
   const BaVec2d<double> target = toImage(corrected, mode, hpx, hpy, width, height);
   BaVec2d<double> estimate = target;
   BaVec2d<double> lastCorrection{0.0, 0.0};
-  for (int iteration = 0; iteration < MAX_ITERATIONS; ++iteration)
+  for (int iteration = 1; iteration < MAX_ITERATIONS; ++iteration)
   {
-    const BaVec2d<double> correction = correctedPixel(estimate, r0, io) - estimate;
+    const BaVec2d<double> correction = correctedPixel(estimate - io.getHP(), r0, io) - estimate;
     estimate = target - correction;
     const double change = std::abs(correction.x - lastCorrection.x) + std::abs(correction.y - lastCorrection.y);
     lastCorrection = correction;

@@ -42,18 +42,6 @@ bool Calibration::scaleBarIdentification(double, ErrorLog* log) { return reportN
 // kept as read until the point-type rules are part of the library.
 void Calibration::checkPointTypes(bool) {}
 
-bool Camera::computeImagePoint(const BaVec3d<double>&, const BaVec3d<double>&, const BaVec3d<double>&,
-                               BaVec2d<double>&) const
-{
-  return false;
-}
-
-bool Camera::computeImagePointChecked(const BaVec3d<double>&, const BaVec3d<double>&, const BaVec3d<double>&,
-                                      BaVec2d<double>&) const
-{
-  return false;
-}
-
 void Camera::computeEpipolarLinePoints(const BaVec3d<double>&, const BaVec3d<double>&, const Camera&,
                                        const BaVec3d<double>&, const BaVec3d<double>&, const BaVec2d<double>&,
                                        double, double maxPixelDistance, std::vector<BaVec2d<double>>&) const

@@ -554,14 +554,7 @@ void Image::restoreBackup(const Image* backup)
 }
 
 // ---------------------------------------------------------------------------
-// Geometry: the projection belongs to the orientation code.
-Line3d Image::computePixelRay(const BaVec2d<double>&, const BaVec3d<double>&, const BaVec3d<double>&,
-                              Camera::CompressionMode_t, int, int, unsigned int, unsigned int, double,
-                              const InternalOrientation&)
-{
-  KYB_PROG_ERROR("pixel rays are not available");
-}
-
+// Geometry: the camera model itself lives with the projection code.
 Line3d Image::computePixelRay(const BaVec2d<double>& pixel) const
 {
   if (!m_camera)

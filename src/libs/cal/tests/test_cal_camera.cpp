@@ -230,14 +230,15 @@ TEST(CalCamera, UncorrectedPixelInvertsTheDistortion)
   camera.setOrientation(io);
 
   const V2 pixel{730.0, 120.0};
-  // Distorted position of the pixel, written back as a pixel position.
-  const V2 distorted = camera.toPixel(camera.correctedPixel(camera.toImage(pixel)));
+  // Distorted position of the ideal pixel (its image coordinates include the
+  // principal point), written back as a pixel position.
+  const V2 distorted = camera.toPixel(camera.correctedPixel(camera.toImage(pixel) - io.getHP()));
   V2 found;
   ASSERT_TRUE(camera.uncorrectedPixel(distorted, found));
   expectNear(found, pixel, 0.01);
 
   // A position that maps outside the image is found but refused.
-  const V2 outside = camera.toPixel(camera.correctedPixel(camera.toImage({-3.0, 5.0})));
+  const V2 outside = camera.toPixel(camera.correctedPixel(camera.toImage({-3.0, 5.0}) - io.getHP()));
   EXPECT_FALSE(camera.uncorrectedPixel(outside, found));
   EXPECT_NEAR(found.x, -3.0, 0.01);
 
