@@ -687,9 +687,38 @@ private:
 // ---------------------------------------------------------------------------
 // Engines of the orientation, bundle adjustment and point identification; the
 // calibration owns at most one of each.
+class CalibrationGroup;
+
 class KYBCALIBRATION_EXPORT Orientation
 {
 public:
+  enum Strategy_t : std::int32_t
+  {
+    STRATEGY_NONE = 0,
+    STRATEGY_RELATIVE = 1,
+    STRATEGY_CAMERA = 2,
+    STRATEGY_JOIN = 3
+  };
+
+  // The next step that getStrategy proposes.
+  struct StrategyItems
+  {
+    Image* image = nullptr;
+    Image* image2 = nullptr;
+    CalibrationGroup* group = nullptr;
+    CalibrationGroup* group2 = nullptr;
+    unsigned int commonPoints = 0;
+  };
+
+  // Start rotations of the two bundles, quaternions (x, y, z, w).
+  static const double HINSKEN_CAMERAS_HORIZTONTAL[8];
+  static const double HINSKEN_CAMERAS_VERTICAL[8];
+  static constexpr double HINSKEN_ERROR_THRESHOLD = 1e-9;
+  static constexpr int REL_HINSKEN_ANGLES_ERROR = -3;
+  // Least angle between the epipolar planes of a relative orientation.
+  static constexpr double MIN_EPIPOLAR_PLANE_ANGLE = 0.008726646259971648;
+
+  // Attaches itself to the calibration, which may hold only one.
   explicit Orientation(Calibration* calibration);
   Orientation(const Orientation&) = delete;
   Orientation& operator=(const Orientation&) = delete;
@@ -700,9 +729,42 @@ public:
   void addToLog(const QString& text);
   void showStep(unsigned int step, const QString& text);
 
+  // Groups: the orientation owns those added until they are released.
+  void addGroup(CalibrationGroup* group);
+  CalibrationGroup* releaseGroup(CalibrationGroup* group);
+  unsigned int numberOfGroups() const { return static_cast<unsigned int>(m_groups.size()); }
+  bool groupExists(const CalibrationGroup* group) const;
+
+  // Relative orientation of two bundles of image rays.
+  static double relativeOrientationPoints(const std::vector<BaPoint2d<double>>& pixels1, const Camera& camera1,
+                                          const std::vector<BaPoint2d<double>>& pixels2, const Camera& camera2,
+                                          double maxDeviation, BaVec3d<double>& prjCenter1, BaVec3d<double>& angles1,
+                                          BaVec3d<double>& prjCenter2, BaVec3d<double>& angles2,
+                                          std::vector<BaPoint3d<double>>& modelPoints,
+                                          std::vector<int>& erroneousIds, unsigned int* trials);
+  static double relativeOrientationPoints(const std::vector<BaPoint2d<double>>& pixels1, const Camera& camera1,
+                                          const std::vector<BaPoint2d<double>>& pixels2, const Camera& camera2,
+                                          const double* startQuaternions, BaVec3d<double>& prjCenter1,
+                                          BaVec3d<double>& angles1, BaVec3d<double>& prjCenter2,
+                                          BaVec3d<double>& angles2, std::vector<BaPoint3d<double>>& modelPoints);
+  static double orientOtherPoints(const std::vector<BaPoint2d<double>>& pixels1, const Camera& camera1,
+                                  const std::vector<BaPoint2d<double>>& pixels2, const Camera& camera2,
+                                  double maxDeviation, BaVec3d<double>& prjCenter1, BaVec3d<double>& angles1,
+                                  BaVec3d<double>& prjCenter2, BaVec3d<double>& angles2,
+                                  std::vector<BaPoint3d<double>>& modelPoints, std::vector<int>& erroneousIds,
+                                  double deviation, unsigned int* trials);
+  static bool adjustmentHinsken(const std::vector<BaVec3d<double>>& rays1, const std::vector<BaVec3d<double>>& rays2,
+                                const double* startQuaternions, Transformation& rotation1, Transformation& rotation2);
+  static bool checkHinsken(const std::vector<BaVec3d<double>>& rays1, const std::vector<BaVec3d<double>>& rays2,
+                           const Transformation& rotation1, const Transformation& rotation2, double minAngle,
+                           double* maxAngle);
+  static void createRotationMatrix(double x, double y, double z, double w, Transformation& rotation);
+  static Transformation createTransformation(const Transformation& rotation, double base);
+  static Transformation mirrorTransformation(const Transformation& transformation);
+
 private:
   Calibration* m_calibration;
-  const Calibration::ObservPointContainer* m_observPoints;
+  std::set<CalibrationGroup*, CalNS::CreationOrder<CalibrationGroup>> m_groups;
 };
 
 class KYBCALIBRATION_EXPORT BundleAdjustment
@@ -879,6 +941,15 @@ public:
                                  std::vector<BaVec2d<double>>& out) const;
 
   // Resection.
+  double resection(const std::vector<BaPoint2d<double>>& imagePoints,
+                   const std::vector<BaPoint3d<double>>& objectPoints, double maxError, bool unused,
+                   BaVec3d<double>& prjCenter, BaVec3d<double>& angles, std::vector<int>& outliers,
+                   unsigned int* trials) const;
+  double resection(const std::vector<BaPoint2d<double>>& imagePoints,
+                   const std::vector<BaPoint3d<double>>& objectPoints, BaVec3d<double>& prjCenter,
+                   BaVec3d<double>& angles) const;
+  bool checkDistances(const std::vector<BaVec2d<double>>& pixels) const;
+  bool checkDistances(const std::vector<BaPoint2d<double>>& pixels) const;
 
   // Tokens.
   static void getAllElementTokens(std::vector<TokenInfo>* tokens);

@@ -579,19 +579,6 @@ ChangeLog::Log getCalibrationTokenChangeLog()
 // Engines the calibration owns. Each one detaches itself when deleted from
 // outside, so the calibration never deletes it twice.
 
-Orientation::Orientation(Calibration* calibration)
-  : m_calibration(calibration), m_observPoints(&calibration->getObservPointContainer())
-{
-}
-
-Orientation::~Orientation()
-{
-  if (m_calibration->getOrientation() == this)
-    m_calibration->setOrientation(nullptr);
-}
-
-void Orientation::addToLog(const QString& text) { m_calibration->addToLog(text); }
-
 BundleAdjustment::BundleAdjustment(Calibration* calibration) : m_calibration(calibration) {}
 
 BundleAdjustment::~BundleAdjustment()
