@@ -4,20 +4,14 @@
 #include "math_transformation.h"
 
 #include <cmath>
-#include <limits>
 
 namespace Kyb::Cal::OrientationNS
 {
 bool idealPixel(const Camera& camera, const BaVec2d<double>& measured, BaVec2d<double>& ideal)
 {
-  // The undistortion leaves its output untouched when it does not converge;
-  // a result outside the image is still a valid ideal pixel.
-  BaVec2d<double> result(std::numeric_limits<double>::quiet_NaN(), 0.0);
-  camera.uncorrectedPixel(measured, result);
-  if (std::isnan(result.x))
-    return false;
-  ideal = result;
-  return true;
+  // A failed undistortion hands back the measured pixel unchanged; a converged
+  // one may lie outside the image and still be a valid ideal pixel.
+  return camera.uncorrectedPixel(measured, ideal) || !(ideal == measured);
 }
 
 BaVec3d<double> cameraRay(const Camera& camera, const BaVec2d<double>& ideal)
