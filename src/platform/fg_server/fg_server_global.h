@@ -1,0 +1,3 @@
+#pragma once
+
+#define FGSERVER_EXPORT __attribute__((visibility("default")))
