@@ -9,12 +9,16 @@
 namespace Kyb
 {
 class ErrorLog;
+class LightGrabberObject;
+class VexoSlideObject;
+class VexoStorageParams;
 
 namespace FG
 {
 class OnlineTrackerCommands;
 class SoftwareTriggerCommands;
 class SensorControllerCommands;
+struct SensorObjects;
 } // namespace FG
 
 // The one object through which the system uses image acquisition.
@@ -37,10 +41,20 @@ public:
   // Every result code with its text, for support and documentation.
   static QString giveListOfResultCodes();
 
+  // ---- Sensor objects: lighting, storage parameters, projector slide ----
+  // Null until the initialisation created them for the connected sensor kind.
+  LightGrabberObject* getLightObject() const;
+  VexoStorageParams* getVexoStorageObject() const;
+  VexoSlideObject* getVexoSlideObject() const;
+  // The grabber owns the objects from then on; earlier ones are deleted.
+  void setSensorObjects(std::unique_ptr<LightGrabberObject> light, std::unique_ptr<VexoStorageParams> storage,
+                        std::unique_ptr<VexoSlideObject> slide);
+
 private:
   std::unique_ptr<FG::OnlineTrackerCommands> m_onlineTrackerCommands;
   std::unique_ptr<FG::SoftwareTriggerCommands> m_softwareTriggerCommands;
   std::unique_ptr<FG::SensorControllerCommands> m_sensorControllerCommands;
+  std::shared_ptr<FG::SensorObjects> m_sensorObjects;
 };
 
 } // namespace Kyb

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "fg_light.h"
+#include "fg_slide.h"
+#include "fg_storage.h"
+
+#include <memory>
+
+namespace Kyb::FG
+{
+// The grabber's objects for the connected sensor kind.
+struct SensorObjects
+{
+  std::unique_ptr<LightGrabberObject> light;
+  std::unique_ptr<VexoStorageParams> storage;
+  std::unique_ptr<VexoSlideObject> slide;
+};
+
+} // namespace Kyb::FG
