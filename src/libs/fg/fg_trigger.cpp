@@ -1,0 +1,158 @@
+#include "fg_trigger.h"
+
+#include "KybGrabber.h"
+#include "fg_bytes.h"
+#include "fg_remote_call.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Kyb
+{
+namespace FG
+{
+const char* const TBOX_LIST_FILENAME = "tbox.tl";
+const char* const TBOX_AD_FILENAME = "ad.dat";
+const char* const TBOX_TOC_FILENAME = "ad.toc";
+
+namespace
+{
+constexpr std::int32_t sendTriggerListFunction = 90;
+constexpr std::int32_t getADResultsFunction = 91;
+constexpr std::int32_t startTriggerListFunction = 92;
+constexpr std::int32_t stopTriggerListFunction = 93;
+constexpr std::int32_t triggerListStatusFunction = 94;
+constexpr std::int32_t numberOfSamplesFunction = 95;
+constexpr std::int32_t createTriggerSignalFunction = 96;
+constexpr std::int32_t setupTriggerSignalFunction = 101;
+constexpr std::int32_t fetchTriggerResultFunction = 102;
+constexpr std::int32_t triggerLockFunction = 103;
+constexpr std::int32_t skipTriggerListElementFunction = 104;
+constexpr std::int32_t simulateInputTriggerFunction = 105;
+
+constexpr std::uint32_t maxTriggerValues = 16;
+
+bool fetchTriggerValues(Grabber& grabber, std::int32_t function, std::span<const char> request,
+                        std::vector<double>* values, ErrorLog* log)
+{
+  std::array<char, TRIGGER_RESULT_SIZE> reply{};
+  if (!callServer(grabber, function, request, reply, log))
+    return false;
+  *values = triggerResultValues(reply);
+  return true;
+}
+} // namespace
+
+std::array<char, TRIGGER_SIGNAL_SIZE> triggerSignalRecord(std::uint32_t a, std::uint32_t b, bool c, bool d,
+                                                          std::uint32_t e)
+{
+  std::array<char, TRIGGER_SIGNAL_SIZE> record{};
+  putValue(putValue(putValue(putValue(putValue(record.data(), e), a), b), c), d);
+  return record;
+}
+
+std::vector<double> triggerResultValues(const std::array<char, TRIGGER_RESULT_SIZE>& record)
+{
+  std::uint32_t count;
+  takeValue(record.data() + maxTriggerValues * sizeof(double), &count);
+  // The server's count is not trusted beyond the record's slots.
+  std::vector<double> values(std::min(count, maxTriggerValues));
+  const char* at = record.data();
+  for (double& value : values)
+    at = takeValue(at, &value);
+  return values;
+}
+
+std::array<char, FILE_NAME_RECORD_SIZE> fileNameRecord(const QString& fileName)
+{
+  std::array<char, FILE_NAME_RECORD_SIZE> record{};
+  const QByteArray text = fileName.toUtf8();
+  std::memcpy(record.data(), text.constData(), std::min<std::size_t>(text.size(), FILE_NAME_RECORD_SIZE - 1));
+  return record;
+}
+
+} // namespace FG
+
+bool Grabber::sendTriggerList(const QString& fileName, ErrorLog* log)
+{
+  return FG::callServer(*this, FG::sendTriggerListFunction, FG::fileNameRecord(fileName), {}, log);
+}
+
+bool Grabber::getADResults(const QString& fileName, ErrorLog* log)
+{
+  return FG::callServer(*this, FG::getADResultsFunction, FG::fileNameRecord(fileName), {}, log);
+}
+
+bool Grabber::startTriggerList(ErrorLog* log)
+{
+  return FG::callServer(*this, FG::startTriggerListFunction, {}, {}, log);
+}
+
+bool Grabber::stopTriggerList(ErrorLog* log)
+{
+  return FG::callServer(*this, FG::stopTriggerListFunction, {}, {}, log);
+}
+
+bool Grabber::getTriggerListStatus(FG::TBoxStatus_t* status, int* value, ErrorLog* log)
+{
+  char reply[8]{};
+  if (!FG::callServer(*this, FG::triggerListStatusFunction, {}, reply, log))
+    return false;
+  std::int32_t state;
+  std::int32_t number;
+  FG::takeValue(FG::takeValue(reply, &state), &number);
+  *status = static_cast<FG::TBoxStatus_t>(state);
+  *value = number;
+  return true;
+}
+
+bool Grabber::getNumberOfSamples(unsigned int* samples, ErrorLog* log)
+{
+  char reply[4]{};
+  if (!FG::callServer(*this, FG::numberOfSamplesFunction, {}, reply, log))
+    return false;
+  std::uint32_t count;
+  FG::takeValue(reply, &count);
+  *samples = count;
+  return true;
+}
+
+bool Grabber::createTriggerSignal(unsigned int a, unsigned int b, bool c, bool d, unsigned int e,
+                                  std::vector<double>* values, ErrorLog* log)
+{
+  return FG::fetchTriggerValues(*this, FG::createTriggerSignalFunction, FG::triggerSignalRecord(a, b, c, d, e), values,
+                                log);
+}
+
+bool Grabber::setupTriggerSignal(unsigned int a, unsigned int b, bool c, bool d, unsigned int e, ErrorLog* log)
+{
+  return FG::callServer(*this, FG::setupTriggerSignalFunction, FG::triggerSignalRecord(a, b, c, d, e), {}, log);
+}
+
+bool Grabber::fetchTriggerResult(std::vector<double>* values, ErrorLog* log)
+{
+  return FG::fetchTriggerValues(*this, FG::fetchTriggerResultFunction, {}, values, log);
+}
+
+bool Grabber::setTriggerLock(bool lock, ErrorLog* log)
+{
+  if (lock == m_triggerLock)
+    return true;
+  const char request[1]{static_cast<char>(lock)};
+  if (!FG::callServer(*this, FG::triggerLockFunction, request, {}, log))
+    return false;
+  m_triggerLock = lock;
+  return true;
+}
+
+bool Grabber::skipTriggerListElement(ErrorLog* log)
+{
+  return FG::callServer(*this, FG::skipTriggerListElementFunction, {}, {}, log);
+}
+
+bool Grabber::simulateInputTrigger(ErrorLog* log)
+{
+  return FG::callServer(*this, FG::simulateInputTriggerFunction, {}, {}, log);
+}
+
+} // namespace Kyb
