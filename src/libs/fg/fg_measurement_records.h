@@ -1,0 +1,163 @@
+#pragma once
+
+#include "fg_global.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The request and reply records of the server's measurement computations,
+// sent as they lie in memory. Unused array entries stay zero.
+namespace Kyb::FG
+{
+// Parameters of the absolute-phase correction; only checkPhaseParams means
+// something to the client, the rest is the server's.
+struct KYBFGRABBER_EXPORT AbsPhaseCorrectionParams
+{
+  AbsPhaseCorrectionParams() = default;
+  // Selects the preset of the other fields for that check mode.
+  explicit AbsPhaseCorrectionParams(std::uint32_t checkPhaseParams);
+
+  std::int32_t value1 = 2;
+  bool flag1 = true;
+  bool flag2 = true;
+  std::int32_t value2 = 1;
+  bool flag3 = true;
+  bool flag4 = true;
+  std::int32_t value3 = 0;
+  std::int32_t checkPhaseParams = 0;
+};
+static_assert(sizeof(AbsPhaseCorrectionParams) == 24 && offsetof(AbsPhaseCorrectionParams, flag2) == 5 &&
+              offsetof(AbsPhaseCorrectionParams, value2) == 8 && offsetof(AbsPhaseCorrectionParams, flag4) == 13 &&
+              offsetof(AbsPhaseCorrectionParams, checkPhaseParams) == 20);
+
+constexpr std::uint32_t MAX_SHUTTERS = 16;
+constexpr std::uint32_t MAX_STEPS = 16;
+constexpr std::uint32_t MAX_CAMERAS = 16;
+
+// Function 190: subtracts the dark reference images.
+struct NetDarkReference
+{
+  std::uint32_t cameraCount = 0;
+  std::uint32_t darkBuffers[MAX_CAMERAS]{};
+  std::uint32_t referenceBuffers[MAX_CAMERAS]{};
+  std::uint32_t resultBuffers[MAX_CAMERAS]{};
+};
+static_assert(sizeof(NetDarkReference) == 196 && offsetof(NetDarkReference, resultBuffers) == 132);
+
+// Function 72: the modulation image of one phase image and exposure.
+struct NetModulation
+{
+  std::uint32_t fringeBuffersLeft[MAX_STEPS]{};
+  std::uint32_t fringeBuffersRight[MAX_STEPS]{};
+  std::uint32_t numberOfSteps = 0;
+  std::uint32_t shutter = 0;
+  std::uint32_t graylevelBufferLeft = 0;
+  std::uint32_t graylevelBufferRight = 0;
+  std::uint32_t modulationBufferLeft = 0;
+  std::uint32_t modulationBufferRight = 0;
+  std::uint32_t modulation8BitBufferLeft = 0;
+  std::uint32_t modulation8BitBufferRight = 0;
+  std::uint8_t use8BitModulation = 0;
+  std::uint8_t fringesInverted = 0;
+};
+static_assert(sizeof(NetModulation) == 164 && offsetof(NetModulation, use8BitModulation) == 160);
+
+// Function 76: the phase image of one phase image; arrays are [exposure][step].
+struct NetPhaseVexo2
+{
+  std::uint32_t fringeBuffersLeft[MAX_SHUTTERS][MAX_STEPS]{};
+  std::uint32_t fringeBuffersRight[MAX_SHUTTERS][MAX_STEPS]{};
+  std::uint8_t shutterSeparatedPhases = 0;
+  std::uint32_t modulationBufferLeft = 0;
+  std::uint32_t modulationBufferRight = 0;
+  std::uint32_t numberOfShutterTimes = 0;
+  std::uint32_t numberOfSteps = 0;
+  std::uint32_t phaseBufferLeft = 0;
+  std::uint32_t phaseBufferRight = 0;
+  std::uint32_t shutterPhaseBuffersLeft[MAX_SHUTTERS]{};
+  std::uint32_t shutterPhaseBuffersRight[MAX_SHUTTERS]{};
+  std::uint8_t fringesInverted = 0;
+  std::uint32_t phaseOffset = 0;
+};
+static_assert(sizeof(NetPhaseVexo2) == 2212 && offsetof(NetPhaseVexo2, modulationBufferLeft) == 2052 &&
+              offsetof(NetPhaseVexo2, shutterPhaseBuffersRight) == 2140 &&
+              offsetof(NetPhaseVexo2, fringesInverted) == 2204 && offsetof(NetPhaseVexo2, phaseOffset) == 2208);
+
+// Function 50: the absolute phase of the three-period sensors; arrays are [camera][index], left first.
+struct NetHeterodynePhase
+{
+  double lambdaOfFringes[3]{};
+  std::uint32_t phaseBuffers[2][3]{};
+  std::uint32_t heterodyneBuffers[2][4]{};
+  std::uint32_t unwPhaseBuffers[2][3]{};
+  std::uint32_t unwHeterodyneBuffers[2][4]{};
+  std::uint32_t diffBuffers[2][6]{};
+  std::uint32_t modulationBuffers[2][3]{};
+  std::uint32_t resultPhaseBuffer[2]{};
+  std::uint32_t resultModulationBuffer[2]{};
+  std::uint8_t minModulation = 0;
+  std::uint8_t flag = 0;
+  AbsPhaseCorrectionParams correction;
+};
+static_assert(sizeof(NetHeterodynePhase) == 256 && offsetof(NetHeterodynePhase, diffBuffers) == 136 &&
+              offsetof(NetHeterodynePhase, resultModulationBuffer) == 216 &&
+              offsetof(NetHeterodynePhase, correction) == 228);
+
+// Function 77: the light change between the exposures of a phase image.
+struct NetLightChange
+{
+  std::uint32_t fringeBuffersLeft[MAX_SHUTTERS][MAX_STEPS]{};
+  std::uint32_t fringeBuffersRight[MAX_SHUTTERS][MAX_STEPS]{};
+  std::uint32_t graylevelBuffersLeft[MAX_SHUTTERS]{};
+  std::uint32_t graylevelBuffersRight[MAX_SHUTTERS]{};
+  std::uint8_t numberOfShutterTimes = 0;
+  std::uint32_t numberOfSteps = 0;
+  std::uint32_t modulationBufferLeft = 0;
+  std::uint32_t modulationBufferRight = 0;
+  std::uint8_t minModulation = 0;
+  std::uint8_t flag = 0;
+};
+static_assert(sizeof(NetLightChange) == 2196 && offsetof(NetLightChange, numberOfShutterTimes) == 2176 &&
+              offsetof(NetLightChange, numberOfSteps) == 2180 && offsetof(NetLightChange, minModulation) == 2192);
+
+struct NetLightChangeResult
+{
+  double values1[16]{};
+  double values2[16]{};
+  double values3[16]{};
+  double values4[16]{};
+  std::uint32_t count = 0;
+};
+static_assert(sizeof(NetLightChangeResult) == 520 && offsetof(NetLightChangeResult, count) == 512);
+
+// Function 150: the heterodyne image of the left camera for the slide calibration.
+struct NetSlideHeterodyne
+{
+  std::uint32_t phaseBuffers[3]{};
+  std::uint32_t heterodyneBuffers[4]{};
+};
+static_assert(sizeof(NetSlideHeterodyne) == 28);
+
+// Function 151: the slide calibration.
+struct NetSlideCalibration
+{
+  std::uint32_t modulationBuffers[3]{};
+  std::uint8_t minModulation = 0;
+  std::uint32_t phaseBuffers[3]{};
+  std::uint32_t heterodyneBuffers[4]{};
+  std::int32_t values[5]{};
+};
+static_assert(sizeof(NetSlideCalibration) == 64 && offsetof(NetSlideCalibration, phaseBuffers) == 16 &&
+              offsetof(NetSlideCalibration, values) == 44);
+
+struct NetSlideCalibrationResult
+{
+  std::uint8_t newHeterodyne = 0;
+  std::uint8_t flagA = 0;
+  std::uint8_t flagB = 0;
+  std::int32_t phaseOffsetCorrection = 0;
+  double values[3]{};
+};
+static_assert(sizeof(NetSlideCalibrationResult) == 32 && offsetof(NetSlideCalibrationResult, values) == 8);
+
+} // namespace Kyb::FG
