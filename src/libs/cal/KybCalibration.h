@@ -614,8 +614,19 @@ public:
   // Bundle adjustment.
 
   // Coordinate-system transformation, scale bars, thinning and identical points.
+  // Thrown by the steps of transformCoordinateSystem after they appended
+  // their message to the error text; never leaves the calibration.
+  class KYBCALIBRATION_EXPORT TransformError
+  {
+  };
+  // Applies the transformation to every image orientation and object point;
+  // always true.
   bool transform(const Transformation& transformation);
-  bool transformCoordinateSystem(ErrorLog* log);
+  // Moves the calibration into the frame of its coordinate-system definition
+  // at the scale of its scale bars. False, the calibration unchanged and one
+  // message in error, when that fails.
+  bool transformCoordinateSystem(double temperature, double identificationTolerance, bool checkScaleBars,
+                                 QString& error);
   bool scaleBarIdentification(ScaleBar* bar, double tolerance, ErrorLog* log);
   bool scaleBarIdentification(double tolerance, ErrorLog* log);
   void applyIdenticalPoints(const std::map<int, int>& identicalPoints);

@@ -26,10 +26,6 @@ void Calibration::freeCommonPoints() { KYB_PROG_ERROR(NOT_AVAILABLE); }
 
 void Calibration::reset(int, int, int, int, int, int) { KYB_PROG_ERROR(NOT_AVAILABLE); }
 
-bool Calibration::transform(const Transformation&) { return false; }
-
-bool Calibration::transformCoordinateSystem(ErrorLog* log) { return reportNotAvailable(log); }
-
 void Calibration::markUnusedAdapters() { KYB_PROG_ERROR(NOT_AVAILABLE); }
 
 void Calibration::applyIdenticalPoints(const std::map<int, int>&) { KYB_PROG_ERROR(NOT_AVAILABLE); }
