@@ -183,6 +183,9 @@ public:
   // Resection and assignment of image points.
 
   // Object point lookup and point checks.
+  // The point nearest to the pixel, the lowest id among equally near ones.
+  iterator getPoint(const BaVec2d<double>& pixel);
+  const_iterator getPoint(const BaVec2d<double>& pixel) const;
 
   // Evaluation.
   void computePointStatistics(double* averageDeviation, double* averageAccuracy, std::uint32_t* coded,

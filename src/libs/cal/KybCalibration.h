@@ -627,8 +627,17 @@ public:
   // message in error, when that fails.
   bool transformCoordinateSystem(double temperature, double identificationTolerance, bool checkScaleBars,
                                  QString& error);
+  // Unblocks the bar when its targets are found among the object points; a
+  // bar that cannot be identified stays blocked.
   bool scaleBarIdentification(ScaleBar* bar, double tolerance, ErrorLog* log);
-  bool scaleBarIdentification(double tolerance, ErrorLog* log);
+  // Every bar, blocked ones only when `all`; returns how many were identified.
+  unsigned int scaleBarIdentification(double tolerance, bool all, ErrorLog* log);
+  // Excludes points from the bundle adjustment so that no two remaining ones
+  // lie within the distance; returns how many were excluded.
+  unsigned int objectPointThinning(double distance);
+  // The thinning distance that leaves at most maxPoints candidates; count
+  // receives how many remain.
+  double computeThinningDistance(unsigned int maxPoints, unsigned int& count) const;
   void applyIdenticalPoints(const std::map<int, int>& identicalPoints);
 
   // Orientation.

@@ -4,20 +4,12 @@
 #include "KybCalibration.h"
 
 #include "kyb_error.h"
-#include "kyb_translator.h"
 
 namespace Kyb::Cal
 {
 namespace
 {
 constexpr char NOT_AVAILABLE[] = "orientation and bundle adjustment are not available";
-
-bool reportNotAvailable(ErrorLog* log)
-{
-  if (log)
-    *log << translate("Cal_err", NOT_AVAILABLE) << END_LOG;
-  return false;
-}
 } // namespace
 
 void Calibration::computeCommonPoints() { KYB_PROG_ERROR(NOT_AVAILABLE); }
@@ -29,10 +21,6 @@ void Calibration::reset(int, int, int, int, int, int) { KYB_PROG_ERROR(NOT_AVAIL
 void Calibration::markUnusedAdapters() { KYB_PROG_ERROR(NOT_AVAILABLE); }
 
 void Calibration::applyIdenticalPoints(const std::map<int, int>&) { KYB_PROG_ERROR(NOT_AVAILABLE); }
-
-bool Calibration::scaleBarIdentification(ScaleBar*, double, ErrorLog* log) { return reportNotAvailable(log); }
-
-bool Calibration::scaleBarIdentification(double, ErrorLog* log) { return reportNotAvailable(log); }
 
 // Loading calls this after the last block; the types it would recompute are
 // kept as read until the point-type rules are part of the library.
