@@ -4,11 +4,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <type_traits>
 
 // The request and reply records of the server's measurement computations,
-// sent as they lie in memory. Unused array entries stay zero.
+// sent as they lie in memory: every byte is a member, so a new record is all
+// zero but for its defaults.
 namespace Kyb::FG
 {
+enum ReferenceSnapMode_t : std::int32_t
+{
+  REFERENCE_SINGLE = 0,
+  // A reference image at darkness is snapped as well and subtracted.
+  REFERENCE_DIFFERENCE = 1
+};
+
 // Parameters of the absolute-phase correction; only checkPhaseParams means
 // something to the client, the rest is the server's.
 struct KYBFGRABBER_EXPORT AbsPhaseCorrectionParams
@@ -20,15 +30,31 @@ struct KYBFGRABBER_EXPORT AbsPhaseCorrectionParams
   std::int32_t value1 = 2;
   bool flag1 = true;
   bool flag2 = true;
+  std::uint8_t padding1[2]{};
   std::int32_t value2 = 1;
   bool flag3 = true;
   bool flag4 = true;
+  std::uint8_t padding2[2]{};
   std::int32_t value3 = 0;
   std::int32_t checkPhaseParams = 0;
 };
 static_assert(sizeof(AbsPhaseCorrectionParams) == 24 && offsetof(AbsPhaseCorrectionParams, flag2) == 5 &&
               offsetof(AbsPhaseCorrectionParams, value2) == 8 && offsetof(AbsPhaseCorrectionParams, flag4) == 13 &&
               offsetof(AbsPhaseCorrectionParams, checkPhaseParams) == 20);
+
+template <typename Record>
+std::span<const char> bytesOf(const Record& record)
+{
+  static_assert(std::is_trivially_copyable_v<Record>);
+  return {reinterpret_cast<const char*>(&record), sizeof record};
+}
+
+template <typename Record>
+std::span<char> bytesOf(Record& record)
+{
+  static_assert(std::is_trivially_copyable_v<Record>);
+  return {reinterpret_cast<char*>(&record), sizeof record};
+}
 
 constexpr std::uint32_t MAX_SHUTTERS = 16;
 constexpr std::uint32_t MAX_STEPS = 16;
@@ -59,6 +85,7 @@ struct NetModulation
   std::uint32_t modulation8BitBufferRight = 0;
   std::uint8_t use8BitModulation = 0;
   std::uint8_t fringesInverted = 0;
+  std::uint8_t padding[2]{};
 };
 static_assert(sizeof(NetModulation) == 164 && offsetof(NetModulation, use8BitModulation) == 160);
 
@@ -68,6 +95,7 @@ struct NetPhaseVexo2
   std::uint32_t fringeBuffersLeft[MAX_SHUTTERS][MAX_STEPS]{};
   std::uint32_t fringeBuffersRight[MAX_SHUTTERS][MAX_STEPS]{};
   std::uint8_t shutterSeparatedPhases = 0;
+  std::uint8_t padding1[3]{};
   std::uint32_t modulationBufferLeft = 0;
   std::uint32_t modulationBufferRight = 0;
   std::uint32_t numberOfShutterTimes = 0;
@@ -77,6 +105,7 @@ struct NetPhaseVexo2
   std::uint32_t shutterPhaseBuffersLeft[MAX_SHUTTERS]{};
   std::uint32_t shutterPhaseBuffersRight[MAX_SHUTTERS]{};
   std::uint8_t fringesInverted = 0;
+  std::uint8_t padding2[3]{};
   std::uint32_t phaseOffset = 0;
 };
 static_assert(sizeof(NetPhaseVexo2) == 2212 && offsetof(NetPhaseVexo2, modulationBufferLeft) == 2052 &&
@@ -97,7 +126,9 @@ struct NetHeterodynePhase
   std::uint32_t resultModulationBuffer[2]{};
   std::uint8_t minModulation = 0;
   std::uint8_t flag = 0;
+  std::uint8_t padding1[2]{};
   AbsPhaseCorrectionParams correction;
+  std::uint8_t padding2[4]{};
 };
 static_assert(sizeof(NetHeterodynePhase) == 256 && offsetof(NetHeterodynePhase, diffBuffers) == 136 &&
               offsetof(NetHeterodynePhase, resultModulationBuffer) == 216 &&
@@ -111,11 +142,13 @@ struct NetLightChange
   std::uint32_t graylevelBuffersLeft[MAX_SHUTTERS]{};
   std::uint32_t graylevelBuffersRight[MAX_SHUTTERS]{};
   std::uint8_t numberOfShutterTimes = 0;
+  std::uint8_t padding1[3]{};
   std::uint32_t numberOfSteps = 0;
   std::uint32_t modulationBufferLeft = 0;
   std::uint32_t modulationBufferRight = 0;
   std::uint8_t minModulation = 0;
   std::uint8_t flag = 0;
+  std::uint8_t padding2[2]{};
 };
 static_assert(sizeof(NetLightChange) == 2196 && offsetof(NetLightChange, numberOfShutterTimes) == 2176 &&
               offsetof(NetLightChange, numberOfSteps) == 2180 && offsetof(NetLightChange, minModulation) == 2192);
@@ -127,6 +160,7 @@ struct NetLightChangeResult
   double values3[16]{};
   double values4[16]{};
   std::uint32_t count = 0;
+  std::uint8_t padding[4]{};
 };
 static_assert(sizeof(NetLightChangeResult) == 520 && offsetof(NetLightChangeResult, count) == 512);
 
@@ -143,6 +177,7 @@ struct NetSlideCalibration
 {
   std::uint32_t modulationBuffers[3]{};
   std::uint8_t minModulation = 0;
+  std::uint8_t padding[3]{};
   std::uint32_t phaseBuffers[3]{};
   std::uint32_t heterodyneBuffers[4]{};
   std::int32_t values[5]{};
@@ -155,6 +190,7 @@ struct NetSlideCalibrationResult
   std::uint8_t newHeterodyne = 0;
   std::uint8_t flagA = 0;
   std::uint8_t flagB = 0;
+  std::uint8_t padding = 0;
   std::int32_t phaseOffsetCorrection = 0;
   double values[3]{};
 };

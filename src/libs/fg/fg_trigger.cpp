@@ -3,9 +3,9 @@
 #include "KybGrabber.h"
 #include "fg_bytes.h"
 #include "fg_remote_call.h"
+#include "fg_text_field.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace Kyb
 {
@@ -65,9 +65,8 @@ std::vector<double> triggerResultValues(const std::array<char, TRIGGER_RESULT_SI
 
 std::array<char, FILE_NAME_RECORD_SIZE> fileNameRecord(const QString& fileName)
 {
-  std::array<char, FILE_NAME_RECORD_SIZE> record{};
-  const QByteArray text = fileName.toUtf8();
-  std::memcpy(record.data(), text.constData(), std::min<std::size_t>(text.size(), FILE_NAME_RECORD_SIZE - 1));
+  std::array<char, FILE_NAME_RECORD_SIZE> record;
+  putTextField(record.data(), fileName);
   return record;
 }
 

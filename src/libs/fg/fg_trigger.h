@@ -20,7 +20,7 @@ enum TBoxStatus_t : std::int32_t
 
 constexpr std::uint32_t TRIGGER_SIGNAL_SIZE = 16;
 constexpr std::uint32_t TRIGGER_RESULT_SIZE = 136;
-constexpr std::uint32_t FILE_NAME_RECORD_SIZE = 2048;
+constexpr std::uint32_t FILE_NAME_RECORD_SIZE = 2048; // a text field
 
 // The request of a trigger signal; the meaning of a to e is the server's.
 KYBFGRABBER_EXPORT std::array<char, TRIGGER_SIGNAL_SIZE> triggerSignalRecord(std::uint32_t a, std::uint32_t b, bool c, bool d,

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace
 {
 using Kyb::FG::AbsPhaseCorrectionParams;
@@ -34,6 +37,42 @@ TEST(AbsPhaseCorrection, PresetsByCheckMode)
   const AbsPhaseCorrectionParams defaults;
   EXPECT_EQ(defaults.value1, 2);
   EXPECT_EQ(defaults.checkPhaseParams, 0);
+}
+
+} // namespace
+
+namespace
+{
+using namespace Kyb::FG;
+
+template <typename Record>
+bool allZero(const Record& record)
+{
+  const auto bytes = bytesOf(record);
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; });
+}
+
+TEST(MeasurementRecords, NewRecordsAreZeroToTheLastByte)
+{
+  EXPECT_TRUE(allZero(NetDarkReference{}));
+  EXPECT_TRUE(allZero(NetModulation{}));
+  EXPECT_TRUE(allZero(NetPhaseVexo2{}));
+  EXPECT_TRUE(allZero(NetLightChange{}));
+  EXPECT_TRUE(allZero(NetLightChangeResult{}));
+  EXPECT_TRUE(allZero(NetSlideHeterodyne{}));
+  EXPECT_TRUE(allZero(NetSlideCalibration{}));
+  EXPECT_TRUE(allZero(NetSlideCalibrationResult{}));
+}
+
+TEST(MeasurementRecords, CorrectionTravelsInsideTheHeterodyneRequest)
+{
+  NetHeterodynePhase request;
+  request.correction = AbsPhaseCorrectionParams(3);
+  const auto bytes = bytesOf(request);
+  const unsigned char expected[24] = {1, 0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(bytes.data() + 228, expected, 24), 0);
+  EXPECT_TRUE(std::all_of(bytes.begin(), bytes.begin() + 228, [](char c) { return c == 0; }));
+  EXPECT_TRUE(std::all_of(bytes.begin() + 252, bytes.end(), [](char c) { return c == 0; }));
 }
 
 } // namespace
