@@ -1,18 +1,41 @@
 #pragma once
 
+#include "fg_coord_transformation.h"
+#include "fg_driver_type.h"
 #include "fg_global.h"
+#include "fg_online_records.h"
+
+#include "BaPoint3d.h"
+#include "BaVec2d.h"
+#include "kyb_camera_type.h"
+#include "kyb_time.h"
 
 #include <QString>
 #include <cstdint>
+#include <iosfwd>
+#include <map>
 #include <memory>
+#include <span>
 #include <vector>
+
+namespace ExtModule
+{
+class SharedMemory;
+}
 
 namespace Kyb
 {
 class ErrorLog;
+class Image;
 class LightGrabberObject;
 class VexoSlideObject;
 class VexoStorageParams;
+
+namespace FGClient
+{
+class Client;
+class CommandConnection;
+} // namespace FGClient
 
 namespace FG
 {
@@ -23,18 +46,40 @@ struct SensorObjects;
 enum TBoxStatus_t : std::int32_t;
 } // namespace FG
 
-// The one object through which the system uses image acquisition.
+// The one object through which the system uses image acquisition: it owns the
+// client of the frame-grabber server and what the server reported at
+// initialisation. Never copied: a copy would share the client.
 class KYBFGRABBER_EXPORT Grabber
 {
 public:
-  Grabber();
+  // A camera of the server: board 0 to 47, camera 0 to 3 on that board.
+  struct Camera
+  {
+    std::uint32_t board = 0;
+    std::uint32_t camera = 0;
+  };
+
+  // How the grabber reaches the server; the server is then always started by hand.
+  enum LinkMode_t
+  {
+    LINK_BY_HAND = 0
+  };
+
+  static constexpr unsigned int VEXO_NEED_ITI_VERSION = 0x08040105;
+  static constexpr unsigned int DUNVEK_NEED_ITI_VERSION = 0x08040105;
+
+  // Without a program the server is always expected to be started by hand.
+  explicit Grabber(const QString& serverProgram = QString());
+  Grabber(const QString& serverProgram, LinkMode_t linkMode);
   Grabber(const Grabber&) = delete;
   Grabber& operator=(const Grabber&) = delete;
-  ~Grabber();
+  virtual ~Grabber();
 
   FG::OnlineTrackerCommands* getOnlineTrackerCommands() const { return m_onlineTrackerCommands.get(); }
   FG::SoftwareTriggerCommands* getSoftwareTriggerCommands() const { return m_softwareTriggerCommands.get(); }
   FG::SensorControllerCommands* getSensorControllerCommands() const { return m_sensorControllerCommands.get(); }
+  FGClient::Client* getClientObject() const { return m_client.get(); }
+  FGClient::CommandConnection* getCommandConnection() const;
 
   // Appends the message of a server result code to the log. With brief set,
   // only codes that explain themselves get their message; the others are
@@ -42,6 +87,63 @@ public:
   void translateResultCode(std::int32_t code, ErrorLog* log, bool brief) const;
   // Every result code with its text, for support and documentation.
   static QString giveListOfResultCodes();
+
+  // One remote call on the command connection; a refusal or a broken
+  // connection is translated into the log (not brief) and gives false.
+  bool callServer(int function, std::span<const char> arguments, std::span<char> result, ErrorLog* log);
+
+  unsigned int getMinSnapImageBuffer() const { return m_minSnapImageBuffer; }
+  // Raises the first snap buffer; never lowers it.
+  void setMinSnapImageBuffer(unsigned int buffer);
+  bool isInitialized() const { return m_initialized; }
+  const CameraType& getInitCamType() const { return m_initCamType; }
+  const CameraType& getActualCamType() const { return m_actualCamType; }
+  bool isLoadOrSaveServer() const;
+  std::vector<Camera> getInitializedCameras() const;
+  void getCameraIdentifier(std::vector<QString>* identifiers, bool* valid) const;
+
+  std::uint32_t getImageWidth() const;
+  std::uint32_t getImageHeight() const;
+  std::uint32_t getBitPerPixel() const;
+  FG::FrameMode_t getFrameMode() const;
+  bool isFP() const;
+  bool isExternalTriggerPossible() const;
+  bool isAutomaticSnapByCounterPossible() const;
+  bool isFastSnapPossible() const;
+  bool isRingbufferPossible() const;
+  bool isSequenceModePossible() const;
+  std::uint32_t getSerialPort() const;
+  FG::DriverType_t getDriverType() const;
+  bool isFirewire() const;
+
+  // The itifg driver's version: one byte a component, most significant first.
+  static QString getItifgVersionString(unsigned int version);
+  static bool checkItifgVersion(unsigned int have, unsigned int need);
+  // Reads the driver's status file; driverLoaded false when there is none.
+  static bool analyzeItifg(bool* driverLoaded, unsigned int* version, unsigned int* boards, bool* masterFlag);
+
+  // Image buffers and snapping.
+  bool allocateBuffer(unsigned int buffer, unsigned int width, unsigned int height, unsigned int bitsPerPixel,
+                      std::uint32_t type, ErrorLog* log);
+  bool freeBuffer(unsigned int buffer, ErrorLog* log);
+  bool lockBuffer(unsigned int buffer, bool lock, ErrorLog* log);
+  // Camera i of the list into buffer first + i; retries twice on code 6.
+  bool multiSnapBuffers(unsigned int first, const std::vector<Camera>& cameras, bool firstFlag, ErrorLog* log,
+                        bool secondFlag);
+  bool snapBuffer(unsigned int buffer, const Camera& camera, bool firstFlag, ErrorLog* log, bool secondFlag);
+  bool readPixel(unsigned int buffer, const BaVec2d<unsigned int>& corner1, const BaVec2d<unsigned int>& corner2,
+                 unsigned int* value, ErrorLog* log);
+  bool getCameraTemperature(bool* firstFlag, bool* secondFlag, int* firstValue, int* secondValue, ErrorLog* log);
+  // The buffer's content as a new image owned by the caller; null on failure.
+  Image* getImage(unsigned int buffer, const QString& name, ErrorLog* log);
+
+  // Extended information: acquisition limits the server knows.
+  bool getMaxShutterTimeByFPS(unsigned int a, unsigned int b, Time* time, ErrorLog* log);
+  bool getMaxFPS(unsigned int a, unsigned int* fps, ErrorLog* log);
+  bool getMaxResolution(unsigned int a, unsigned int* resolution, ErrorLog* log);
+  bool getMaxImagesInMemory(unsigned int a, unsigned int b, unsigned int* images, ErrorLog* log);
+  bool getFastSnapLimitFPS(unsigned int a, unsigned int* fps, ErrorLog* log);
+  bool getFastSnapMaxImagesInMemory(unsigned int a, unsigned int b, unsigned int* images, ErrorLog* log);
 
   // ---- Sensor objects: lighting, storage parameters, projector slide ----
   // Null until the initialisation created them for the connected sensor kind.
@@ -72,11 +174,73 @@ public:
   bool simulateInputTrigger(ErrorLog* log);
 
 private:
+  friend class GrabberTestAccess;
+
+  // The type of a buffer for camera images of the initialised bit depth.
+  std::uint32_t cameraBufferType() const;
+  bool extendedInfo(int function, const std::uint32_t (&words)[4], std::uint32_t (*reply)[4], Time* time,
+                    ErrorLog* log);
+  void shutDownServer();
+
   std::unique_ptr<FG::OnlineTrackerCommands> m_onlineTrackerCommands;
   std::unique_ptr<FG::SoftwareTriggerCommands> m_softwareTriggerCommands;
   std::unique_ptr<FG::SensorControllerCommands> m_sensorControllerCommands;
+  std::unique_ptr<FGClient::Client> m_client;
   std::shared_ptr<FG::SensorObjects> m_sensorObjects;
+
+  bool m_initialized = false;
+  bool m_liveVideoRunning = false;
+  unsigned int m_minSnapImageBuffer = 0;
+  std::vector<Camera> m_cameras;
+  std::map<unsigned int, bool> m_drawSharedMemorySet;
+  std::map<unsigned int, bool> m_zoomSet;
+  bool m_lutTablesSet = false;
+
+  std::uint32_t m_imageWidth = 0;
+  std::uint32_t m_imageHeight = 0;
+  std::uint32_t m_bitsPerPixel = 0;
+  FG::FrameMode_t m_frameMode = FG::FULL_FRAME;
+  bool m_shutterAvailable = false;
+  Time m_minShutterTime;
+  Time m_maxShutterTime;
+  Time m_extendedMaxShutterTime;
+  Time m_defaultShutterTime;
+
+  bool m_fpHardware = false;
+  bool m_externalTrigger = false;
+  bool m_automaticSnapByCounter = false;
+  bool m_ringBuffer = false;
+  bool m_fastSnap = false;
+  bool m_sequenceMode = false;
+
+  CameraType m_initCamType;
+  CameraType m_actualCamType;
+  std::uint32_t m_serialPort = 4;
+  FG::DriverType_t m_driverType = FG::DEV_NONE;
+
+  bool m_onlineMovement = false;
+  bool m_sensorPositionCalculation = false;
+  bool m_referenceShutterAdjustment = false;
+  bool m_probeIdentification = false;
+  bool m_calPositionCheck = false;
+  std::uint32_t m_numberOfADChannels = 0;
+  QString m_saveDirectory;
   bool m_triggerLock = false;
+  std::uint32_t m_saveOffset = 0;
+
+  std::vector<QString> m_cameraIdentifiers;
+  bool m_cameraIdentifiersValid = false;
+  bool m_loadOrSaveServer = false;
+  bool m_sensorOnlineDataValid = false;
+  Time m_sensorOnlineTime;
+  FG::SensorPosition m_sensorOnlinePosition;
+  std::vector<BaPoint3d<double>> m_sensorOnlinePoints;
+  std::vector<std::vector<BaVec2d<double>>> m_sensorOnlineImagePoints;
 };
+
+KYBFGRABBER_EXPORT bool operator==(const Grabber::Camera& a, const Grabber::Camera& b);
+// "board camera", no line end.
+KYBFGRABBER_EXPORT std::ostream& operator<<(std::ostream& stream, const Grabber::Camera& camera);
+KYBFGRABBER_EXPORT std::istream& operator>>(std::istream& stream, Grabber::Camera& camera);
 
 } // namespace Kyb

@@ -1,5 +1,8 @@
 #include "fg_info.h"
 
+#include "KybGrabber.h"
+#include "fg_record.h"
+
 #include "kyb_camera_type.h"
 #include "kyb_error.h"
 
@@ -158,3 +161,81 @@ bool Info::isErrorOnPort(std::uint32_t port) const { return portData(port).error
 DriverType_t Info::getDriverType(std::uint32_t port) const { return portData(port).driverType; }
 
 } // namespace Kyb::FG
+
+namespace Kyb
+{
+// The extended-information record: four words, then a time.
+bool Grabber::extendedInfo(int function, const std::uint32_t (&words)[4], std::uint32_t (*reply)[4], Time* time,
+                           ErrorLog* log)
+{
+  if (!m_initialized)
+    throw ProgError("Kyb::Grabber::extendedInfo", "fg_info", __LINE__, "Server is not initialized!");
+  FG::Record request(24);
+  for (unsigned int i = 0; i < 4; ++i)
+    request.put<std::uint32_t>(4 * i, words[i]);
+  FG::Record result(24);
+  if (!callServer(function, request.bytes(), result.bytes(), log))
+    return false;
+  for (unsigned int i = 0; i < 4; ++i)
+    (*reply)[i] = result.get<std::uint32_t>(4 * i);
+  *time = Time(result.get<std::uint32_t>(16), result.get<std::uint32_t>(20));
+  return true;
+}
+
+bool Grabber::getMaxShutterTimeByFPS(unsigned int a, unsigned int b, Time* time, ErrorLog* log)
+{
+  std::uint32_t reply[4];
+  return extendedInfo(25, {0, b, a, 0}, &reply, time, log);
+}
+
+bool Grabber::getMaxFPS(unsigned int a, unsigned int* fps, ErrorLog* log)
+{
+  std::uint32_t reply[4];
+  Time time;
+  if (!extendedInfo(26, {0, a, 0, 0}, &reply, &time, log))
+    return false;
+  *fps = reply[2];
+  return true;
+}
+
+bool Grabber::getMaxResolution(unsigned int a, unsigned int* resolution, ErrorLog* log)
+{
+  std::uint32_t reply[4];
+  Time time;
+  if (!extendedInfo(27, {0, 0, a, 0}, &reply, &time, log))
+    return false;
+  *resolution = reply[1];
+  return true;
+}
+
+bool Grabber::getMaxImagesInMemory(unsigned int a, unsigned int b, unsigned int* images, ErrorLog* log)
+{
+  std::uint32_t reply[4];
+  Time time;
+  if (!extendedInfo(28, {a, b, 0, 0}, &reply, &time, log))
+    return false;
+  *images = reply[3];
+  return true;
+}
+
+bool Grabber::getFastSnapLimitFPS(unsigned int a, unsigned int* fps, ErrorLog* log)
+{
+  std::uint32_t reply[4];
+  Time time;
+  if (!extendedInfo(29, {0, a, 0, 0}, &reply, &time, log))
+    return false;
+  *fps = reply[2];
+  return true;
+}
+
+bool Grabber::getFastSnapMaxImagesInMemory(unsigned int a, unsigned int b, unsigned int* images, ErrorLog* log)
+{
+  std::uint32_t reply[4];
+  Time time;
+  if (!extendedInfo(30, {a, b, 0, 0}, &reply, &time, log))
+    return false;
+  *images = reply[3];
+  return true;
+}
+
+} // namespace Kyb
