@@ -186,6 +186,7 @@ public:
   // The point nearest to the pixel, the lowest id among equally near ones.
   iterator getPoint(const BaVec2d<double>& pixel);
   const_iterator getPoint(const BaVec2d<double>& pixel) const;
+  void checkPoints();
 
   // Evaluation.
   void computePointStatistics(double* averageDeviation, double* averageAccuracy, std::uint32_t* coded,

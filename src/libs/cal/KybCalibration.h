@@ -641,6 +641,10 @@ public:
   void applyIdenticalPoints(const std::map<int, int>& identicalPoints);
 
   // Orientation.
+  bool orientation(double maxPointDeviation, double maxRelativeDeviation, double bundleDeviation,
+                   unsigned int reserved, unsigned int maxIterations, double temperature, bool multipleGroups,
+                   bool blockUnoriented, double thickness, unsigned int* numTrials);
+  void preparePreOrientation(bool resetCameras);
 
   // Object points, point types, common points and global ids.
   void computeCommonPoints();
@@ -782,9 +786,76 @@ public:
   static Transformation createTransformation(const Transformation& rotation, double base);
   static Transformation mirrorTransformation(const Transformation& transformation);
 
+  // Orients every usable image; `trials` receives the work counter.
+  bool compute(double maxPointDeviation, double maxRelativeDeviation, double bundleDeviation, unsigned int reserved,
+               unsigned int maxIterations, double temperature, bool multipleGroups, bool blockUnoriented,
+               double thickness, unsigned int* trials);
+
+  static bool checkThirdCamera(const Calibration& group, const BaVec3d<double>& prjCenter);
+
+protected:
+  bool prepare();
+  bool checkImagePoints();
+  bool computeOrientation(bool multipleGroups, bool blockUnoriented);
+  Strategy_t getStrategy(StrategyItems& items, bool multipleGroups, bool allowRelative);
+  bool getNextUnorientedImage(Image*& image);
+  bool getNextImageForRelative(Image* image, Image*& partner, unsigned int& commonPoints);
+  bool getNextImageForGroup(CalibrationGroup* group, Image*& image, unsigned int& commonPoints);
+  bool computeBackImages(bool multipleGroups, bool& again, unsigned int& step);
+  bool createNewGroup() const;
+  bool processEstimatedObjectPoints();
+  bool markErroneousPoints(Calibration* calibration, Image* image, const std::vector<int>& ids,
+                           bool checkObjectPoints, bool log);
+  bool checkErroneousPoint(Calibration* calibration, int id);
+  bool postOrientationCheck(bool blockUnoriented);
+  void copyBackToCal();
+  void blockUnorientedImages();
+  bool areImagesBack() const;
+  void deleteBackFlags();
+
+  bool relativeOrientationImages(Image* image1, Image* image2, unsigned int commonPoints);
+  bool cameraOrientation(CalibrationGroup* group, Image* image, unsigned int commonPoints);
+  bool joinGroups(CalibrationGroup* first, CalibrationGroup* second, unsigned int commonPoints);
+  double joinGroups(CalibrationGroup* target, const CalibrationGroup* source, double maxDeviation);
+  unsigned int commonObjectPointsGI(const Image* image, const CalibrationGroup* group) const;
+  unsigned int commonObjectPointsGG(const CalibrationGroup* first, const CalibrationGroup* second) const;
+
 private:
+  using GroupPair = std::pair<CalibrationGroup*, CalibrationGroup*>;
+  struct GroupPairOrder
+  {
+    bool operator()(const GroupPair& a, const GroupPair& b) const;
+  };
+  struct Parameters
+  {
+    double maxPointDeviation = 0.0;
+    double maxRelativeDeviation = 0.0;
+    double bundleDeviation = 0.0;
+    unsigned int reserved = 0;
+    unsigned int maxIterations = 0;
+    double temperature = 0.0;
+    bool multipleGroups = false;
+    bool blockUnoriented = false;
+    double thickness = 0.0;
+  };
+
+  QString nextGroupName();
+  bool bundleGroup(Calibration& group);
+  void abortRun();
+  void giveUpWithFirstGroup();
+  void forgetFailedJoins(const CalibrationGroup* group);
+  void deleteGroup(CalibrationGroup* group);
+  CalibrationGroup* firstGroup() const;
+
   Calibration* m_calibration;
   std::set<CalibrationGroup*, CalNS::CreationOrder<CalibrationGroup>> m_groups;
+  std::set<GroupPair, GroupPairOrder> m_failedJoins;
+  std::uint32_t m_groupCounter = 0;
+  QString m_duplicatedImages;
+  Parameters m_parameters;
+  std::uint32_t m_numBundledOrientations = 0;
+  std::uint32_t m_newPointsSinceBundle = 0;
+  std::uint32_t m_trials = 0;
 };
 
 class KYBCALIBRATION_EXPORT BundleAdjustment

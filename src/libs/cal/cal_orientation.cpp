@@ -1,14 +1,39 @@
-// The orientation work object: its attachment to the calibration and the
-// groups it owns.
+// The orientation work object: attachment, groups, the run with its
+// preparation and its end, and the checks of single images and points.
 #include "KybCALGroup.h"
-#include "KybCalibration.h"
+#include "KybCALImage.h"
+#include "KybCALIterator.h"
+#include "cal_orientation_log.h"
 
 #include "kyb_error.h"
+#include "kyb_time.h"
+
+#include <cmath>
+#include <memory>
 
 namespace Kyb::Cal
 {
+using namespace OrientationNS;
+
 const double Orientation::HINSKEN_CAMERAS_HORIZTONTAL[8] = {0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0};
 const double Orientation::HINSKEN_CAMERAS_VERTICAL[8] = {-0.5, 0.5, 0.5, -0.5, -0.5, 0.5, 0.5, -0.5};
+
+namespace
+{
+// Two coded marks closer than this are taken for one mark measured twice.
+constexpr double DUPLICATE_DISTANCE = 5.0;
+constexpr unsigned int MIN_IMAGE_POINTS = 5;
+
+bool usableCoded(const ImagePoint& point) { return point.type == ImagePoint::CODED && !point.blocked; }
+
+double pixelDistance(const ImagePoint& a, const ImagePoint& b)
+{
+  return std::hypot(a.position.x - b.position.x, a.position.y - b.position.y);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Attachment and groups
 
 Orientation::Orientation(Calibration* calibration) : m_calibration(calibration)
 {
@@ -38,13 +63,96 @@ void Orientation::addGroup(CalibrationGroup* group)
 CalibrationGroup* Orientation::releaseGroup(CalibrationGroup* group)
 {
   m_groups.erase(group);
+  forgetFailedJoins(group);
   group->removeOrientation();
   return group;
 }
 
-bool Orientation::groupExists(const CalibrationGroup* group) const
+bool Orientation::groupExists(const CalibrationGroup* group) const { return m_groups.count(group) != 0; }
+
+bool Orientation::GroupPairOrder::operator()(const GroupPair& a, const GroupPair& b) const
 {
-  return m_groups.count(group) != 0;
+  const auto key = [](const GroupPair& pair) {
+    return std::make_pair(pair.first->getCreationSequence(), pair.second->getCreationSequence());
+  };
+  return key(a) < key(b);
+}
+
+void Orientation::forgetFailedJoins(const CalibrationGroup* group)
+{
+  for (auto it = m_failedJoins.begin(); it != m_failedJoins.end();)
+    it = it->first == group || it->second == group ? m_failedJoins.erase(it) : std::next(it);
+}
+
+void Orientation::deleteGroup(CalibrationGroup* group)
+{
+  forgetFailedJoins(group);
+  delete group;
+}
+
+CalibrationGroup* Orientation::firstGroup() const { return m_groups.empty() ? nullptr : *m_groups.begin(); }
+
+QString Orientation::nextGroupName()
+{
+  return translate("CalOrientation", "%1 #name of a orientation group#").arg(m_groupCounter++);
+}
+
+bool Orientation::areImagesBack() const
+{
+  for (const CalibrationGroup* group : m_groups)
+    if (group->hasBackImages())
+      return true;
+  return false;
+}
+
+void Orientation::deleteBackFlags()
+{
+  for (CalibrationGroup* group : m_groups)
+    group->clearBackImages();
+}
+
+// ---------------------------------------------------------------------------
+// Single images
+
+void Image::checkPoints()
+{
+  std::vector<ImagePoint*> points;
+  for (auto& [id, point] : m_points)
+    if (usableCoded(point))
+      points.push_back(&point);
+  for (ImagePoint* point : points)
+  {
+    if (point->blocked)
+      continue;
+    for (ImagePoint* other : points)
+      if (other != point && !other->blocked && pixelDistance(*point, *other) < DUPLICATE_DISTANCE)
+      {
+        point->blocked = true;
+        other->blocked = true;
+      }
+  }
+}
+
+void Calibration::preparePreOrientation(bool resetCameras)
+{
+  for (ScaleBar* bar : m_scaleBars)
+  {
+    bar->setBlocked(true);
+    if (bar->getType() == 1)
+      for (unsigned int i = 0; i < bar->getNumberOfPoints(); ++i)
+        bar->setId(i, -1);
+  }
+  m_coordSystem = CoordSystem();
+  for (auto& [id, point] : m_observPoints)
+    point.blocked = true;
+  reset(resetCameras ? 1 : 0, 2, 1, 1, 0, 1);
+  forEachUsableImage(*this, [](Image* image) {
+    unsigned int coded = 0;
+    for (const auto& [id, point] : image->getPointContainer())
+      coded += point.type == ImagePoint::CODED ? 1 : 0;
+    if (coded < MIN_IMAGE_POINTS)
+      image->setBlocked(true);
+  });
 }
 
 } // namespace Kyb::Cal
