@@ -186,6 +186,7 @@ public:
   // The point nearest to the pixel, the lowest id among equally near ones.
   iterator getPoint(const BaVec2d<double>& pixel);
   const_iterator getPoint(const BaVec2d<double>& pixel) const;
+  // Blocks the unblocked coded marks that lie closer than 5 px to another one.
   void checkPoints();
 
   // Evaluation.
