@@ -2,7 +2,6 @@
 
 #include "KybGrabber.h"
 #include "fg_bytes.h"
-#include "fg_remote_call.h"
 #include "fg_storage.h"
 #include "kyb_error.h"
 
@@ -34,7 +33,7 @@ bool askUnsigned(Grabber& grabber, std::int32_t function, unsigned int* value, E
 {
   char reply[4];
   FG::putValue(reply, std::uint32_t{0xFFFFFFFF});
-  if (!FG::callServer(grabber, function, {}, reply, log))
+  if (!grabber.callServer(function, {}, reply, log))
     return false;
   std::uint32_t answer;
   FG::takeValue(reply, &answer);
@@ -49,7 +48,7 @@ bool sendBrightness(Grabber& grabber, std::int32_t function, double brightness, 
   // The server expects the flag inverted.
   char request[16]{};
   FG::putValue(FG::putValue(request, brightness), std::uint32_t{flag ? 0u : 1u});
-  return FG::callServer(grabber, function, request, {}, log);
+  return grabber.callServer(function, request, {}, log);
 }
 } // namespace
 
@@ -151,7 +150,7 @@ bool LightGrabberObject::setLaser(bool on, ErrorLog* log)
   if (on == m_laserOn)
     return true;
   const char request[1]{static_cast<char>(on)};
-  if (!FG::callServer(*m_grabber, laserFunction, request, {}, log))
+  if (!m_grabber->callServer(laserFunction, request, {}, log))
     return false;
   m_laserOn = on;
   return true;
@@ -263,7 +262,7 @@ bool TolvikLightGrabberObject::switchLampOn(bool on, bool* firstState, bool* sec
 {
   const char request[1]{static_cast<char>(on)};
   char reply[16]{};
-  if (!FG::callServer(*m_grabber, switchLampFunction, request, reply, log))
+  if (!m_grabber->callServer(switchLampFunction, request, reply, log))
     return false;
   *firstState = reply[0] != 0;
   *secondState = reply[1] != 0;

@@ -2,7 +2,6 @@
 
 #include "KybGrabber.h"
 #include "fg_bytes.h"
-#include "fg_remote_call.h"
 #include "fg_storage.h"
 #include "kyb_error.h"
 #include "kyb_translator.h"
@@ -94,7 +93,7 @@ bool VexoSlideObject::moveSlide(std::int32_t position, bool flag, ErrorLog* log)
   }
   char request[8]{};
   FG::putValue(FG::putValue(request, position), flag);
-  if (!FG::callServer(*m_grabber, moveSlideFunction, request, {}, log))
+  if (!m_grabber->callServer(moveSlideFunction, request, {}, log))
     return false;
   m_currentPosition = position;
   return true;
@@ -103,7 +102,7 @@ bool VexoSlideObject::moveSlide(std::int32_t position, bool flag, ErrorLog* log)
 bool VexoSlideObject::makeReferenceMovement(bool flag, ErrorLog* log)
 {
   const char request[1]{static_cast<char>(flag)};
-  return FG::callServer(*m_grabber, referenceMovementFunction, request, {}, log);
+  return m_grabber->callServer(referenceMovementFunction, request, {}, log);
 }
 
 std::vector<VexoSlideObject::SlideType_t> Vexo2SlideObject::getAvailableSlides()
@@ -207,7 +206,7 @@ bool NamedSlideObject::setSlide(SlideType_t type, bool flag, ErrorLog* log)
   request[slideNameSize] = static_cast<char>(flag);
   char reply[4];
   FG::putValue(reply, std::int32_t{-1});
-  if (!FG::callServer(*m_grabber, setSlideByNameFunction, request, reply, log))
+  if (!m_grabber->callServer(setSlideByNameFunction, request, reply, log))
     return false;
   FG::takeValue(reply, &m_currentPosition);
   m_currentSlide = type;
@@ -217,7 +216,7 @@ bool NamedSlideObject::setSlide(SlideType_t type, bool flag, ErrorLog* log)
 bool NamedSlideObject::isSlideMoving(bool* moving, ErrorLog* log)
 {
   char reply[1]{};
-  if (!FG::callServer(*m_grabber, isSlideMovingFunction, {}, reply, log))
+  if (!m_grabber->callServer(isSlideMovingFunction, {}, reply, log))
     return false;
   *moving = reply[0] != 0;
   return true;

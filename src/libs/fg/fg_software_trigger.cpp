@@ -1,5 +1,8 @@
 #include "fg_software_trigger.h"
 
+#include "KybGrabber.h"
+#include "fg_bytes.h"
+#include "fg_client_connections.h"
 #include "kyb_error.h"
 #include "kyb_translator.h"
 
@@ -10,6 +13,15 @@ namespace Kyb::FG
 namespace
 {
 constexpr std::int32_t alreadyActiveCode = 0x20000;
+constexpr std::int32_t maxFPSFunction = 0x20000;
+constexpr std::int32_t startFunction = 0x20001;
+constexpr std::int32_t statusFunction = 0x20002;
+constexpr std::int32_t stopFunction = 0x20003;
+
+bool isSoftwareTriggerCode(std::int32_t code)
+{
+  return code >= 0x20000 && code <= 0x2FFFF;
+}
 constexpr const char* alreadyActiveMessage =
     QT_TRANSLATE_NOOP("FG_SWTrigger_err", "software trigger mode is active already.");
 } // namespace
@@ -27,6 +39,65 @@ QString SoftwareTriggerCommands::getAllResultCodes()
 {
   return QString::number(alreadyActiveCode) + QLatin1String(": ") + QLatin1String(alreadyActiveMessage) +
          QLatin1String("\n\n");
+}
+
+bool SoftwareTriggerCommands::send(std::int32_t function, std::span<const char> request, std::span<char> reply,
+                                   ErrorLog* log) const
+{
+  if (!m_grabber || !m_grabber->isInitialized())
+    KYB_PROG_ERROR("FG object is not initialized!");
+  int code = 0;
+  if (m_grabber->getCommandConnection()->callServer(function, request, reply, &code))
+    return true;
+  if (isSoftwareTriggerCode(code))
+    translateSWTriggerResultCode(code, log);
+  else
+    m_grabber->translateResultCode(code, log, false);
+  return false;
+}
+
+bool SoftwareTriggerCommands::queryMaxFPS(unsigned int a, unsigned int* maxFPS, ErrorLog* log) const
+{
+  char request[4];
+  putValue(request, std::uint32_t{a});
+  char reply[4]{};
+  if (!send(maxFPSFunction, request, reply, log))
+    return false;
+  std::uint32_t value;
+  takeValue(reply, &value);
+  *maxFPS = value;
+  return true;
+}
+
+bool SoftwareTriggerCommands::start(unsigned int a, unsigned int b, ErrorLog* log) const
+{
+  char request[8];
+  putValue(putValue(request, std::uint32_t{a}), std::uint32_t{b});
+  return send(startFunction, request, {}, log);
+}
+
+bool SoftwareTriggerCommands::queryStatus(bool* active, unsigned int* first, unsigned int* second, ErrorLog* log) const
+{
+  char reply[12]{};
+  if (!send(statusFunction, {}, reply, log))
+    return false;
+  std::uint32_t firstValue;
+  std::uint32_t secondValue;
+  takeValue(takeValue(reply + 4, &firstValue), &secondValue);
+  *active = reply[0] != 0;
+  *first = firstValue;
+  *second = secondValue;
+  return true;
+}
+
+bool SoftwareTriggerCommands::stop(ErrorLog* log) const
+{
+  return send(stopFunction, {}, {}, log);
+}
+
+bool SoftwareTriggerCommands::queryMaxShutterByFPS(unsigned int a, unsigned int b, Time* time, ErrorLog* log) const
+{
+  return m_grabber->getMaxShutterTimeByFPS(b, a, time, log);
 }
 
 } // namespace Kyb::FG

@@ -2,7 +2,6 @@
 
 #include "KybGrabber.h"
 #include "fg_bytes.h"
-#include "fg_remote_call.h"
 #include "fg_sensor_objects.h"
 #include "fg_slide.h"
 #include "kyb_error.h"
@@ -275,7 +274,7 @@ void VexoStorageParams::takeDeviceMessage(FG::DeviceTypes_t device, const FG::De
 bool VexoStorageParams::furtherInit(ErrorLog* log)
 {
   FG::SlideParamRecord slideParams{};
-  if (!FG::callServer(*m_grabber, readSlideParamsFunction, {}, slideParams, log))
+  if (!m_grabber->callServer(readSlideParamsFunction, {}, slideParams, log))
     return false;
   takeSlideParamRecord(slideParams);
   for (FG::DeviceTypes_t device : getDevices())
@@ -284,7 +283,7 @@ bool VexoStorageParams::furtherInit(ErrorLog* log)
     char request[sizeof deviceType];
     FG::putValue(request, deviceType);
     FG::DeviceMessage reply{};
-    if (!FG::callServer(*m_grabber, readDeviceFunction, request, reply, log))
+    if (!m_grabber->callServer(readDeviceFunction, request, reply, log))
       return false;
     takeDeviceMessage(device, reply);
   }
@@ -293,7 +292,7 @@ bool VexoStorageParams::furtherInit(ErrorLog* log)
 
 bool VexoStorageParams::saveSlideParamsToEEprom(ErrorLog* log)
 {
-  if (!FG::callServer(*m_grabber, saveSlideParamsFunction, slideParamRecord(), {}, log))
+  if (!m_grabber->callServer(saveSlideParamsFunction, slideParamRecord(), {}, log))
     return false;
   if (VexoSlideObject* slide = m_grabber->getVexoSlideObject())
     slide->resetSlidePosition();
@@ -302,14 +301,14 @@ bool VexoStorageParams::saveSlideParamsToEEprom(ErrorLog* log)
 
 bool VexoStorageParams::saveDeviceParamsToEEprom(FG::DeviceTypes_t device, FG::EEpromMode_t mode, ErrorLog* log)
 {
-  return FG::callServer(*m_grabber, saveDeviceFunction, deviceMessage(device, mode), {}, log);
+  return m_grabber->callServer(saveDeviceFunction, deviceMessage(device, mode), {}, log);
 }
 
 bool VexoStorageParams::storeTolvikLightFactorToDevice(ErrorLog* log)
 {
   char request[sizeof m_tolvikLightFactor];
   FG::putValue(request, m_tolvikLightFactor);
-  return FG::callServer(*m_grabber, storeTolvikFactorFunction, request, {}, log);
+  return m_grabber->callServer(storeTolvikFactorFunction, request, {}, log);
 }
 
 bool Vexo2StorageParams::saveFirstSlidePosition(ErrorLog* /*log*/)

@@ -2,8 +2,8 @@
 
 #include "KybGrabber.h"
 #include "fg_bytes.h"
-#include "fg_remote_call.h"
 #include "fg_text_field.h"
+#include "kyb_error.h"
 
 #include <algorithm>
 
@@ -32,11 +32,17 @@ constexpr std::int32_t simulateInputTriggerFunction = 105;
 
 constexpr std::uint32_t maxTriggerValues = 16;
 
+void requireInitialized(const Grabber& grabber, const char* operation)
+{
+  if (!grabber.isInitialized())
+    throw ProgError(operation, "fg_trigger", __LINE__, "Server is not initialized!");
+}
+
 bool fetchTriggerValues(Grabber& grabber, std::int32_t function, std::span<const char> request,
                         std::vector<double>* values, ErrorLog* log)
 {
   std::array<char, TRIGGER_RESULT_SIZE> reply{};
-  if (!callServer(grabber, function, request, reply, log))
+  if (!grabber.callServer(function, request, reply, log))
     return false;
   *values = triggerResultValues(reply);
   return true;
@@ -74,28 +80,33 @@ std::array<char, FILE_NAME_RECORD_SIZE> fileNameRecord(const QString& fileName)
 
 bool Grabber::sendTriggerList(const QString& fileName, ErrorLog* log)
 {
-  return FG::callServer(*this, FG::sendTriggerListFunction, FG::fileNameRecord(fileName), {}, log);
+  FG::requireInitialized(*this, "Kyb::Grabber::sendTriggerList");
+  return callServer(FG::sendTriggerListFunction, FG::fileNameRecord(fileName), {}, log);
 }
 
 bool Grabber::getADResults(const QString& fileName, ErrorLog* log)
 {
-  return FG::callServer(*this, FG::getADResultsFunction, FG::fileNameRecord(fileName), {}, log);
+  FG::requireInitialized(*this, "Kyb::Grabber::getADResults");
+  return callServer(FG::getADResultsFunction, FG::fileNameRecord(fileName), {}, log);
 }
 
 bool Grabber::startTriggerList(ErrorLog* log)
 {
-  return FG::callServer(*this, FG::startTriggerListFunction, {}, {}, log);
+  FG::requireInitialized(*this, "Kyb::Grabber::startTriggerList");
+  return callServer(FG::startTriggerListFunction, {}, {}, log);
 }
 
 bool Grabber::stopTriggerList(ErrorLog* log)
 {
-  return FG::callServer(*this, FG::stopTriggerListFunction, {}, {}, log);
+  FG::requireInitialized(*this, "Kyb::Grabber::stopTriggerList");
+  return callServer(FG::stopTriggerListFunction, {}, {}, log);
 }
 
 bool Grabber::getTriggerListStatus(FG::TBoxStatus_t* status, int* value, ErrorLog* log)
 {
+  FG::requireInitialized(*this, "Kyb::Grabber::getTriggerListStatus");
   char reply[8]{};
-  if (!FG::callServer(*this, FG::triggerListStatusFunction, {}, reply, log))
+  if (!callServer(FG::triggerListStatusFunction, {}, reply, log))
     return false;
   std::int32_t state;
   std::int32_t number;
@@ -107,8 +118,9 @@ bool Grabber::getTriggerListStatus(FG::TBoxStatus_t* status, int* value, ErrorLo
 
 bool Grabber::getNumberOfSamples(unsigned int* samples, ErrorLog* log)
 {
+  FG::requireInitialized(*this, "Kyb::Grabber::getNumberOfSamples");
   char reply[4]{};
-  if (!FG::callServer(*this, FG::numberOfSamplesFunction, {}, reply, log))
+  if (!callServer(FG::numberOfSamplesFunction, {}, reply, log))
     return false;
   std::uint32_t count;
   FG::takeValue(reply, &count);
@@ -119,26 +131,30 @@ bool Grabber::getNumberOfSamples(unsigned int* samples, ErrorLog* log)
 bool Grabber::createTriggerSignal(unsigned int a, unsigned int b, bool c, bool d, unsigned int e,
                                   std::vector<double>* values, ErrorLog* log)
 {
+  FG::requireInitialized(*this, "Kyb::Grabber::createTriggerSignal");
   return FG::fetchTriggerValues(*this, FG::createTriggerSignalFunction, FG::triggerSignalRecord(a, b, c, d, e), values,
                                 log);
 }
 
 bool Grabber::setupTriggerSignal(unsigned int a, unsigned int b, bool c, bool d, unsigned int e, ErrorLog* log)
 {
-  return FG::callServer(*this, FG::setupTriggerSignalFunction, FG::triggerSignalRecord(a, b, c, d, e), {}, log);
+  FG::requireInitialized(*this, "Kyb::Grabber::setupTriggerSignal");
+  return callServer(FG::setupTriggerSignalFunction, FG::triggerSignalRecord(a, b, c, d, e), {}, log);
 }
 
 bool Grabber::fetchTriggerResult(std::vector<double>* values, ErrorLog* log)
 {
+  FG::requireInitialized(*this, "Kyb::Grabber::fetchTriggerResult");
   return FG::fetchTriggerValues(*this, FG::fetchTriggerResultFunction, {}, values, log);
 }
 
 bool Grabber::setTriggerLock(bool lock, ErrorLog* log)
 {
+  FG::requireInitialized(*this, "Kyb::Grabber::setTriggerLock");
   if (lock == m_triggerLock)
     return true;
   const char request[1]{static_cast<char>(lock)};
-  if (!FG::callServer(*this, FG::triggerLockFunction, request, {}, log))
+  if (!callServer(FG::triggerLockFunction, request, {}, log))
     return false;
   m_triggerLock = lock;
   return true;
@@ -146,12 +162,14 @@ bool Grabber::setTriggerLock(bool lock, ErrorLog* log)
 
 bool Grabber::skipTriggerListElement(ErrorLog* log)
 {
-  return FG::callServer(*this, FG::skipTriggerListElementFunction, {}, {}, log);
+  FG::requireInitialized(*this, "Kyb::Grabber::skipTriggerListElement");
+  return callServer(FG::skipTriggerListElementFunction, {}, {}, log);
 }
 
 bool Grabber::simulateInputTrigger(ErrorLog* log)
 {
-  return FG::callServer(*this, FG::simulateInputTriggerFunction, {}, {}, log);
+  FG::requireInitialized(*this, "Kyb::Grabber::simulateInputTrigger");
+  return callServer(FG::simulateInputTriggerFunction, {}, {}, log);
 }
 
 } // namespace Kyb

@@ -2,6 +2,7 @@
 
 #include "KybGrabber.h"
 #include "fg_slide.h"
+#include "fg_sensor_test_support.h"
 #include "fg_storage.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ struct LightSensor
   }
   LightGrabberObject& light() { return *grabber.getLightObject(); }
 
-  Grabber grabber;
+  Grabber grabber{QString()};
 };
 
 TEST(Light, CapabilitiesHandTheAmplifierFactorsToTheStorage)
@@ -60,7 +61,7 @@ TEST(Light, StaticAmplifierByOpening)
     EXPECT_EQ(light.getTolvikLightAmplifier(), row.amplifier) << row.measurementValue << row.brightness;
   }
 
-  Grabber bare;
+  Grabber bare{QString()};
   LightGrabberObject withoutStorage(&bare);
   EXPECT_EQ(withoutStorage.getStaticTolvikLightAmplifier(), 1.0);
 }
@@ -88,7 +89,7 @@ TEST(Light, ComputedAmplifierFollowsTheOpening)
 
 TEST(Light, ComputedAmplifierWithoutStorageUsesRatioTwo)
 {
-  Grabber grabber;
+  Grabber grabber{QString()};
   LightGrabberObject light(&grabber);
   light.setTolvikComputedLightAmplifier(3.0, true, L::TOLVIK_BRIGHTNESS_HALF);
   light.setMeasureBrightness(L::TOLVIK_BRIGHTNESS_FULL);
@@ -97,7 +98,7 @@ TEST(Light, ComputedAmplifierWithoutStorageUsesRatioTwo)
 
 TEST(Light, BrightnessOutsideRangeIsAProgrammingError)
 {
-  Grabber grabber;
+  Grabber grabber{QString()};
   LightGrabberObject light(&grabber);
   light.setLightBrightness(0.0);
   light.setRetroBrightness(1.0);
@@ -112,7 +113,7 @@ TEST(Light, BrightnessOutsideRangeIsAProgrammingError)
 
 TEST(Light, LampsWithoutControlAnswerFixedValues)
 {
-  Grabber grabber;
+  Grabber grabber{QString()};
   LightGrabberObject light(&grabber);
   bool first = false;
   bool second = false;
@@ -129,6 +130,108 @@ TEST(Light, LampsWithoutControlAnswerFixedValues)
   EXPECT_TRUE(light.getLampWarmupTime(&pending, &time, nullptr));
   EXPECT_FALSE(pending);
   EXPECT_EQ(time, 0u);
+}
+
+} // namespace
+
+namespace
+{
+using namespace FGTest;
+
+// Request 69 or 68: the brightness and the flag word, 1 when the flag is false.
+QString brightnessLine(int function, double brightness, bool flag)
+{
+  return QStringLiteral("%1 16 ").arg(function) + valueHex(brightness) + valueHex(std::uint32_t{flag ? 0u : 1u}) +
+         valueHex(std::uint32_t{0});
+}
+
+using LightRemote = SensorTest;
+
+TEST_F(LightRemote, UnchangedLightIsNotSentAgain)
+{
+  startSensor<Kyb::LightGrabberObject, Kyb::Vexo2StorageParams, Kyb::Vexo2SlideObject>(QString());
+  light().setCapabilities(true, true, true, true, false, 1.0, 1.0);
+  light().setLightBrightness(0.75);
+  ASSERT_TRUE(light().setLight(true, true, &log));
+  ASSERT_TRUE(light().setLight(true, true, &log));
+  light().setLightBrightness(0.75);
+  ASSERT_TRUE(light().setLight(true, false, &log));
+  light().setLightBrightness(0.5);
+  ASSERT_TRUE(light().setLight(true, false, &log));
+  ASSERT_TRUE(light().setLight(false, true, &log));
+  EXPECT_TRUE(light().setRetro(true, false, &log));
+  EXPECT_EQ(finish(), (QStringList{brightnessLine(69, 0.75, true), brightnessLine(69, 0.5, false),
+                                   brightnessLine(69, 0.0, true),
+                                   // The lamp goes dark first when the retro light takes over.
+                                   brightnessLine(69, 0.0, false), brightnessLine(68, 1.0, false)}));
+}
+
+TEST_F(LightRemote, FailedSwitchingKeepsTheNewStateSoTheNextRequestIsSkipped)
+{
+  startSensor<Kyb::LightGrabberObject, Kyb::Vexo2StorageParams, Kyb::Vexo2SlideObject>(QStringLiteral("69 code 5\n"));
+  EXPECT_FALSE(light().setLight(true, false, &log));
+  EXPECT_TRUE(light().isLightOn());
+  EXPECT_TRUE(light().setLight(true, false, &log));
+  EXPECT_EQ(finish().size(), 1);
+}
+
+TEST_F(LightRemote, TolvikShutterPositions)
+{
+  startSensor<Kyb::TolvikLightGrabberObject, Kyb::TolvikHeterodyneStorageParams, Kyb::TolvikHeterodyneSlideBase>(
+      QString());
+  auto& tolvik = static_cast<Kyb::TolvikLightGrabberObject&>(light());
+  tolvik.setLightBrightness(0.005);
+  ASSERT_TRUE(tolvik.setLight(true, false, &log));
+  EXPECT_FALSE(tolvik.isLightOn());
+  tolvik.setLightBrightness(1.0);
+  ASSERT_TRUE(tolvik.setLight(true, false, &log));
+  tolvik.setDataForVexoMeasurement(0.5, 1.0, Kyb::LightGrabberObject::LIGHT_SOURCE_WHITE);
+  ASSERT_TRUE(tolvik.setLightShutter(Kyb::TolvikLightGrabberObject::SHUTTER_FULL, &log));
+  ASSERT_TRUE(tolvik.setLightShutter(Kyb::TolvikLightGrabberObject::SHUTTER_HALF, &log));
+  tolvik.setDataForVexoMeasurement(1.0, 1.0, Kyb::LightGrabberObject::LIGHT_SOURCE_WHITE);
+  ASSERT_TRUE(tolvik.setLightShutter(Kyb::TolvikLightGrabberObject::SHUTTER_FULL, &log));
+  ASSERT_TRUE(tolvik.setLightShutter(Kyb::TolvikLightGrabberObject::SHUTTER_HALF, &log));
+  EXPECT_EQ(finish(), (QStringList{brightnessLine(69, 0.0, true), brightnessLine(69, 0.25, true),
+                                   brightnessLine(69, 0.25, true), brightnessLine(69, 0.25, true),
+                                   brightnessLine(69, 1.0, true), brightnessLine(69, 0.5, true)}));
+}
+
+TEST_F(LightRemote, LaserIsSentOnlyOnChangeAndKeptOnRefusal)
+{
+  startSensor<Kyb::LightGrabberObject, Kyb::Vexo2StorageParams, Kyb::Vexo2SlideObject>(QStringLiteral("88 @2 code 4\n"));
+  light().setCapabilities(true, false, false, false, true, 1.0, 1.0);
+  ASSERT_TRUE(light().setLaser(true, &log));
+  ASSERT_TRUE(light().setLaser(true, &log));
+  EXPECT_FALSE(light().setLaser(false, &log));
+  EXPECT_TRUE(light().isLaserOn());
+  EXPECT_EQ(finish(), (QStringList{QStringLiteral("88 1 01"), QStringLiteral("88 1 00")}));
+}
+
+TEST_F(LightRemote, TolvikLampQueries)
+{
+  // Ready, not too hot, 30 and 35 degrees, 12 seconds.
+  startSensor<Kyb::TolvikLightGrabberObject, Kyb::TolvikHeterodyneStorageParams, Kyb::TolvikHeterodyneSlideBase>(
+      QStringLiteral("172 record 0100abcd 1e000000 23000000 0c000000\n171 record 2c010000\n174 @1 code 8\n"));
+  bool first = false;
+  bool second = true;
+  int firstValue = 0;
+  int secondValue = 0;
+  unsigned int third = 0;
+  ASSERT_TRUE(light().switchLampOn(true, &first, &second, &firstValue, &secondValue, &third, &log));
+  EXPECT_TRUE(first);
+  EXPECT_FALSE(second);
+  EXPECT_EQ(firstValue, 30);
+  EXPECT_EQ(secondValue, 35);
+  EXPECT_EQ(third, 12u);
+  bool pending = false;
+  unsigned int time = 0;
+  ASSERT_TRUE(light().getLampWarmupTime(&pending, &time, &log));
+  EXPECT_TRUE(pending);
+  EXPECT_EQ(time, 300u);
+  time = 77;
+  EXPECT_FALSE(light().getLampShutterCoolTime(&time, &log));
+  EXPECT_EQ(time, 77u);
+  EXPECT_EQ(finish(), (QStringList{QStringLiteral("172 1 01"), QStringLiteral("171 0 "), QStringLiteral("174 0 ")}));
 }
 
 } // namespace

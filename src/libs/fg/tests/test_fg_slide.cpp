@@ -4,10 +4,13 @@
 #include "fg_bytes.h"
 #include "fg_light.h"
 #include "fg_storage.h"
+#include "fg_sensor_test_support.h"
 #include "kyb_error.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -35,7 +38,7 @@ struct SlideSensor
 
   SlideClass& slide() { return static_cast<SlideClass&>(*grabber.getVexoSlideObject()); }
 
-  Grabber grabber;
+  Grabber grabber{QString()};
 };
 
 TEST(Vexo2Slide, PositionsOfTheFields)
@@ -173,6 +176,82 @@ TEST(Slide, SensorConstants)
   EXPECT_TRUE(tolvik.slide().isCalibrateOfSlidePossible());
   EXPECT_TRUE(tolvik.slide().isSlideMovingQueriable());
   EXPECT_FALSE(vexo2.slide().isSlideMovingQueriable());
+}
+
+} // namespace
+
+namespace
+{
+using namespace FGTest;
+
+// The record of a move: the position and the flag.
+QString moveLine(std::int32_t position, bool flag)
+{
+  return QStringLiteral("46 8 ") + valueHex(position) + (flag ? QStringLiteral("01000000") : QStringLiteral("00000000"));
+}
+
+QString nameLine(const char* name, bool flag)
+{
+  std::array<char, 2049> record{};
+  std::strcpy(record.data(), name);
+  record[2048] = flag;
+  return requestLine(45, record);
+}
+
+class SlideRemote : public SensorTest
+{
+protected:
+  template <typename Slide, typename Storage>
+  void startSlide(const QString& scenario)
+  {
+    startSensor<Kyb::LightGrabberObject, Storage, Slide>(scenario);
+    Kyb::FG::SlideParamRecord record{};
+    char* at = record.data();
+    for (std::int32_t v : {2, 50000000, 40000000, 0})
+      at = Kyb::FG::putValue(at, v);
+    for (double v : {65.0 / 61.0, 69.0 / 61.0, 1.0})
+      at = Kyb::FG::putValue(at, v);
+    storage().takeSlideParamRecord(record);
+  }
+};
+
+TEST_F(SlideRemote, Vexo2MovesToTheComputedPosition)
+{
+  startSlide<Kyb::Vexo2SlideObject, Kyb::Vexo2StorageParams>(QStringLiteral("46 @3 code 11\n"));
+  ASSERT_TRUE(slide().setSlideAdvanced(Kyb::VexoSlideObject::SLIDE_LAMBDA1A, false, 1.0, &log));
+  ASSERT_TRUE(slide().moveSlide(50000000, true, &log));
+  EXPECT_FALSE(slide().setSlide(Kyb::VexoSlideObject::SLIDE_TRANSPARENT, false, &log));
+  // The selection changes before the move; the position only with a successful one.
+  std::int32_t position = 0;
+  EXPECT_EQ(slide().getSlide(&position), Kyb::VexoSlideObject::SLIDE_TRANSPARENT);
+  EXPECT_EQ(position, 50000000);
+  slide().resetSlidePosition();
+  EXPECT_EQ(slide().getSlide(&position), Kyb::VexoSlideObject::SLIDE_TARGET);
+  EXPECT_EQ(position, 50000000);
+  EXPECT_EQ(finish(), (QStringList{moveLine(31590292, false), moveLine(50000000, true), moveLine(6400000, false)}));
+}
+
+TEST_F(SlideRemote, NamedSlidesTakeThePositionTheServerReached)
+{
+  startSlide<Kyb::BrennGraySlideObject, Kyb::BrennGrayStorageParams>(
+      QStringLiteral("45 @1 record 10270000\n45 @2 code 12\n142 @1 record 01\n142 @2 record 00\n"));
+  // A plain grey-code slide still sends a field it does not list.
+  ASSERT_TRUE(slide().setSlide(Kyb::VexoSlideObject::SLIDE_POINTS, true, &log));
+  EXPECT_FALSE(slide().setSlide(Kyb::VexoSlideObject::SLIDE_GRAYCODE0, false, &log));
+  std::int32_t position = 0;
+  EXPECT_EQ(slide().getSlide(&position), Kyb::VexoSlideObject::SLIDE_POINTS);
+  EXPECT_EQ(position, 10000);
+  bool moving = false;
+  ASSERT_TRUE(slide().isSlideMoving(&moving, &log));
+  EXPECT_TRUE(moving);
+  ASSERT_TRUE(slide().isSlideMoving(&moving, &log));
+  EXPECT_FALSE(moving);
+  ASSERT_TRUE(slide().makeReferenceMovement(true, &log));
+  slide().resetSlidePosition();
+  EXPECT_EQ(slide().getSlide(&position), Kyb::VexoSlideObject::SLIDE_TARGET);
+  EXPECT_EQ(position, 0);
+  EXPECT_EQ(finish(), (QStringList{nameLine("points", true), nameLine("graycode0", false), QStringLiteral("142 0 "),
+                                   QStringLiteral("142 0 "), QStringLiteral("47 1 01")}));
 }
 
 } // namespace

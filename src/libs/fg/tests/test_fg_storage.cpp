@@ -2,6 +2,7 @@
 
 #include "KybGrabber.h"
 #include "fg_bytes.h"
+#include "fg_sensor_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ T valueAt(const char* bytes, std::size_t at)
 
 TEST(StorageParams, SlideRecordKeepsEveryByte)
 {
-  Grabber grabber;
+  Grabber grabber{QString()};
   Vexo2StorageParams params(&grabber);
   const FG::SlideParamRecord record = slideRecord(2, 50000000, 40000000, 34500, 1.0625, 1.125, 1.25);
   params.takeSlideParamRecord(record);
@@ -51,7 +52,7 @@ TEST(StorageParams, SlideRecordKeepsEveryByte)
 
 TEST(StorageParams, SetFirstSlidePositionChangesOnlyThatField)
 {
-  Grabber grabber;
+  Grabber grabber{QString()};
   BrennGrayStorageParams params(&grabber);
   params.takeSlideParamRecord(slideRecord(3, 36000, 100, 7, 1.5, 2.5, 3.5));
   params.setFirstSlidePosition(36000);
@@ -64,7 +65,7 @@ TEST(StorageParams, SetFirstSlidePositionChangesOnlyThatField)
 
 TEST(StorageParams, PhaseFactorsTakeTwoOrThree)
 {
-  Grabber grabber;
+  Grabber grabber{QString()};
   Vexo2StorageParams params(&grabber);
   params.setPhaseFactors({1.0, 2.0, 3.0});
   params.setPhaseFactors({4.0, 5.0});
@@ -75,7 +76,7 @@ TEST(StorageParams, PhaseFactorsTakeTwoOrThree)
 
 TEST(StorageParams, PhaseOffsetIn16Bits)
 {
-  Grabber grabber;
+  Grabber grabber{QString()};
   Vexo2StorageParams vexo2(&grabber);
   TolvikHeterodyneStorageParams tolvik(&grabber);
   BrennGrayStorageParams brenn(&grabber);
@@ -97,7 +98,7 @@ TEST(StorageParams, PhaseOffsetIn16Bits)
 
 TEST(StorageParams, SetPhaseOffsetScalesByTheSlideType)
 {
-  Grabber grabber;
+  Grabber grabber{QString()};
   struct Row
   {
     std::int32_t slideType;
@@ -141,7 +142,7 @@ TEST(StorageParams, DeviceRecordFieldsAtTheirOffsets)
   std::strcpy(record + 64, "SENSOR-42");
   std::memset(record + 100, 0x33, 8);
 
-  Grabber grabber;
+  Grabber grabber{QString()};
   Vexo2StorageParams params(&grabber);
   params.takeDeviceMessage(DEVICE_TYPE_0, reply);
   EXPECT_EQ(params.getAssembleTime(DEVICE_TYPE_0), Time(1000, 7));
@@ -167,7 +168,7 @@ TEST(StorageParams, DeviceRecordFieldsAtTheirOffsets)
 
 TEST(StorageParams, SettersWriteTheDeviceRecord)
 {
-  Grabber grabber;
+  Grabber grabber{QString()};
   Vexo2StorageParams params(&grabber);
   params.setAssembleTime(DEVICE_TYPE_1, Time(11, 22));
   params.setUpdateTime(DEVICE_TYPE_1, Time(33, 44));
@@ -191,7 +192,7 @@ TEST(StorageParams, IdentifierKeepsSixteenCharactersAndTheBytesBehind)
 {
   FG::DeviceMessage reply{};
   std::memset(reply.data() + 8 + 64, 'x', FG::DEVICE_RECORD_SIZE - 64);
-  Grabber grabber;
+  Grabber grabber{QString()};
   BrennGrayStorageParams params(&grabber);
   params.takeDeviceMessage(DEVICE_TYPE_1, reply);
   // An unterminated field ends with the record.
@@ -206,7 +207,7 @@ TEST(StorageParams, IdentifierKeepsSixteenCharactersAndTheBytesBehind)
 
 TEST(StorageParams, SensorKinds)
 {
-  Grabber grabber;
+  Grabber grabber{QString()};
   Vexo2StorageParams vexo2(&grabber);
   BrennGrayStorageParams brenn(&grabber);
   TolvikHeterodyneStorageParams tolvik(&grabber);
@@ -219,6 +220,80 @@ TEST(StorageParams, SensorKinds)
   EXPECT_EQ(tolvik.getTolvikLightAmplifierFactor50(), 1.0);
   EXPECT_DEATH(vexo2.saveFirstSlidePosition(nullptr), "Internal program error: Not implemented for these storage params");
   EXPECT_DEATH(tolvik.saveFirstSlidePosition(nullptr), "Internal program error: Not implemented for these storage params");
+}
+
+} // namespace
+
+namespace
+{
+using namespace FGTest;
+using Kyb::FG::DEVICE_TYPE_0;
+using Kyb::FG::DEVICE_TYPE_1;
+
+QString deviceReplyHex(std::uint32_t device, int hwVersion, const char* identifier)
+{
+  Kyb::FG::DeviceMessage message{};
+  Kyb::FG::putValue(message.data(), device);
+  Kyb::FG::putValue(message.data() + 8 + 48, std::int32_t{hwVersion});
+  std::strcpy(message.data() + 8 + 64, identifier);
+  return hexOf(message);
+}
+
+using StorageRemote = SensorTest;
+
+TEST_F(StorageRemote, Vexo2ReadsSlideParametersThenDeviceZeroThenDeviceOne)
+{
+  const auto slideParams = slideRecord(2, 50000000, 40000000, 34500, 1.5, 2.5, 3.5);
+  startSensor<Kyb::LightGrabberObject, Kyb::Vexo2StorageParams, Kyb::Vexo2SlideObject>(
+      QStringLiteral("51 record %1\n53 @1 record %2\n53 @2 record %3\n")
+          .arg(hexOf(slideParams), deviceReplyHex(0, 10, "zero"), deviceReplyHex(1, 11, "one")));
+  ASSERT_TRUE(storage().furtherInit(&log)) << log.getLog().toStdString();
+  EXPECT_EQ(storage().slideParamRecord(), slideParams);
+  EXPECT_EQ(storage().getHwVersion(DEVICE_TYPE_0), 10);
+  EXPECT_EQ(storage().getIdentifier(DEVICE_TYPE_1), "one");
+  EXPECT_EQ(finish(), (QStringList{QStringLiteral("51 0 "), QStringLiteral("53 4 00000000"),
+                                   QStringLiteral("53 4 01000000")}));
+}
+
+TEST_F(StorageRemote, BrennReadsOnlyDeviceOneAndStopsAtAFailure)
+{
+  startSensor<Kyb::LightGrabberObject, Kyb::BrennGrayStorageParams, Kyb::BrennGraySlideObject>(
+      QStringLiteral("51 record %1\n53 code 7\n").arg(hexOf(slideRecord(3, 36000, 100, 5))));
+  EXPECT_FALSE(storage().furtherInit(&log));
+  EXPECT_TRUE(log.getLog().contains(QStringLiteral("(7) "))) << log.getLog().toStdString();
+  // What was read before the failure stays.
+  EXPECT_EQ(storage().getFirstSlidePosition(), 100);
+  EXPECT_EQ(finish(), (QStringList{QStringLiteral("51 0 "), QStringLiteral("53 4 01000000")}));
+}
+
+TEST_F(StorageRemote, SavingTheSlideParametersForgetsTheSlideSelection)
+{
+  startSensor<Kyb::LightGrabberObject, Kyb::BrennGrayStorageParams, Kyb::BrennGraySlideObject>(
+      QStringLiteral("45 record 39300000\n"));
+  ASSERT_TRUE(slide().setSlide(Kyb::VexoSlideObject::SLIDE_LAMBDA1A, false, &log));
+  storage().takeSlideParamRecord(slideRecord(3, 36000, 100, 5, 1.0, 2.0, 3.0));
+  ASSERT_TRUE(storage().saveFirstSlidePosition(&log));
+  std::int32_t position = -1;
+  EXPECT_EQ(slide().getSlide(&position), Kyb::VexoSlideObject::SLIDE_TARGET);
+  EXPECT_EQ(position, 0);
+  const QStringList requests = finish();
+  ASSERT_EQ(requests.size(), 2);
+  EXPECT_EQ(requests[1], requestLine(49, slideRecord(3, 36000, 100, 5, 1.0, 2.0, 3.0)));
+}
+
+TEST_F(StorageRemote, DeviceRecordAndLightFactorGoOut)
+{
+  startSensor<Kyb::LightGrabberObject, Kyb::Vexo2StorageParams, Kyb::Vexo2SlideObject>(
+      QStringLiteral("52 @2 code 9\n"));
+  storage().setHwVersion(DEVICE_TYPE_1, 3);
+  storage().setTolvikLightAmplifierFactor(2.5, 1.5);
+  const auto mode = static_cast<Kyb::FG::EEpromMode_t>(6);
+  ASSERT_TRUE(storage().saveDeviceParamsToEEprom(DEVICE_TYPE_1, mode, &log));
+  EXPECT_FALSE(storage().saveDeviceParamsToEEprom(DEVICE_TYPE_0, mode, &log));
+  ASSERT_TRUE(storage().storeTolvikLightFactorToDevice(&log));
+  EXPECT_EQ(finish(), (QStringList{requestLine(52, storage().deviceMessage(DEVICE_TYPE_1, mode)),
+                                   requestLine(52, storage().deviceMessage(DEVICE_TYPE_0, mode)),
+                                   QStringLiteral("175 8 ") + valueHex(2.5)}));
 }
 
 } // namespace
