@@ -5,6 +5,7 @@
 #include "fg_global.h"
 #include "fg_online_records.h"
 
+#include "BaPoint2d.h"
 #include "BaPoint3d.h"
 #include "BaVec2d.h"
 #include "kyb_camera_type.h"
@@ -25,11 +26,17 @@ class SharedMemory;
 
 namespace Kyb
 {
+class EllipseParameter;
 class ErrorLog;
 class Image;
 class LightGrabberObject;
 class VexoSlideObject;
 class VexoStorageParams;
+
+namespace Cal
+{
+class Calibration;
+}
 
 namespace FGClient
 {
@@ -42,6 +49,7 @@ namespace FG
 class OnlineTrackerCommands;
 class SoftwareTriggerCommands;
 class SensorControllerCommands;
+class RefPointIdParameter;
 struct SensorObjects;
 enum TBoxStatus_t : std::int32_t;
 } // namespace FG
@@ -172,6 +180,39 @@ public:
   bool getTriggerLock() const { return m_triggerLock; }
   bool skipTriggerListElement(ErrorLog* log);
   bool simulateInputTrigger(ErrorLog* log);
+
+  // ---- Online sensor functions of the server ----
+  // Each switch stores what the server accepted; the results also arrive as real-time events.
+  bool setServerOnlineParameter(const EllipseParameter& parameter, ErrorLog* log);
+  bool setServerOnlineMovementCheck(bool on, ErrorLog* log);
+  bool setServerOnlineMovementParameter(double value, ErrorLog* log);
+  bool setServerCalcSensorPosition(bool on, ErrorLog* log);
+  // The first four cameras of the calibration, then the reference points.
+  bool setServerSensorParameter(double a, double b, double c, double d, const Cal::Calibration* calibration,
+                                const std::vector<BaPoint3d<double>>& refPoints, bool flag, ErrorLog* log);
+  bool setServerAdjustRefShutter(bool on, ErrorLog* log);
+  bool setServerShutterParameter(double a, double b, double c, double d, ErrorLog* log);
+  bool getShutterTimeAdjustment(bool* first, bool* second, Time* time, FG::ShutterAdjustError_t* error,
+                                ErrorLog* log);
+  bool getOnlineMovementInfo(FG::MovementInformation* info, ErrorLog* log);
+  bool setServerRefPointIdentification(bool on, ErrorLog* log);
+  bool setServerRefPointIdParameter(const std::vector<FG::RefPointIdParameter>& parameters, ErrorLog* log);
+  bool setServerCalPositionCheck(bool on, ErrorLog* log);
+  bool setServerCalReferencePoints(std::uint32_t value, const std::vector<BaPoint2d<double>>& points, ErrorLog* log);
+  bool setServerCalPositionParameter(const FG::CalPositionParams& params, ErrorLog* log);
+  bool getServerCalPositionInfo(FG::CalPositionInfo* info, ErrorLog* log);
+  bool isOnlineMovementActive() const { return m_onlineMovement; }
+  bool isCalcSensorPositionActive() const { return m_sensorPositionCalculation; }
+  bool isAdjustRefShutterActive() const { return m_referenceShutterAdjustment; }
+  bool isProbeIdentificationActive() const { return m_probeIdentification; }
+  bool isCalPositionCheckActive() const { return m_calPositionCheck; }
+  // The sensor online data the application keeps here.
+  void setSensorOnlineData(const Time& time, const FG::SensorPosition& position,
+                           const std::vector<BaPoint3d<double>>& points,
+                           const std::vector<std::vector<BaVec2d<double>>>& imagePoints);
+  // False, with the outputs untouched, before the first setSensorOnlineData.
+  bool getSensorOnlineData(Time* time, FG::SensorPosition* position, std::vector<BaPoint3d<double>>* points,
+                           std::vector<std::vector<BaVec2d<double>>>* imagePoints) const;
 
 private:
   friend class GrabberTestAccess;

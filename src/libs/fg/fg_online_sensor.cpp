@@ -4,6 +4,8 @@
 #include "KybCalibration.h"
 #include "fg_bytes.h"
 #include "fg_ref_point_id.h"
+#include "KybGrabber.h"
+#include "ellipse_parameter.h"
 #include "kyb_error.h"
 
 #include <algorithm>
@@ -122,3 +124,181 @@ std::array<char, SHUTTER_PARAMETER_RECORD_SIZE> shutterParameterRecord(double a,
 }
 
 } // namespace Kyb::FG
+
+namespace Kyb
+{
+namespace
+{
+constexpr std::int32_t onlineParameterFunction = 110;
+constexpr std::int32_t movementCheckFunction = 111;
+constexpr std::int32_t movementParameterFunction = 112;
+constexpr std::int32_t sensorPositionFunction = 113;
+constexpr std::int32_t refPointsFunction = 114;
+constexpr std::int32_t sensorParameterFunction = 115;
+constexpr std::int32_t adjustRefShutterFunction = 116;
+constexpr std::int32_t shutterParameterFunction = 117;
+constexpr std::int32_t shutterAdjustmentFunction = 118;
+constexpr std::int32_t movementInfoFunction = 119;
+constexpr std::int32_t refPointIdentificationFunction = 191;
+constexpr std::int32_t refPointIdParameterFunction = 192;
+constexpr std::int32_t calPositionCheckFunction = 195;
+constexpr std::int32_t calReferencePointsFunction = 196;
+constexpr std::int32_t calPositionParameterFunction = 197;
+constexpr std::int32_t calPositionInfoFunction = 198;
+
+void requireInitializedServer(const Grabber& grabber, const char* operation)
+{
+  if (!grabber.isInitialized())
+    throw ProgError(operation, "fg_online_sensor", __LINE__, "Server is not initialized!");
+}
+
+// Switches one online function; active follows what the server accepted.
+bool switchOnlineFunction(Grabber& grabber, std::int32_t function, bool on, bool* active, ErrorLog* log)
+{
+  const char request[1]{static_cast<char>(on)};
+  if (!grabber.callServer(function, request, {}, log))
+    return false;
+  *active = on;
+  return true;
+}
+} // namespace
+
+
+bool Grabber::setServerOnlineParameter(const EllipseParameter& parameter, ErrorLog* log)
+{
+  requireInitializedServer(*this, "Kyb::Grabber::setServerOnlineParameter");
+  const EllipseParameter::Bytes bytes = parameter.toBytes();
+  return callServer(onlineParameterFunction, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, {}, log);
+}
+
+bool Grabber::setServerOnlineMovementCheck(bool on, ErrorLog* log)
+{
+  requireInitializedServer(*this, "Kyb::Grabber::setServerOnlineMovementCheck");
+  return switchOnlineFunction(*this, movementCheckFunction, on, &m_onlineMovement, log);
+}
+
+bool Grabber::setServerOnlineMovementParameter(double value, ErrorLog* log)
+{
+  requireInitializedServer(*this, "Kyb::Grabber::setServerOnlineMovementParameter");
+  char request[8];
+  FG::putValue(request, value);
+  return callServer(movementParameterFunction, request, {}, log);
+}
+
+bool Grabber::setServerCalcSensorPosition(bool on, ErrorLog* log)
+{
+  requireInitializedServer(*this, "Kyb::Grabber::setServerCalcSensorPosition");
+  return switchOnlineFunction(*this, sensorPositionFunction, on, &m_sensorPositionCalculation, log);
+}
+
+bool Grabber::setServerSensorParameter(double a, double b, double c, double d, const Cal::Calibration* calibration,
+                                       const std::vector<BaPoint3d<double>>& refPoints, bool flag, ErrorLog* log)
+{
+  requireInitializedServer(*this, "Kyb::Grabber::setServerSensorParameter");
+  if (!callServer(sensorParameterFunction, FG::sensorParameterRecord(a, b, c, d, *calibration, flag), {}, log))
+    return false;
+  return callServer(refPointsFunction, FG::refPointBlock(refPoints), {}, log);
+}
+
+bool Grabber::setServerAdjustRefShutter(bool on, ErrorLog* log)
+{
+  requireInitializedServer(*this, "Kyb::Grabber::setServerAdjustRefShutter");
+  return switchOnlineFunction(*this, adjustRefShutterFunction, on, &m_referenceShutterAdjustment, log);
+}
+
+bool Grabber::setServerShutterParameter(double a, double b, double c, double d, ErrorLog* log)
+{
+  requireInitializedServer(*this, "Kyb::Grabber::setServerShutterParameter");
+  return callServer(shutterParameterFunction, FG::shutterParameterRecord(a, b, c, d), {}, log);
+}
+
+bool Grabber::getShutterTimeAdjustment(bool* first, bool* second, Time* time, FG::ShutterAdjustError_t* error,
+                                       ErrorLog* log)
+{
+  requireInitializedServer(*this, "Kyb::Grabber::getShutterTimeAdjustment");
+  char reply[24]{};
+  if (!callServer(shutterAdjustmentFunction, {}, reply, log))
+    return false;
+  double seconds;
+  std::int32_t code;
+  FG::takeValue(reply + 8, &seconds);
+  FG::takeValue(reply + 16, &code);
+  *first = reply[0] != 0;
+  *second = reply[1] != 0;
+  *time = Time(seconds);
+  *error = static_cast<FG::ShutterAdjustError_t>(code);
+  return true;
+}
+
+bool Grabber::getOnlineMovementInfo(FG::MovementInformation* info, ErrorLog* log)
+{
+  requireInitializedServer(*this, "Kyb::Grabber::getOnlineMovementInfo");
+  return callServer(movementInfoFunction, {}, info->bytes, log);
+}
+
+bool Grabber::setServerRefPointIdentification(bool on, ErrorLog* log)
+{
+  requireInitializedServer(*this, "Kyb::Grabber::setServerRefPointIdentification");
+  return switchOnlineFunction(*this, refPointIdentificationFunction, on, &m_probeIdentification, log);
+}
+
+bool Grabber::setServerRefPointIdParameter(const std::vector<FG::RefPointIdParameter>& parameters, ErrorLog* log)
+{
+  requireInitializedServer(*this, "Kyb::Grabber::setServerRefPointIdParameter");
+  return callServer(refPointIdParameterFunction, FG::refPointIdParameterBlock(parameters), {}, log);
+}
+
+bool Grabber::setServerCalPositionCheck(bool on, ErrorLog* log)
+{
+  requireInitializedServer(*this, "Kyb::Grabber::setServerCalPositionCheck");
+  return switchOnlineFunction(*this, calPositionCheckFunction, on, &m_calPositionCheck, log);
+}
+
+bool Grabber::setServerCalReferencePoints(std::uint32_t value, const std::vector<BaPoint2d<double>>& points,
+                                          ErrorLog* log)
+{
+  return callServer(calReferencePointsFunction, FG::calRefPointBlock(value, points), {}, log);
+}
+
+bool Grabber::setServerCalPositionParameter(const FG::CalPositionParams& params, ErrorLog* log)
+{
+  requireInitializedServer(*this, "Kyb::Grabber::setServerCalPositionParameter");
+  char request[FG::CalPositionParams::SIZE]{};
+  params.toBytes(request);
+  return callServer(calPositionParameterFunction, request, {}, log);
+}
+
+bool Grabber::getServerCalPositionInfo(FG::CalPositionInfo* info, ErrorLog* log)
+{
+  requireInitializedServer(*this, "Kyb::Grabber::getServerCalPositionInfo");
+  char reply[FG::CalPositionInfo::SIZE]{};
+  if (!callServer(calPositionInfoFunction, {}, reply, log))
+    return false;
+  info->fromBytes(reply);
+  return true;
+}
+
+void Grabber::setSensorOnlineData(const Time& time, const FG::SensorPosition& position,
+                                  const std::vector<BaPoint3d<double>>& points,
+                                  const std::vector<std::vector<BaVec2d<double>>>& imagePoints)
+{
+  m_sensorOnlineDataValid = true;
+  m_sensorOnlineTime = time;
+  m_sensorOnlinePosition = position;
+  m_sensorOnlinePoints = points;
+  m_sensorOnlineImagePoints = imagePoints;
+}
+
+bool Grabber::getSensorOnlineData(Time* time, FG::SensorPosition* position, std::vector<BaPoint3d<double>>* points,
+                                  std::vector<std::vector<BaVec2d<double>>>* imagePoints) const
+{
+  if (!m_sensorOnlineDataValid)
+    return false;
+  *time = m_sensorOnlineTime;
+  *position = m_sensorOnlinePosition;
+  *points = m_sensorOnlinePoints;
+  *imagePoints = m_sensorOnlineImagePoints;
+  return true;
+}
+
+} // namespace Kyb

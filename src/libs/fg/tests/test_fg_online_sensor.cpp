@@ -4,6 +4,7 @@
 #include "KybCalibration.h"
 #include "fg_bytes.h"
 #include "fg_ref_point_id.h"
+#include "fg_sensor_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,105 @@ TEST(OnlineSensorRecords, ShutterParametersInArgumentOrder)
   const auto record = FG::shutterParameterRecord(1.0, 2.0, 3.0, 4.0);
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(valueAt<double>(record.data(), 8 * i), i + 1.0);
+}
+
+} // namespace
+
+namespace
+{
+using namespace FGTest;
+
+using OnlineSensorRemote = GrabberTest;
+
+TEST_F(OnlineSensorRemote, SwitchesFollowWhatTheServerAccepted)
+{
+  start(QStringLiteral("111 @1 code 5\n"));
+  EXPECT_FALSE(grabber->setServerOnlineMovementCheck(true, &log));
+  EXPECT_FALSE(grabber->isOnlineMovementActive());
+  ASSERT_TRUE(grabber->setServerOnlineMovementCheck(true, &log));
+  EXPECT_TRUE(grabber->isOnlineMovementActive());
+  ASSERT_TRUE(grabber->setServerCalcSensorPosition(true, &log));
+  ASSERT_TRUE(grabber->setServerAdjustRefShutter(true, &log));
+  ASSERT_TRUE(grabber->setServerRefPointIdentification(true, &log));
+  ASSERT_TRUE(grabber->setServerCalPositionCheck(false, &log));
+  EXPECT_TRUE(grabber->isCalcSensorPositionActive() && grabber->isAdjustRefShutterActive() &&
+              grabber->isProbeIdentificationActive());
+  EXPECT_FALSE(grabber->isCalPositionCheckActive());
+  EXPECT_EQ(finish(), (QStringList{QStringLiteral("111 1 01"), QStringLiteral("111 1 01"), QStringLiteral("113 1 01"),
+                                   QStringLiteral("116 1 01"), QStringLiteral("191 1 01"), QStringLiteral("195 1 00")}));
+}
+
+TEST_F(OnlineSensorRemote, SensorParametersThenReferencePoints)
+{
+  start(QStringLiteral("114 @2 code 6\n"));
+  Cal::Calibration calibration("s.cal");
+  addCamera(calibration, 100, true);
+  ASSERT_TRUE(grabber->setServerSensorParameter(1, 2, 3, 4, &calibration, {}, true, &log));
+  EXPECT_FALSE(grabber->setServerSensorParameter(1, 2, 3, 4, &calibration, {{1, 2, 3, 9}}, false, &log));
+  const QStringList requests = finish();
+  ASSERT_EQ(requests.size(), 4);
+  EXPECT_EQ(requests[0], requestLine(115, FG::sensorParameterRecord(1, 2, 3, 4, calibration, true)));
+  EXPECT_EQ(requests[1], QStringLiteral("114 4 00000000"));
+  EXPECT_EQ(requests[3], requestLine(114, FG::refPointBlock({{1, 2, 3, 9}})));
+}
+
+TEST_F(OnlineSensorRemote, RepliesReachTheCaller)
+{
+  FG::CalPositionInfo info;
+  info.angle = 0.5;
+  info.tiltStatus = 1;
+  char infoBytes[FG::CalPositionInfo::SIZE]{};
+  info.toBytes(infoBytes);
+  start(QStringLiteral("118 record 0001000000000000 9a9999999999893f 03000000\n198 record %1\n119 record %2\n")
+            .arg(hexOf(infoBytes), QString(112, QLatin1Char('7'))));
+  bool first = true;
+  bool second = false;
+  Time time;
+  FG::ShutterAdjustError_t error{};
+  ASSERT_TRUE(grabber->getShutterTimeAdjustment(&first, &second, &time, &error, &log));
+  EXPECT_FALSE(first);
+  EXPECT_TRUE(second);
+  EXPECT_EQ(time, Time(0, 12500));
+  EXPECT_EQ(static_cast<int>(error), 3);
+  FG::CalPositionInfo received;
+  ASSERT_TRUE(grabber->getServerCalPositionInfo(&received, &log));
+  EXPECT_EQ(received.angle, 0.5);
+  EXPECT_EQ(received.tiltStatus, 1);
+  FG::MovementInformation movement;
+  ASSERT_TRUE(grabber->getOnlineMovementInfo(&movement, &log));
+  EXPECT_EQ(static_cast<unsigned char>(movement.bytes[55]), 0x77);
+  ASSERT_TRUE(grabber->setServerCalReferencePoints(7, {{1, 2, 10}, {3, 4, 11}, {5, 6, 12}}, &log));
+  ASSERT_TRUE(grabber->setServerShutterParameter(1, 2, 3, 4, &log));
+  const QStringList requests = finish();
+  ASSERT_EQ(requests.size(), 5);
+  EXPECT_EQ(requests[3], requestLine(196, FG::calRefPointBlock(7, {{1, 2, 10}, {3, 4, 11}, {5, 6, 12}})));
+  EXPECT_EQ(requests[4], requestLine(117, FG::shutterParameterRecord(1, 2, 3, 4)));
+}
+
+TEST(OnlineSensorData, KeptUntilReplaced)
+{
+  Grabber grabber{QString()};
+  Time time(5, 6);
+  FG::SensorPosition position;
+  std::vector<BaPoint3d<double>> points{{1, 2, 3, 4}};
+  std::vector<std::vector<BaVec2d<double>>> imagePoints{{{1, 2}}};
+  EXPECT_FALSE(grabber.getSensorOnlineData(&time, &position, &points, &imagePoints));
+  EXPECT_EQ(points.size(), 1u);
+  position.value1 = 42;
+  grabber.setSensorOnlineData(Time(7, 8), position, {}, {{}, {{3, 4}}});
+  ASSERT_TRUE(grabber.getSensorOnlineData(&time, &position, &points, &imagePoints));
+  EXPECT_EQ(time, Time(7, 8));
+  EXPECT_EQ(position.value1, 42);
+  EXPECT_TRUE(points.empty());
+  ASSERT_EQ(imagePoints.size(), 2u);
+  EXPECT_EQ(imagePoints[1][0].y, 4.0);
+}
+
+TEST(OnlineSensorDeathTest, SwitchesNeedAnInitialisedServer)
+{
+  Grabber grabber{QString()};
+  ErrorLog log;
+  EXPECT_DEATH(grabber.setServerOnlineMovementCheck(true, &log), "Internal program error: Server is not initialized!");
 }
 
 } // namespace
