@@ -177,9 +177,11 @@ bool Server::serveCalls(std::string* error)
     int status = answer.hasStatus ? answer.status : 0;
     int code = 0;
     if (status == 0) {
-      code = answerFromModel(function, request, &record);
+      // A scripted record replaces the model's answer.
       if (answer.hasRecord)
         record = answer.record;
+      else
+        code = answerFromModel(function, request, &record);
       if (answer.hasCode)
         code = answer.code;
     }

@@ -50,6 +50,7 @@ struct Answer
 //   <function> [@<call>] close | hang | exit
 //   <function> [@<call>] video <code> <value>
 //   <function> [@<call>] thread <code> <tag> [<hex bytes>]
+// A record replaces the image model's answer (and its result code).
 // A push waits for the client's acknowledgement unless "noack" ends its line;
 // the asynchronous error (video code 85) never has one.
 // Numbers take a 0x prefix; hex bytes may be split by blanks. Function 65535

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -137,3 +138,9 @@ inline bool processEventsUntil(const std::function<bool()>& condition, int milli
 }
 
 } // namespace FGTest
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& text, std::ostream* stream)
+{
+  *stream << '"' << text.toStdString() << '"';
+}

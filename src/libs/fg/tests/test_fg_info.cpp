@@ -1,4 +1,5 @@
 #include "fg_info.h"
+#include "fg_grabber_support.h"
 
 #include "kyb_camera_type.h"
 
@@ -126,4 +127,60 @@ TEST(SensorInfo, DriverNames)
         << type;
 }
 
+} // namespace
+
+namespace
+{
+class FGInfoQueryTest : public FGTest::GrabberTest
+{
+};
+
+// Every reply carries 11, 22, 33, 44 and the time 5 s 6 µs; each query picks its word.
+TEST_F(FGInfoQueryTest, ExtendedQueriesPlaceTheirArgumentsAndPickTheirReplyWord)
+{
+  const QString reply = FGTest::wordsHex({11, 22, 33, 44, 5, 6});
+  QString scenario;
+  for (int function = 25; function <= 30; ++function)
+    scenario += QStringLiteral("%1 record %2\n").arg(function).arg(reply);
+  start(scenario);
+  Kyb::Time time;
+  unsigned int fps = 0, resolution = 0, images = 0, fastFps = 0, fastImages = 0;
+  EXPECT_TRUE(grabber->getMaxShutterTimeByFPS(1, 2, &time, &log));
+  EXPECT_TRUE(grabber->getMaxFPS(3, &fps, &log));
+  EXPECT_TRUE(grabber->getMaxResolution(4, &resolution, &log));
+  EXPECT_TRUE(grabber->getMaxImagesInMemory(5, 6, &images, &log));
+  EXPECT_TRUE(grabber->getFastSnapLimitFPS(7, &fastFps, &log));
+  EXPECT_TRUE(grabber->getFastSnapMaxImagesInMemory(8, 9, &fastImages, &log));
+  EXPECT_EQ(time.getSec(), 5u);
+  EXPECT_EQ(time.getUSec(), 6u);
+  EXPECT_EQ(fps, 33u);
+  EXPECT_EQ(resolution, 22u);
+  EXPECT_EQ(images, 44u);
+  EXPECT_EQ(fastFps, 33u);
+  EXPECT_EQ(fastImages, 44u);
+  auto request = [](int function, std::initializer_list<std::uint32_t> words) {
+    return QStringLiteral("%1 24 %2").arg(function).arg(FGTest::wordsHex(words));
+  };
+  EXPECT_EQ(finish(), (QStringList{request(25, {0, 2, 1, 0, 0, 0}), request(26, {0, 3, 0, 0, 0, 0}),
+                                   request(27, {0, 0, 4, 0, 0, 0}), request(28, {5, 6, 0, 0, 0, 0}),
+                                   request(29, {0, 7, 0, 0, 0, 0}), request(30, {8, 9, 0, 0, 0, 0})}));
+}
+
+TEST_F(FGInfoQueryTest, RefusedQueryLeavesTheOutputUntouched)
+{
+  start(QStringLiteral("26 status 21\n"));
+  unsigned int fps = 77;
+  EXPECT_FALSE(grabber->getMaxFPS(3, &fps, &log));
+  EXPECT_EQ(fps, 77u);
+  EXPECT_TRUE(log.getLog().contains(QStringLiteral("can't open frame grabber device!"))) << log.getLog().toStdString();
+  finish();
+}
+
+TEST(FGInfoQueryDeathTest, QueriesNeedAnInitialisedServer)
+{
+  Kyb::Grabber grabber{QString()};
+  Kyb::ErrorLog log;
+  unsigned int fps = 0;
+  EXPECT_DEATH(grabber.getMaxFPS(0, &fps, &log), "Internal program error: Server is not initialized!");
+}
 } // namespace
