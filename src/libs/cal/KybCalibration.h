@@ -638,7 +638,16 @@ public:
   // The thinning distance that leaves at most maxPoints candidates; count
   // receives how many remain.
   double computeThinningDistance(unsigned int maxPoints, unsigned int& count) const;
-  void applyIdenticalPoints(const std::map<int, int>& identicalPoints);
+  // Maps this calibration's uncoded and ellipse feature points to the ids of
+  // the single reference point within maxDistance of their transformed
+  // position, and every other point that is neither coded nor a pass point to
+  // a fresh id from firstNewId on.
+  void findIdenticalPoints(const Transformation& transformation, const std::vector<const Calibration*>& references,
+                           const std::vector<BaPoint3d<double>>& points, double maxDistance, bool corrected,
+                           const std::vector<bool>& referenceCorrected, std::map<unsigned int, unsigned int>* mapping,
+                           unsigned int* firstNewId) const;
+  // Renames points by the mapping everywhere they are named; ids may be exchanged.
+  void applyIdenticalPoints(const std::map<unsigned int, unsigned int>& mapping);
 
   // Orientation.
   bool orientation(double maxPointDeviation, double maxRelativeDeviation, double bundleDeviation,

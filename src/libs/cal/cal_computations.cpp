@@ -20,8 +20,6 @@ void Calibration::reset(int, int, int, int, int, int) { KYB_PROG_ERROR(NOT_AVAIL
 
 void Calibration::markUnusedAdapters() { KYB_PROG_ERROR(NOT_AVAILABLE); }
 
-void Calibration::applyIdenticalPoints(const std::map<int, int>&) { KYB_PROG_ERROR(NOT_AVAILABLE); }
-
 // Loading calls this after the last block; the types it would recompute are
 // kept as read until the point-type rules are part of the library.
 void Calibration::checkPointTypes(bool) {}
