@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -309,6 +310,19 @@ std::vector<Candidate> thinningCandidates(const Calibration& calibration)
   return candidates;
 }
 
+// The corners of the box around the candidates; an empty list gives the
+// largest double as minimum and its negative as maximum.
+std::pair<Vec, Vec> boundingBox(const std::vector<Candidate>& candidates)
+{
+  Vec min(DBL_MAX, DBL_MAX, DBL_MAX), max(-DBL_MAX, -DBL_MAX, -DBL_MAX);
+  for (const Candidate& c : candidates)
+  {
+    min = Vec(std::min(min.x, c.position.x), std::min(min.y, c.position.y), std::min(min.z, c.position.z));
+    max = Vec(std::max(max.x, c.position.x), std::max(max.y, c.position.y), std::max(max.z, c.position.z));
+  }
+  return {min, max};
+}
+
 // Candidates by cells of the thinning distance, so that a centre meets only
 // the candidates of its own and the adjacent cells.
 class CandidateGrid
@@ -328,7 +342,7 @@ private:
 
   const std::vector<Candidate>& m_candidates;
   const double m_distanceSquared;
-  Vec m_min{DBL_MAX, DBL_MAX, DBL_MAX};
+  Vec m_min;
   double m_cell = 1.0;
   std::unordered_map<Key, std::vector<std::size_t>> m_cells;
 };
@@ -336,12 +350,8 @@ private:
 CandidateGrid::CandidateGrid(const std::vector<Candidate>& candidates, double distance)
   : m_candidates(candidates), m_distanceSquared(distance * distance)
 {
-  Vec max(-DBL_MAX, -DBL_MAX, -DBL_MAX);
-  for (const Candidate& c : candidates)
-  {
-    m_min = Vec(std::min(m_min.x, c.position.x), std::min(m_min.y, c.position.y), std::min(m_min.z, c.position.z));
-    max = Vec(std::max(max.x, c.position.x), std::max(max.y, c.position.y), std::max(max.z, c.position.z));
-  }
+  Vec max;
+  std::tie(m_min, max) = boundingBox(candidates);
   // Cells no smaller than the distance, and few enough per axis that keys do
   // not overflow.
   const double extent = std::max({max.x - m_min.x, max.y - m_min.y, max.z - m_min.z, 0.0});
@@ -492,12 +502,7 @@ double Calibration::computeThinningDistance(unsigned int maxPoints, unsigned int
     return DBL_MAX;
   }
 
-  Vec min(DBL_MAX, DBL_MAX, DBL_MAX), max(-DBL_MAX, -DBL_MAX, -DBL_MAX);
-  for (const Candidate& c : candidates)
-  {
-    min = Vec(std::min(min.x, c.position.x), std::min(min.y, c.position.y), std::min(min.z, c.position.z));
-    max = Vec(std::max(max.x, c.position.x), std::max(max.y, c.position.y), std::max(max.z, c.position.z));
-  }
+  const auto [min, max] = boundingBox(candidates);
   const double diagonal = (max - min).length();
   // Coincident candidates: no distance makes a difference, and the search
   // below would never end.
