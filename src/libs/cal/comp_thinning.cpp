@@ -111,7 +111,7 @@ Search_t BarIdentification::search(unsigned int i, const Vec& expected, double r
   int first = -1;
   for (const auto& [id, point] : m_calibration.getObjectPointContainer())
   {
-    if (point.excluded || !observedAsUncoded(m_calibration, id) || !((point.position - expected).length() <= radius))
+    if (point.excluded || !((point.position - expected).length() <= radius) || !observedAsUncoded(m_calibration, id))
       continue;
     if (first < 0)
     {
