@@ -658,6 +658,10 @@ public:
   // Object points, point types, common points and global ids.
   void computeCommonPoints();
   void freeCommonPoints();
+  bool idExistsGlobally(unsigned int id) const;
+  // Any image point (blocked and unoriented images included) or object point.
+  bool idUsedAnywhere(int id) const;
+  void changeIdGlobally(unsigned int oldId, unsigned int newId);
   void checkPointTypes(bool verbose);
 
   // Point identification and error identification.

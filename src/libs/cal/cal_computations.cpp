@@ -12,10 +12,6 @@ namespace
 constexpr char NOT_AVAILABLE[] = "orientation and bundle adjustment are not available";
 } // namespace
 
-void Calibration::computeCommonPoints() { KYB_PROG_ERROR(NOT_AVAILABLE); }
-
-void Calibration::freeCommonPoints() { KYB_PROG_ERROR(NOT_AVAILABLE); }
-
 void Calibration::reset(int, int, int, int, int, int) { KYB_PROG_ERROR(NOT_AVAILABLE); }
 
 void Calibration::markUnusedAdapters() { KYB_PROG_ERROR(NOT_AVAILABLE); }
