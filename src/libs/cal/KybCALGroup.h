@@ -53,6 +53,11 @@ public:
   bool hasBackImages() const { return !m_backImages.empty(); }
   void clearBackImages() { m_backImages.clear(); }
 
+  // Start values of coded object points by linear intersection; the number of
+  // points created.
+  int computeCodedObjectPoints(double maxError, double thickness);
+  int computeCodedObjectPointsRobust(double rejectDistance, double thickness);
+
   // Groups of one orientation are visited in the order they were made.
   std::uint64_t getCreationSequence() const { return m_creationSequence; }
 

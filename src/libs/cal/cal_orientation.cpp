@@ -1,15 +1,11 @@
-// The orientation work object: attachment, groups, the run with its
-// preparation and its end, and the checks of single images and points.
+// The orientation work object: attachment and groups; the duplicate check of
+// one image and the preparation of a calibration for an orientation.
 #include "KybCALGroup.h"
 #include "KybCALImage.h"
 #include "KybCALIterator.h"
 #include "cal_orientation_log.h"
 
 #include "kyb_error.h"
-#include "kyb_time.h"
-
-#include <cmath>
-#include <memory>
 
 namespace Kyb::Cal
 {
@@ -17,20 +13,6 @@ using namespace OrientationNS;
 
 const double Orientation::HINSKEN_CAMERAS_HORIZTONTAL[8] = {0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0};
 const double Orientation::HINSKEN_CAMERAS_VERTICAL[8] = {-0.5, 0.5, 0.5, -0.5, -0.5, 0.5, 0.5, -0.5};
-
-namespace
-{
-// Two coded marks closer than this are taken for one mark measured twice.
-constexpr double DUPLICATE_DISTANCE = 5.0;
-constexpr unsigned int MIN_IMAGE_POINTS = 5;
-
-bool usableCoded(const ImagePoint& point) { return point.type == ImagePoint::CODED && !point.blocked; }
-
-double pixelDistance(const ImagePoint& a, const ImagePoint& b)
-{
-  return std::hypot(a.position.x - b.position.x, a.position.y - b.position.y);
-}
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Attachment and groups
@@ -150,7 +132,7 @@ void Calibration::preparePreOrientation(bool resetCameras)
     unsigned int coded = 0;
     for (const auto& [id, point] : image->getPointContainer())
       coded += point.type == ImagePoint::CODED ? 1 : 0;
-    if (coded < MIN_IMAGE_POINTS)
+    if (coded < MIN_MARKS)
       image->setBlocked(true);
   });
 }
