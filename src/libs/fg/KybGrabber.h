@@ -52,6 +52,9 @@ class SensorControllerCommands;
 class RefPointIdParameter;
 struct SensorObjects;
 enum TBoxStatus_t : std::int32_t;
+enum CameraTypes_t : std::int32_t;
+// How the server triggers the cameras; the values are the server's.
+enum TriggerMode_t : std::int32_t;
 } // namespace FG
 
 // The one object through which the system uses image acquisition: it owns the
@@ -153,6 +156,78 @@ public:
   bool getFastSnapLimitFPS(unsigned int a, unsigned int* fps, ErrorLog* log);
   bool getFastSnapMaxImagesInMemory(unsigned int a, unsigned int b, unsigned int* images, ErrorLog* log);
 
+  // Shutter times. The limit kinds: camera images, measurements (narrowed for
+  // some sensors), the highest the hardware takes, reference exposures.
+  enum LimitShutter_t
+  {
+    LIMIT_CAMERA = 0,
+    LIMIT_MEASUREMENT = 1,
+    LIMIT_EXTENDED = 2,
+    LIMIT_REFERENCE = 3
+  };
+  bool areShutterAvailable() const;
+  static Time getCorrectedMinShutterTime(FG::DriverType_t driver, LimitShutter_t kind, FG::CameraTypes_t cameraType,
+                                         const Time& minimum);
+  static Time getCorrectedMaxShutterTime(FG::DriverType_t driver, LimitShutter_t kind, const Time& maximum);
+  Time getMinShutterTime(LimitShutter_t kind) const;
+  Time getMaxShutterTime(LimitShutter_t kind) const;
+  Time getDefaultShutterTime(LimitShutter_t kind) const;
+  Time getTolvikCorrectedShutterTime(const Time& exposure, LimitShutter_t kind) const;
+  bool getShutterTime(Time* exposure, ErrorLog* log);
+  bool setShutterTime(const Time& exposure, ErrorLog* log);
+  // Searches the exposure that puts the brightest pixel of the window between
+  // lower and upper; the probes run at factor times the exposure. 0 when none does.
+  bool computeShutterTime(const Camera& camera, const BaVec2d<unsigned int>& corner1,
+                          const BaVec2d<unsigned int>& corner2, const Time& start, double factor, unsigned int lower,
+                          unsigned int upper, LimitShutter_t kind, Time* exposure, ErrorLog* log);
+  bool readMaxGrayValue(const Camera& camera, const BaVec2d<unsigned int>& corner1,
+                        const BaVec2d<unsigned int>& corner2, const Time& exposure, unsigned int* gray,
+                        ErrorLog* log);
+
+  // Live video and drawing: the server draws into shared memory the caller owns.
+  bool setLutTables(unsigned int board, const unsigned int* table1, const unsigned int* table2,
+                    const unsigned int* table3, const unsigned int* table4, ErrorLog* log, bool flag);
+  bool setZoom(const BaVec2d<double>& source1, const BaVec2d<double>& source2, const BaVec2d<unsigned int>& offset,
+               const BaVec2d<unsigned int>& size, unsigned int lineLength, unsigned int board, ErrorLog* log);
+  bool setDrawSharedMemory(const ExtModule::SharedMemory& memory, unsigned int board, ErrorLog* log);
+  bool deleteDrawSharedMemory(unsigned int board, ErrorLog* log);
+  bool drawOnlineImage(unsigned int board, ErrorLog* log);
+  bool getLiveVideo(const ExtModule::SharedMemory& memory, const BaVec2d<double>& source1,
+                    const BaVec2d<double>& source2, const BaVec2d<unsigned int>& size, unsigned int board,
+                    ErrorLog* log);
+  bool startLiveVideo(const std::vector<Camera>& cameras, ErrorLog* log);
+  bool clearLiveVideos(const std::vector<Camera>& cameras, ErrorLog* log);
+  bool stopLiveVideo(ErrorLog* log);
+  bool getNumImagesLiveVideo(std::vector<unsigned int>* counts, ErrorLog* log);
+  bool resetNumImagesLiveVideo(ErrorLog* log);
+  bool isLiveVideoRunning() const { return m_liveVideoRunning; }
+
+  // Snap series, external trigger and sequence mode. Buffers are taken from
+  // the first snap buffer upward and freed before returning.
+  bool multiSnapImages(const std::vector<Camera>& cameras, bool firstFlag, const std::vector<QString>& names,
+                       std::vector<Image*>* images, ErrorLog* log, bool secondFlag);
+  bool setupSnapImagesExtTrigger(const std::vector<Camera>& cameras, unsigned int imagesPerCamera, bool flag,
+                                 FG::TriggerMode_t mode, const std::vector<QString>& directories, ErrorLog* log);
+  bool getNumActualImagesExtTrigger(std::vector<unsigned int>* counts, ErrorLog* log);
+  bool fetchSnapBuffersExtTrigger(unsigned int cameras, unsigned int imagesPerCamera, unsigned int firstBuffer,
+                                  unsigned int* fetched, ErrorLog* log, bool flag);
+  bool fetchSnapImagesExtTrigger(unsigned int cameras, unsigned int imagesPerCamera,
+                                 std::vector<std::vector<Image*>>* images, ErrorLog* log, bool flag);
+  bool fetchSnapImagesExtTrigger(unsigned int* number, ErrorLog* log);
+  bool setSaveOffset(unsigned int offset, ErrorLog* log);
+  unsigned int getSaveOffset() const { return m_saveOffset; }
+  unsigned int getNumberADChannels() const { return m_numberOfADChannels; }
+  bool startSequenceMode(const std::vector<Camera>& cameras, const std::vector<Time>& shutters,
+                         const std::vector<unsigned int>& repeats, ErrorLog* log);
+  bool stopSequenceMode(ErrorLog* log);
+  bool allocateSequenceBuffer(unsigned int images, ErrorLog* log);
+  bool allocateSequenceBufferImageList(unsigned int buffer, ErrorLog* log);
+  bool releaseSequenceModeImages(ErrorLog* log);
+  bool getNumImagesSequenceMode(std::vector<unsigned int>* counts, bool* error, ErrorLog* log);
+  bool fetchSequenceModeImages(const std::vector<QString>& directories, unsigned int* number, ErrorLog* log);
+  bool fetchSequenceModeImages(unsigned int cameras, unsigned int imagesPerCamera,
+                               std::vector<std::vector<Image*>>* images, ErrorLog* log, bool flag);
+
   // ---- Sensor objects: lighting, storage parameters, projector slide ----
   // Null until the initialisation created them for the connected sensor kind.
   LightGrabberObject* getLightObject() const;
@@ -219,6 +294,17 @@ private:
 
   // The type of a buffer for camera images of the initialised bit depth.
   std::uint32_t cameraBufferType() const;
+  void checkBoard(unsigned int board) const;
+  void checkBoardForDrawing(unsigned int board) const;
+  bool sendLiveVideoCameras(int function, const std::vector<Camera>& cameras, const char* operation,
+                            const char* sameBoardText, const char* tooManyText, ErrorLog* log);
+  bool isShutterTimeSettable(const Time& exposure) const;
+  bool snapMaxGrayValue(const Camera& camera, const BaVec2d<unsigned int>& corner1,
+                        const BaVec2d<unsigned int>& corner2, const Time& exposure, unsigned int* gray, ErrorLog* log);
+  bool allocateCameraBuffers(unsigned int count, ErrorLog* log);
+  void freeBuffers(unsigned int first, unsigned int count, ErrorLog* log);
+  bool fetchIntoImages(int function, unsigned int cameras, unsigned int imagesPerCamera,
+                       std::vector<std::vector<Image*>>* images, ErrorLog* log, bool flag);
   bool extendedInfo(int function, const std::uint32_t (&words)[4], std::uint32_t (*reply)[4], Time* time,
                     ErrorLog* log);
   void shutDownServer();

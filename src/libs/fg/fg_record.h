@@ -44,3 +44,20 @@ private:
 };
 
 } // namespace Kyb::FG
+
+namespace Kyb::FG
+{
+// Count replies: 192 per-camera slots, then the number of valid ones.
+inline constexpr std::size_t COUNT_SLOTS = 192;
+inline constexpr std::size_t COUNTS_RECORD_SIZE = 4 * COUNT_SLOTS + 4;
+
+// The valid counts of a count reply; the server's number is held to the slots.
+inline std::vector<unsigned int> validCounts(const Record& record)
+{
+  const std::size_t valid = std::min<std::size_t>(record.get<std::uint32_t>(4 * COUNT_SLOTS), COUNT_SLOTS);
+  std::vector<unsigned int> counts(valid);
+  for (std::size_t i = 0; i < valid; ++i)
+    counts[i] = record.get<std::uint32_t>(4 * i);
+  return counts;
+}
+} // namespace Kyb::FG
