@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -96,6 +97,24 @@ template<bool Const>
 class BasicImagePointIterator;
 class CalFileReader;
 } // namespace CalNS
+
+// Result code of the calibration computations; 0 is success.
+enum Error_t : std::int32_t
+{
+  ERROR_NONE = 0,
+  ERROR_USER_ABORT = 1,
+  ERROR_COMPUTATION_FAILED = 2,
+  ERROR_TOO_FEW_OBSERVATIONS = 3,
+  ERROR_INVALID_CONSTRAINTS = 4,
+  ERROR_INVALID_ADAPTER = 5,
+  ERROR_TOO_FEW_RAYS = 6,
+  ERROR_EXCEPTION = 7,
+  ERROR_NO_OBJECT_POINTS = 8,
+  ERROR_NO_COMMON_POINTS = 9,
+  ERROR_RESECTION_FAILED = 10,
+  ERROR_NOT_A_FEATURE_POINT = 11,
+  ERROR_TOO_FEW_MARK_RAYS = 12
+};
 
 // Kind of calibration object.
 enum Object_t : std::uint32_t
@@ -379,6 +398,11 @@ public:
   // Modes of the bundle adjustment; their meaning lies with the adjustment.
   enum BBAMode_t : std::int32_t
   {
+    BBA_ORIENTATION = 0,
+    BBA_ORIENTATION_POINTS = 1,
+    BBA_ORIENTATION_CAMERAS = 2,
+    BBA_ALL = 3,
+    BBA_FEATURE_CAMERAS = 4
   };
 
   using CameraContainer = std::map<unsigned int, Camera*>;
@@ -612,6 +636,14 @@ public:
              int otherObservationsMode);
 
   // Bundle adjustment.
+  bool bundleAdjustment(BBAMode_t mode, unsigned int reserved, unsigned int maxIterations, double temperature,
+                        bool useDependencies, bool computeErrors, double& deviation, Error_t& error,
+                        int progressMin, int progressMax);
+  bool bundleAdjustmentFreeNet(BBAMode_t mode, unsigned int reserved, unsigned int maxIterations, double temperature,
+                               double identificationTolerance, bool useDependencies, bool computeErrors,
+                               unsigned int* failedPoints, double& deviation, Error_t& error, int progressMin,
+                               int progressMax);
+  double computeBBADeviation();
 
   // Coordinate-system transformation, scale bars, thinning and identical points.
   // Thrown by the steps of transformCoordinateSystem after they appended
@@ -871,6 +903,15 @@ private:
   std::uint32_t m_trials = 0;
 };
 
+namespace BundleNS
+{
+class NormalEquation;
+struct RunPlan;
+struct Snapshot;
+} // namespace BundleNS
+
+// The bundle block adjustment of one run: attaches itself to its calibration,
+// works on it in place and is deleted after the run.
 class KYBCALIBRATION_EXPORT BundleAdjustment
 {
 public:
@@ -879,10 +920,61 @@ public:
   BundleAdjustment& operator=(const BundleAdjustment&) = delete;
   virtual ~BundleAdjustment();
 
-  Calibration* getCalibration() const { return m_calibration; }
+  Calibration* getCalibration() const { return calibration; }
+
+  bool run(Calibration::BBAMode_t mode, unsigned int reserved, unsigned int maxIterations, double temperature,
+           bool useDependencies, bool computeErrors, int progressMin, int progressMax);
+  bool runFreeNet(Calibration::BBAMode_t mode, unsigned int reserved, unsigned int maxIterations, double temperature,
+                  double identificationTolerance, bool useDependencies, bool computeErrors, unsigned int* failedPoints,
+                  int progressMin, int progressMax);
+  double getDeviation() const { return deviation; }
+  Error_t getError() const { return error; }
+  unsigned int getNumberOfUnknowns() const { return numberOfUnknowns; }
+  unsigned int getNumberOfObservations() const { return numberOfObservations; }
+
+  // The steps of a run, in the order in which it calls them; public for the
+  // engineer who checks one of them alone.
+  void setRunParameters(Calibration::BBAMode_t mode, bool useDependencies, double temperature);
+  void clearUnmodelledParameters();
+  bool checkDefinition(Error_t& error) const;
+  void supplyDatum();
+  bool numberUnknowns();
+  bool buildEquations(BundleNS::NormalEquation& equation, bool errors) const;
+  void applyCorrections(const BundleNS::NormalEquation& equation);
+  void storeErrors(const BundleNS::NormalEquation& equation);
+  double computeResiduals();
+  void removeTemporaries();
+  bool computeFreeNetStatistics(Calibration::BBAMode_t mode, unsigned int* failedPoints, int progressMin,
+                                int progressMax);
+
+  // Column of the first exterior orientation unknown of an image, -1 when the
+  // image has none in this run; the ten interior orientation columns of a camera.
+  int getImageColumn(const Image* image) const;
+  std::vector<int> getCameraColumns(const Camera* camera) const;
+  const std::vector<int>& getTemporaryObservPointIds() const { return temporaryObservPointIds; }
+  const std::vector<ScaleBar*>& getTemporaryScaleBars() const { return temporaryScaleBars; }
 
 private:
-  Calibration* m_calibration;
+  bool wellObserved(int id) const;
+  bool fail(Error_t code);
+
+  const Calibration::ObjectPointContainer* objectPoints;
+  const Calibration::ObservPointContainer* observPoints;
+  Calibration* calibration;
+  Calibration::BBAMode_t mode = Calibration::BBA_ORIENTATION;
+  bool useDependencies = false;
+  unsigned int numberOfUnknowns = 0;
+  unsigned int numberOfObservations = 0;
+  double temperature = 20.0;
+  double deviation = 0.0;
+  Error_t error = ERROR_NONE;
+  std::vector<int> temporaryObservPointIds;
+  std::vector<ScaleBar*> temporaryScaleBars;
+  // Observation points that existed before a temporary axis observation was
+  // given to them; restored as they were when the temporaries are removed.
+  std::vector<std::pair<int, ObservPoint>> replacedObservPoints;
+  std::unique_ptr<BundleNS::RunPlan> plan;
+  std::unique_ptr<BundleNS::Snapshot> snapshot;
 };
 
 class KYBCALIBRATION_EXPORT PointIdentification

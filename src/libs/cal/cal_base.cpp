@@ -579,14 +579,6 @@ ChangeLog::Log getCalibrationTokenChangeLog()
 // Engines the calibration owns. Each one detaches itself when deleted from
 // outside, so the calibration never deletes it twice.
 
-BundleAdjustment::BundleAdjustment(Calibration* calibration) : m_calibration(calibration) {}
-
-BundleAdjustment::~BundleAdjustment()
-{
-  if (m_calibration->getBundleAdjustment() == this)
-    m_calibration->setBundleAdjustment(nullptr);
-}
-
 PointIdentification::PointIdentification(Calibration* calibration) : m_calibration(calibration) {}
 
 PointIdentification::~PointIdentification()
