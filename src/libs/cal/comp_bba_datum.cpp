@@ -30,10 +30,7 @@ BaVec3d<double> flattened(BaVec3d<double> v, unsigned int axis)
   (axis == 0 ? v.x : (axis == 1 ? v.y : v.z)) = 0.0;
   return v;
 }
-} // namespace
 
-namespace
-{
 struct Candidate
 {
   int id;
@@ -111,10 +108,11 @@ void BundleAdjustment::supplyDatum()
   const auto position = [&](int id) { return objectPoints->at(id).position; };
   const auto add = [&](unsigned int axis, const Candidate& candidate) {
     const int id = candidate.id;
+    const bool temporary =
+      std::find(temporaryObservPointIds.begin(), temporaryObservPointIds.end(), id) != temporaryObservPointIds.end();
     if (!calibration->observPointExists(id))
       calibration->createObservPoint(id, ObservPoint());
-    else if (std::none_of(replacedObservPoints.begin(), replacedObservPoints.end(),
-                          [id](const auto& entry) { return entry.first == id; }))
+    else if (!temporary)
     {
       replacedObservPoints.emplace_back(id, calibration->getObservPoint(id));
       // A blocked point would hide the temporary observation: it gets a fresh one.
