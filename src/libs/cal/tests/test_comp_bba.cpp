@@ -417,3 +417,85 @@ TEST(CompBba, RelativeDependencySharesOneOrientationPerCameraPair)
     EXPECT_NEAR((partners[i]->getAngles() - truth.angles).length(), 0.0, 1e-9) << i;
   }
 }
+
+namespace
+{
+Kyb::Cal::ObservExtOr* observeExterior(Image& image, const BaVec3d<double>& centre, const BaVec3d<double>& angles)
+{
+  auto* observation = new Kyb::Cal::ObservExtOr();
+  observation->image = &image;
+  observation->mask = 0x3F;
+  observation->prjCenter = centre;
+  observation->angles = angles;
+  observation->prjCenterWeight = {1.0, 1.0, 1.0};
+  observation->anglesWeight = {1.0, 1.0, 1.0};
+  return observation;
+}
+
+Kyb::Cal::ObservIntOr* observeInterior(Camera& camera, std::uint32_t mask, const InternalOrientation& values)
+{
+  auto* observation = new Kyb::Cal::ObservIntOr();
+  observation->camera = &camera;
+  observation->mask = mask;
+  observation->orientation = values;
+  observation->weight = values;
+  observation->weight.c = observation->weight.x0 = observation->weight.a3 = 1.0;
+  return observation;
+}
+} // namespace
+
+// True orientation observations leave the truth in place and get no residual;
+// an observed parameter outside the camera model or an observed image with a
+// fixed relative orientation cannot be expressed.
+TEST(CompBba, ObservedOrientationsTakePartInTheAdjustment)
+{
+  {
+    const auto block = makeBlock(40, true, true, true);
+    Calibration& calibration = block->calibration();
+    Image& image = *images(*block)[1];
+    const auto& truth = block->truth().images[1];
+    calibration.addObservExtOr(observeExterior(image, truth.prjCenter, truth.angles));
+    calibration.addObservIntOr(observeInterior(*calibration.getCameraById(1), 0x3, block->truth().cameras.at(1)));
+    Error_t error = Kyb::Cal::ERROR_NONE;
+    ASSERT_TRUE(adjust(*block, Calibration::BBA_ALL, error)) << error;
+    expectTruth(*block, true);
+    const Kyb::Cal::ObservExtOr& exterior = **calibration.getObservExtOrBegin();
+    EXPECT_LT(exterior.prjCenterError.length() + exterior.anglesError.length(), 1e-6);
+    EXPECT_LT(std::fabs((*calibration.getObservIntOrBegin())->error.c), 1e-6);
+  }
+  {
+    const auto block = makeBlock(40, false, false, false);
+    Calibration& calibration = block->calibration();
+    calibration.addObservIntOr(observeInterior(*calibration.getCameraById(1), 0x20, InternalOrientation())); // a3
+    Error_t error = Kyb::Cal::ERROR_NONE;
+    EXPECT_FALSE(adjust(*block, Calibration::BBA_ORIENTATION_CAMERAS, error));
+    EXPECT_EQ(error, Kyb::Cal::ERROR_INVALID_CONSTRAINTS);
+  }
+  {
+    const auto block = makeBlock(40, false, false, false);
+    Calibration& calibration = block->calibration();
+    Image& image = *images(*block)[1];
+    image.setDependencyImage(images(*block)[0]);
+    image.setDependencyMode(Image::DEPENDENCY_MODE_1);
+    calibration.addObservExtOr(observeExterior(image, image.getPrjCenter(), image.getAngles()));
+    Error_t error = Kyb::Cal::ERROR_NONE;
+    EXPECT_FALSE(adjust(*block, Calibration::BBA_ORIENTATION, error));
+    EXPECT_EQ(error, Kyb::Cal::ERROR_INVALID_CONSTRAINTS);
+  }
+}
+
+// Without oriented images there is no stored residual to average.
+TEST(CompBba, DeviationOfStoredResiduals)
+{
+  const auto block = makeBlock(30, false, false, false);
+  Calibration& calibration = block->calibration();
+  for (Image* image : images(*block))
+    for (auto it = image->getPointBegin(); it != image->getPointEnd(); ++it)
+      it->second.deviation = {0.3, 0.4};
+  EXPECT_DOUBLE_EQ(calibration.computeBBADeviation(), 0.5);
+  EXPECT_DOUBLE_EQ(calibration.getAverageError(), 0.5);
+  for (Image* image : images(*block))
+    image->setOriented(false);
+  EXPECT_EQ(calibration.computeBBADeviation(), 0.0);
+  EXPECT_EQ(calibration.getAverageError(), 0.0);
+}
