@@ -20,15 +20,6 @@ void Calibration::markUnusedAdapters() { KYB_PROG_ERROR(NOT_AVAILABLE); }
 // kept as read until the point-type rules are part of the library.
 void Calibration::checkPointTypes(bool) {}
 
-void Camera::computeEpipolarLinePoints(const BaVec3d<double>&, const BaVec3d<double>&, const Camera&,
-                                       const BaVec3d<double>&, const BaVec3d<double>&, const BaVec2d<double>&,
-                                       double, double maxPixelDistance, std::vector<BaVec2d<double>>&) const
-{
-  if (maxPixelDistance < 0.1)
-    KYB_PROG_ERROR("The max_diff_pixel is too small");
-  KYB_PROG_ERROR(NOT_AVAILABLE);
-}
-
 Intersection::Intersection(const BaVec2d<double>& imagePoint, const BaVec2d<double>& accuracyFactor,
                            const BaVec3d<double>& prjCenter, const BaVec3d<double>& angles, const Camera* camera)
   : imagePoint(imagePoint), accuracyFactor(accuracyFactor), prjCenter(prjCenter), angles(angles), camera(camera)
