@@ -2,6 +2,9 @@
 
 #include "fg_bytes.h"
 
+#include "KybCalibration.h"
+
+#include <cmath>
 #include <cstring>
 
 namespace Kyb::FG
@@ -91,6 +94,54 @@ void CalPositionInfo::fromBytes(const char* data)
   takeValue(data + 64, &tiltAngle1);
   takeValue(data + 72, &tiltAngle2);
   takeValue(data + 80, &tiltStatus);
+}
+
+double normalizedAngleDifference(double angle, double nominal)
+{
+  double difference = angle - nominal;
+  while (difference < -M_PI)
+    difference += 2.0 * M_PI;
+  while (difference > M_PI)
+    difference -= 2.0 * M_PI;
+  return difference;
+}
+
+void checkCalObjectPosition(const CalPositionParams& params, int, int tiltParameter,
+                            const std::vector<BaPoint2d<double>>& points,
+                            const std::vector<BaPoint2d<double>>& secondPoints, CalPositionInfo* info)
+{
+  using Cal::CalObject;
+  const auto type = Cal::Object_t(params.objectType);
+  info->centerStatus = info->angleStatus = info->distanceRatioStatus = info->tiltStatus = CalPositionInfo::STATUS_NOT_DETERMINED;
+  // The checks know only the real objects; the default type (4) is none of them.
+  if (params.objectType < 0 || params.objectType > std::int32_t(Cal::OBJ_CROSS2))
+    return;
+  if (CalObject::getObjectCenter(type, points, &info->center) == CalObject::POS_OK)
+    info->centerStatus = CalPositionInfo::STATUS_DETERMINED;
+  const CalObject::PosError_t angle = CalObject::getObjectAngle(type, points, &info->angle);
+  if (angle == CalObject::POS_OK)
+  {
+    info->angleStatus = CalPositionInfo::STATUS_DETERMINED;
+    info->angleDifference = normalizedAngleDifference(info->angle, params.nominalAngle);
+  }
+  else if (angle == CalObject::POS_AXES_DISAGREE)
+  {
+    info->angleStatus = CalPositionInfo::STATUS_ANGLE_NOT_DETERMINABLE;
+    info->angleDifference = 0.0;
+  }
+  if (secondPoints.empty())
+  {
+    info->distanceRatio = 1.0;
+    info->distanceRatioStatus = CalPositionInfo::STATUS_DETERMINED;
+  }
+  else if (CalObject::getDistanceRatio(type, points, secondPoints, &info->distanceRatio) == CalObject::POS_OK)
+    info->distanceRatioStatus = CalPositionInfo::STATUS_DETERMINED;
+  const CalObject::PosError_t tilt =
+      CalObject::getTiltAngles(type, points, tiltParameter, &info->tiltAngle1, &info->tiltAngle2);
+  if (tilt == CalObject::POS_OK)
+    info->tiltStatus = CalPositionInfo::STATUS_DETERMINED;
+  else if (tilt == CalObject::POS_NO_QUADS)
+    info->tiltStatus = CalPositionInfo::STATUS_TILT_NOT_DETERMINABLE;
 }
 
 } // namespace Kyb::FG

@@ -2,6 +2,7 @@
 
 #include "fg_global.h"
 
+#include "BaPoint2d.h"
 #include "BaVec2d.h"
 #include "BaVec3d.h"
 #include "math_transformation.h"
@@ -60,11 +61,17 @@ struct KYBFGRABBER_EXPORT CalPositionParams
   void toBytes(char* data) const;
 };
 
-// Result of the check of the calibration object's position. A status is
-// 1 determined, 2 not determined, 3 tilt not determinable, 4 angle not determinable.
+// Result of the check of the calibration object's position.
 struct KYBFGRABBER_EXPORT CalPositionInfo
 {
   static constexpr std::uint32_t SIZE = 88;
+  enum Status : std::int32_t
+  {
+    STATUS_DETERMINED = 1,
+    STATUS_NOT_DETERMINED = 2,
+    STATUS_TILT_NOT_DETERMINABLE = 3,
+    STATUS_ANGLE_NOT_DETERMINABLE = 4
+  };
 
   BaVec2d<double> center;
   std::int32_t centerStatus = 2;
@@ -80,6 +87,16 @@ struct KYBFGRABBER_EXPORT CalPositionInfo
   void toBytes(char* data) const;
   void fromBytes(const char* data);
 };
+
+// The angle minus the nominal angle, brought into [-pi, pi].
+KYBFGRABBER_EXPORT double normalizedAngleDifference(double angle, double nominal);
+
+// Checks the position of the calibration object from its marks in the image
+// (and, when given, against a second set of marks); the second argument is unused.
+KYBFGRABBER_EXPORT void checkCalObjectPosition(const CalPositionParams& params, int, int tiltParameter,
+                                               const std::vector<BaPoint2d<double>>& points,
+                                               const std::vector<BaPoint2d<double>>& secondPoints,
+                                               CalPositionInfo* info);
 
 // One marker of a tracker frame: its number, one image point per camera,
 // three values and one opaque 8-byte value.
