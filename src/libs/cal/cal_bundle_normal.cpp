@@ -84,8 +84,19 @@ struct NormalEquation::PointBlock
   std::vector<int> columns;
   std::vector<double> w;
   double inverse[9] = {};
-  std::vector<double> y; // inverse * W
-  double yb[3] = {};     // inverse * bp
+  double yb[3] = {}; // inverse * bp
+
+  // Y = inverse * W, three values per coupled column; computed where needed
+  // instead of kept, so that W alone grows with the points.
+  void couplingSolution(std::vector<double>& y) const
+  {
+    const std::size_t k = columns.size();
+    y.assign(3 * k, 0.0);
+    for (std::size_t slot = 0; slot < k; ++slot)
+      for (unsigned int s = 0; s < 3; ++s)
+        y[3 * slot + s] = inverse[3 * s] * w[3 * slot] + inverse[3 * s + 1] * w[3 * slot + 1] +
+                          inverse[3 * s + 2] * w[3 * slot + 2];
+  }
 
   double* coupling(int column)
   {
@@ -232,12 +243,6 @@ bool NormalEquation::eliminatePoints()
   {
     if (!invertSymmetric3(block.npp, block.inverse))
       return false;
-    const std::size_t k = block.columns.size();
-    block.y.assign(3 * k, 0.0);
-    for (std::size_t slot = 0; slot < k; ++slot)
-      for (unsigned int s = 0; s < 3; ++s)
-        for (unsigned int t = 0; t < 3; ++t)
-          block.y[3 * slot + s] += block.inverse[3 * s + t] * block.w[3 * slot + t];
     for (unsigned int s = 0; s < 3; ++s)
       block.yb[s] = block.inverse[3 * s] * block.bp[0] + block.inverse[3 * s + 1] * block.bp[1] +
                     block.inverse[3 * s + 2] * block.bp[2];
@@ -258,9 +263,11 @@ void NormalEquation::reduce(unsigned int threads)
         block.w[3 * a] * block.yb[0] + block.w[3 * a + 1] * block.yb[1] + block.w[3 * a + 2] * block.yb[2];
 
   runParallel(threads, [&](unsigned int t) {
+    std::vector<double> y;
     for (const PointBlock& block : blocks)
     {
       const std::size_t k = block.columns.size();
+      block.couplingSolution(y);
       for (std::size_t a = 0; a < k; ++a)
       {
         const auto i = static_cast<std::size_t>(block.columns[a]);
@@ -270,7 +277,7 @@ void NormalEquation::reduce(unsigned int threads)
         double* sRow = &s[i * r];
         for (std::size_t b = a; b < k; ++b)
         {
-          const double* yb = &block.y[3 * b];
+          const double* yb = &y[3 * b];
           sRow[block.columns[b]] -= wa[0] * yb[0] + wa[1] * yb[1] + wa[2] * yb[2];
         }
       }
@@ -356,13 +363,13 @@ bool NormalEquation::solve()
     if (blockIndex[b] < 0)
       continue;
     const PointBlock& block = blocks[static_cast<unsigned int>(blockIndex[b])];
+    double coupled[3] = {0.0, 0.0, 0.0};
+    for (std::size_t a = 0; a < block.columns.size(); ++a)
+      for (unsigned int t = 0; t < 3; ++t)
+        coupled[t] += block.w[3 * a + t] * reducedSolution[static_cast<unsigned int>(block.columns[a])];
     for (unsigned int t = 0; t < 3; ++t)
-    {
-      double v = block.yb[t];
-      for (std::size_t a = 0; a < block.columns.size(); ++a)
-        v -= block.y[3 * a + t] * reducedSolution[static_cast<unsigned int>(block.columns[a])];
-      x[3 * b + t] = v;
-    }
+      x[3 * b + t] = block.yb[t] - (block.inverse[3 * t] * coupled[0] + block.inverse[3 * t + 1] * coupled[1] +
+                                    block.inverse[3 * t + 2] * coupled[2]);
   }
   solved = true;
   return true;
@@ -440,12 +447,14 @@ bool NormalEquation::solveErrors()
     work += std::uint64_t(block.columns.size()) * block.columns.size() * 3;
   const unsigned int threads = workers(work);
   runParallel(threads, [&](unsigned int t) {
+    std::vector<double> y;
     for (unsigned int b = t; b < pointBlocks; b += threads)
     {
       if (blockIndex[b] < 0)
         continue;
       const PointBlock& block = blocks[static_cast<unsigned int>(blockIndex[b])];
       const std::size_t k = block.columns.size();
+      block.couplingSolution(y);
       for (unsigned int u = 0; u < 3; ++u)
       {
         double q = block.inverse[4 * u];
@@ -454,8 +463,8 @@ bool NormalEquation::solveErrors()
           const double* row = &inverse[static_cast<std::size_t>(block.columns[a]) * r];
           double v = 0.0;
           for (std::size_t c = 0; c < k; ++c)
-            v += row[block.columns[c]] * block.y[3 * c + u];
-          q += block.y[3 * a + u] * v;
+            v += row[block.columns[c]] * y[3 * c + u];
+          q += y[3 * a + u] * v;
         }
         variances[3 * b + u] = varianceFactor * q;
       }

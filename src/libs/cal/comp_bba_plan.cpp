@@ -67,8 +67,7 @@ bool cameraOfRun(const Camera& camera, Calibration::BBAMode_t mode)
   return !camera.isBlocked() && camera.isFeature() == (mode == Calibration::BBA_FEATURE_CAMERAS);
 }
 
-const ObjectPoint* usableObjectPoint(const Calibration& calibration, Calibration::BBAMode_t mode, int id,
-                                     const ImagePoint& point)
+const ObjectPoint* usableObjectPoint(const RunPlan& plan, Calibration::BBAMode_t mode, int id, const ImagePoint& point)
 {
   if (point.blocked || point.outlier)
     return nullptr;
@@ -79,12 +78,12 @@ const ObjectPoint* usableObjectPoint(const Calibration& calibration, Calibration
   }
   else if (point.type != ImagePoint::CODED && point.type != ImagePoint::UNCODED)
     return nullptr;
-  const auto it = calibration.findObjectPoint(id);
-  if (it == calibration.getObjectPointEnd())
+  const auto it = plan.usedPoints.find(id);
+  if (it == plan.usedPoints.end())
     return nullptr;
-  if (mode == Calibration::BBA_FEATURE_CAMERAS && !it->second.isFeatureFixed())
+  if (mode == Calibration::BBA_FEATURE_CAMERAS && !it->second->isFeatureFixed())
     return nullptr;
-  return calibration.objectPointUsedInBBA(it, mode) ? &it->second : nullptr;
+  return it->second;
 }
 
 unsigned int rowsOf(const ObservExtOr& observation, const RunPlan& plan, Calibration::BBAMode_t mode)

@@ -46,6 +46,8 @@ struct RunPlan
   std::vector<ImageEntry> images;
   std::unordered_map<const Image*, std::size_t> imageIndex;
   std::unordered_map<const Camera*, std::size_t> cameraIndex;
+  // The object points the run uses (objectPointUsedInBBA), found once.
+  std::unordered_map<int, const ObjectPoint*> usedPoints;
   std::vector<int> pointIds;     // object points with columns, in column order
   std::vector<bool> keptPoints;  // per point block: coupled with another point
   unsigned int numberOfRows = 0; // rows the build hands over, checked against the count
@@ -88,8 +90,7 @@ bool isPointMode(Calibration::BBAMode_t mode);  // modes 1 and 3 adjust object p
 bool isCameraMode(Calibration::BBAMode_t mode); // modes 2, 3 and 4 adjust camera parameters
 // The object point an image point observes in the run, or null when the image
 // point takes no part.
-const ObjectPoint* usableObjectPoint(const Calibration& calibration, Calibration::BBAMode_t mode, int id,
-                                     const ImagePoint& point);
+const ObjectPoint* usableObjectPoint(const RunPlan& plan, Calibration::BBAMode_t mode, int id, const ImagePoint& point);
 // Rows of an exterior orientation observation and of an interior one; 0 when
 // the observed image or camera has no columns in the run.
 unsigned int rowsOf(const ObservExtOr& observation, const RunPlan& plan, Calibration::BBAMode_t mode);

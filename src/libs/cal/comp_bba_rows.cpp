@@ -186,7 +186,7 @@ private:
         const ImageModel model(entry, plan);
         for (const auto& [id, point] : entry.image->getPointContainer())
         {
-          const ObjectPoint* objectPoint = usableObjectPoint(calibration, mode, id, point);
+          const ObjectPoint* objectPoint = usableObjectPoint(plan, mode, id, point);
           if (!objectPoint)
             continue;
           if (!imagePoint(cameraEntry, io, r02, r04, r06, model, entry, point, *objectPoint))

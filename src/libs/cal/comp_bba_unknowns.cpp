@@ -198,7 +198,11 @@ bool BundleAdjustment::numberUnknowns()
   unsigned int& n = numberOfUnknowns;
   unsigned int& m = numberOfObservations;
   for (auto it = calibration->getObjectPointBegin(); it != calibration->getObjectPointEnd(); ++it)
+  {
     it->second.columns = BaVec3d<int>(-1, -1, -1);
+    if (calibration->objectPointUsedInBBA(Calibration::ObjectPointContainer::const_iterator(it), mode))
+      plan->usedPoints.emplace(it->first, &it->second);
+  }
 
   std::unordered_map<int, std::size_t> pointBlock;
   if (isPointMode(mode))
@@ -352,7 +356,7 @@ bool BundleAdjustment::numberUnknowns()
       cameraEntry.used = true;
       unsigned int usable = 0;
       for (const auto& [id, point] : entry.image->getPointContainer())
-        if (usableObjectPoint(*calibration, mode, id, point))
+        if (usableObjectPoint(*plan, mode, id, point))
           ++usable;
       if (usable == 0)
         return false;
