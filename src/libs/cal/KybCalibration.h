@@ -681,6 +681,16 @@ public:
   // Renames points by the mapping everywhere they are named; ids may be exchanged.
   void applyIdenticalPoints(const std::map<unsigned int, unsigned int>& mapping);
 
+  // Post-orientation and outliers.
+  // Orients a blocked image by resection against the object points; false
+  // with the reason in error, the image unchanged, when that fails.
+  bool orientateImage(Image* image, double maxError, double& residual, Error_t& error);
+  // Decides which coded and identified uncoded image points are outliers, by
+  // a residual above factor times the mean; returns how many are. rarePoints,
+  // when given, receives the object points left with at most one observation.
+  unsigned int computeOutlier(double factor, std::set<ImagePointConstIterator>* newOutliers,
+                              std::set<ImagePointConstIterator>* liftedOutliers, std::set<int>* rarePoints) const;
+
   // Orientation.
   bool orientation(double maxPointDeviation, double maxRelativeDeviation, double bundleDeviation,
                    unsigned int reserved, unsigned int maxIterations, double temperature, bool multipleGroups,
