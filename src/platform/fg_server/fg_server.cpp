@@ -180,8 +180,10 @@ bool Server::serveCalls(std::string* error)
       // A scripted record replaces the model's answer.
       if (answer.hasRecord)
         record = answer.record;
-      else
+      else {
+        m_images.useTexture(answer.hasTexture, answer.textureX, answer.textureY);
         code = answerFromModel(function, request, &record);
+      }
       if (answer.hasCode)
         code = answer.code;
     }

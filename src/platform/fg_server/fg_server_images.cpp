@@ -1,6 +1,7 @@
 #include "fg_server_images.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace FGStandIn
@@ -36,6 +37,20 @@ std::uint32_t ImageStore::rampValue(std::uint32_t buffer, std::uint32_t x, std::
 {
   const std::uint64_t value = x + 3ull * y + 7ull * buffer;
   return bpp >= 32 ? std::uint32_t(value) : std::uint32_t(value % (1ull << bpp));
+}
+
+std::uint32_t ImageStore::textureValue(double x, double y, std::uint32_t bpp)
+{
+  const double level = 0.5 + 0.25 * std::sin(0.9 * x) * std::cos(0.7 * y) + 0.2 * std::sin(0.23 * x + 0.41 * y);
+  const double maximum = std::ldexp(1.0, int(std::min<std::uint32_t>(bpp, 32))) - 1.0;
+  return std::uint32_t(std::lround(level * maximum));
+}
+
+void ImageStore::useTexture(bool texture, double x, double y)
+{
+  m_texture = texture;
+  m_textureX = x;
+  m_textureY = y;
 }
 
 ImageStore::Buffer* ImageStore::find(std::uint32_t number)
@@ -85,7 +100,9 @@ int ImageStore::snap(std::uint32_t number)
   char* at = buffer->pixels.data();
   for (std::uint32_t y = 0; y < buffer->height; ++y)
     for (std::uint32_t x = 0; x < buffer->width; ++x, at += size) {
-      const std::uint32_t value = rampValue(number, x, y, buffer->type == 3 ? 24 : buffer->bpp);
+      const std::uint32_t bpp = buffer->type == 3 ? 24 : buffer->bpp;
+      const std::uint32_t value =
+          m_texture ? textureValue(x - m_textureX, y - m_textureY, bpp) : rampValue(number, x, y, bpp);
       std::memcpy(at, &value, size);
     }
   buffer->seconds = 100 + m_snaps++;

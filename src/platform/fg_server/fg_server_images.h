@@ -27,8 +27,14 @@ public:
   // Copies the next piece of the buffer of the last header to target.
   int nextPiece(char* target, std::uint32_t capacity);
 
+  // Snaps from now on show the smooth texture moved by (x, y) pixels; without it the ramp.
+  void useTexture(bool texture, double x, double y);
+
   // The grey value the ramp gives a pixel of a buffer.
   static std::uint32_t rampValue(std::uint32_t buffer, std::uint32_t x, std::uint32_t y, std::uint32_t bpp);
+  // The texture's grey value at a (sub-)pixel position: smooth, so that a
+  // shift of the pattern is a shift of the image.
+  static std::uint32_t textureValue(double x, double y, std::uint32_t bpp);
 
 private:
   struct Buffer
@@ -49,6 +55,9 @@ private:
 
   std::map<std::uint32_t, Buffer> m_buffers;
   std::uint32_t m_snaps = 0;
+  bool m_texture = false;
+  double m_textureX = 0.0;
+  double m_textureY = 0.0;
   std::uint32_t m_readBuffer = 0;
   std::uint64_t m_readPosition = 0;
 };

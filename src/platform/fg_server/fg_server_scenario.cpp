@@ -78,6 +78,11 @@ void Answer::merge(const Answer& other)
     hasRecord = true;
     record = other.record;
   }
+  if (other.hasTexture) {
+    hasTexture = true;
+    textureX = other.textureX;
+    textureY = other.textureY;
+  }
   closeAfterHeader |= other.closeAfterHeader;
   neverReply |= other.neverReply;
   exitWithoutReply |= other.exitWithoutReply;
@@ -148,6 +153,8 @@ bool Scenario::parseLine(const std::string& line, std::string* error)
     answer.neverReply = true;
   } else if (word == "exit") {
     answer.exitWithoutReply = true;
+  } else if (word == "texture") {
+    answer.hasTexture = ok = static_cast<bool>(words >> answer.textureX >> answer.textureY);
   } else if (word == "video" || word == "thread") {
     Push push;
     push.channel = word == "video" ? Push::VIDEO : Push::THREAD;

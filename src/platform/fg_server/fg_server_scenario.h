@@ -36,6 +36,9 @@ struct Answer
   bool closeAfterHeader = false;  // read the request header, then drop every connection
   bool neverReply = false;        // read the request, answer nothing
   bool exitWithoutReply = false;  // read the request, then end as if the process died
+  bool hasTexture = false;        // images snapped by this call show the texture, not the ramp
+  double textureX = 0.0;
+  double textureY = 0.0;
   std::vector<Push> pushes;
 
   // Takes over every part that other sets.
@@ -48,6 +51,7 @@ struct Answer
 //   <function> [@<call>] code <int>
 //   <function> [@<call>] record <hex bytes>
 //   <function> [@<call>] close | hang | exit
+//   <function> [@<call>] texture <shift x> <shift y>
 //   <function> [@<call>] video <code> <value>
 //   <function> [@<call>] thread <code> <tag> [<hex bytes>]
 // A record replaces the image model's answer (and its result code).

@@ -1,7 +1,10 @@
 #include "fg_server_catalogue.h"
+#include "fg_server_images.h"
 #include "fg_server_scenario.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace FGStandIn;
 
@@ -74,4 +77,45 @@ TEST(StandInCatalogue, ResultRecordSizes)
     EXPECT_EQ(resultRecordSize(item.function), item.size) << item.function;
 }
 
+} // namespace
+
+namespace
+{
+TEST(StandInImages, TextureSnapsShowThePatternMovedByTheShift)
+{
+  auto scenarioAnswer = [](const std::string& text) {
+    Scenario scenario;
+    std::string error;
+    EXPECT_TRUE(scenario.parse(text, &error)) << error;
+    return scenario.answerFor(57, 1);
+  };
+  const Answer answer = scenarioAnswer("57 texture 1.5 -2\n");
+  ASSERT_TRUE(answer.hasTexture);
+  EXPECT_EQ(answer.textureX, 1.5);
+  EXPECT_EQ(answer.textureY, -2.0);
+
+  ImageStore store;
+  std::vector<char> allocate(24, 0);
+  const std::uint32_t geometry[] = {3, 16, 8, 16, 1};
+  std::memcpy(allocate.data(), geometry, sizeof geometry);
+  ASSERT_EQ(store.allocate(allocate), 0);
+  std::vector<char> snap(1548, 0);
+  const std::uint32_t first = 3, count = 1;
+  std::memcpy(snap.data(), &first, 4);
+  std::memcpy(snap.data() + 1540, &count, 4);
+  store.useTexture(true, 2.0, 1.0);
+  std::vector<char> result;
+  ASSERT_EQ(store.multiSnap(snap, &result), 0);
+  // The header, then the pixels through a transfer block.
+  std::vector<char> request(4, 0);
+  std::memcpy(request.data(), &first, 4);
+  result.clear();
+  ASSERT_EQ(store.header(request, &result), 0);
+  std::vector<char> pixels(16 * 8 * 2);
+  ASSERT_EQ(store.nextPiece(pixels.data(), std::uint32_t(pixels.size())), 0);
+  std::uint16_t value;
+  std::memcpy(&value, pixels.data() + 2 * (5 * 16 + 7), 2);
+  EXPECT_EQ(value, ImageStore::textureValue(5.0, 4.0, 16)); // pixel (7, 5) shows the pattern at (5, 4)
+  EXPECT_NE(ImageStore::textureValue(5.0, 4.0, 16), ImageStore::textureValue(6.0, 4.0, 16));
+}
 } // namespace
