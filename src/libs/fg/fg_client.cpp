@@ -150,6 +150,10 @@ Client::Client(const QString& serverProgram)
 
 Client::~Client()
 {
+  // Running channel threads must not be destroyed: an owner that did not
+  // close the server gets it taken down here.
+  if (m_liveVideoConnection->isRunning() || m_threadConnection->isRunning())
+    closeOnError();
   m_liveVideoConnection.reset();
   m_threadConnection.reset();
   m_commandConnection.reset();

@@ -292,6 +292,14 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenPush{"RefPointsLargerThanTheirBytes", "thread 193 1 02000000 8e000000"}),
     [](const ::testing::TestParamInfo<BrokenPush>& info) { return info.param.name; });
 
+TEST_F(FGClientTest, DestroyingARunningClientTakesTheChannelsDown)
+{
+  start(QString());
+  client.reset();
+  server->join();
+  EXPECT_TRUE(server->served());
+}
+
 TEST_F(FGClientTest, ClosingStateSilencesTheEndOfTheChannels)
 {
   start(QString());
