@@ -20,12 +20,4 @@ void Calibration::markUnusedAdapters() { KYB_PROG_ERROR(NOT_AVAILABLE); }
 // kept as read until the point-type rules are part of the library.
 void Calibration::checkPointTypes(bool) {}
 
-Intersection::Intersection(const BaVec2d<double>& imagePoint, const BaVec2d<double>& accuracyFactor,
-                           const BaVec3d<double>& prjCenter, const BaVec3d<double>& angles, const Camera* camera)
-  : imagePoint(imagePoint), accuracyFactor(accuracyFactor), prjCenter(prjCenter), angles(angles), camera(camera)
-{
-}
-
-bool Intersection::compute(const std::vector<Intersection>&, BaVec3d<double>&, double&) { return false; }
-
 } // namespace Kyb::Cal
