@@ -669,7 +669,24 @@ public:
   double computeAverageError() const;
 
   // Rare points, unused adapters, normals and resetting.
+  // What happens to the rare points found.
+  enum MarkRareRemovePointsType_t : std::int32_t
+  {
+    REMOVE_POINTS = 0,
+    MARK_POINTS = 1,
+    LIST_POINTS = 2
+  };
+  // Coded and uncoded points seen too rarely or under too small a ray angle,
+  // feature points, and adapter points without a complete adapter; the ids of
+  // the reported points are appended to ids when given.
+  void markRareObjectPoints(MarkRareRemovePointsType_t kind, std::vector<int>* ids);
+  void markRareObjectPoints(bool remove);
+  // Feature points of feature cameras seen in fewer than two feature images;
+  // MARK_POINTS is a programming error.
+  void markRareFeaturePoints(MarkRareRemovePointsType_t kind, std::vector<int>* ids);
+  void markRareFeaturePoints();
   void markUnusedAdapters();
+  void removeOutlierFlag();
   void reset(int cameraMode, int pointMode, int blockedMode, int coordSystemMode, int scaleBarMode,
              int otherObservationsMode);
 

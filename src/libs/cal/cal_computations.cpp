@@ -14,8 +14,6 @@ constexpr char NOT_AVAILABLE[] = "orientation and bundle adjustment are not avai
 
 void Calibration::reset(int, int, int, int, int, int) { KYB_PROG_ERROR(NOT_AVAILABLE); }
 
-void Calibration::markUnusedAdapters() { KYB_PROG_ERROR(NOT_AVAILABLE); }
-
 // Loading calls this after the last block; the types it would recompute are
 // kept as read until the point-type rules are part of the library.
 void Calibration::checkPointTypes(bool) {}
