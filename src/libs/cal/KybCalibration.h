@@ -687,6 +687,48 @@ public:
   void markRareFeaturePoints();
   void markUnusedAdapters();
   void removeOutlierFlag();
+  // Normal, code direction and mark radius of object points from the shapes
+  // of their ellipses in the oriented images; without a consistent shape the
+  // normal points to the observing cameras.
+  void computeNormal(int id);
+  void computeNormals();
+  // What a reset also throws away besides the computed results; any value
+  // outside an enumeration acts like its 0.
+  enum ResetCameras_t : std::int32_t
+  {
+    KEEP_CAMERAS = 0,
+    RESET_CAMERAS = 1
+  };
+  enum ResetPoints_t : std::int32_t
+  {
+    KEEP_POINTS = 0,
+    DELETE_MARKER_POINTS = 1,
+    DELETE_FEATURE_POINTS = 2,
+    DELETE_ALL_POINTS = 3
+  };
+  enum ResetBlockedFlags_t : std::int32_t
+  {
+    KEEP_BLOCKED_FLAGS = 0,
+    RESET_BLOCKED_FLAGS = 1
+  };
+  enum ResetCS_t : std::int32_t
+  {
+    KEEP_CS = 0,
+    RESET_CS = 1
+  };
+  enum ResetScaleBars_t : std::int32_t
+  {
+    RESET_SCALE_BAR_ERRORS = 0,
+    DELETE_SCALE_BARS = 1
+  };
+  enum ResetOtherObservations_t : std::int32_t
+  {
+    RESET_OBSERVATION_RESIDUALS = 0,
+    DELETE_OBSERVATIONS = 1
+  };
+  // Back to the measured image points: orientations, object points (but
+  // passpoints), residuals, adapters and identifications of uncoded points go.
+  // Takes the values of the enumerations above, in this order.
   void reset(int cameraMode, int pointMode, int blockedMode, int coordSystemMode, int scaleBarMode,
              int otherObservationsMode);
 

@@ -12,8 +12,6 @@ namespace
 constexpr char NOT_AVAILABLE[] = "orientation and bundle adjustment are not available";
 } // namespace
 
-void Calibration::reset(int, int, int, int, int, int) { KYB_PROG_ERROR(NOT_AVAILABLE); }
-
 // Loading calls this after the last block; the types it would recompute are
 // kept as read until the point-type rules are part of the library.
 void Calibration::checkPointTypes(bool) {}

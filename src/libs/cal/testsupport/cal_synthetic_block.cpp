@@ -25,7 +25,6 @@ constexpr double MAX_INCIDENCE = 70.0 * DEG;
 constexpr int FIRST_UNCODED_ID = 100001;
 const BaVec3d<double> BOX_SIZE{1000.0, 1000.0, 300.0};
 const BaVec3d<double> BOX_CENTRE = BOX_SIZE * 0.5;
-const BaVec3d<double> MARK_NORMAL{0.0, 0.0, 1.0};
 
 // Uniform and Gaussian numbers from a fixed generator, computed here so that
 // they do not depend on the standard library's distributions.
@@ -66,14 +65,17 @@ struct Observation
 };
 
 // The ellipse of a circular mark of the given radius lying in the plane
-// normal to MARK_NORMAL, from the linearised projection at its centre.
-void markEllipse(const Camera& camera, const Transformation& exterior, const BaVec3d<double>& point, double radius,
-                 const BaVec2d<double>& centre, Observation& observation)
+// normal to `normal`, from the linearised projection at its centre.
+void markEllipse(const Camera& camera, const Transformation& exterior, const BaVec3d<double>& point,
+                 const BaVec3d<double>& normal, double radius, const BaVec2d<double>& centre,
+                 Observation& observation)
 {
   const double step = 0.01;
+  const BaVec3d<double> first = unit(normal.getOrthogonal());
+  const BaVec3d<double> second = normal.cross(first);
   BaVec2d<double> a, b;
-  camera.computeImagePointUnchecked(exterior, point + BaVec3d<double>(step, 0.0, 0.0), a);
-  camera.computeImagePointUnchecked(exterior, point + BaVec3d<double>(0.0, step, 0.0), b);
+  camera.computeImagePointUnchecked(exterior, point + first * step, a);
+  camera.computeImagePointUnchecked(exterior, point + second * step, b);
   const BaVec2d<double> ja = (a - centre) / step;
   const BaVec2d<double> jb = (b - centre) / step;
   // Semi-axes are radius times the singular values of J = [ja jb]: eigen of J*J^T.
@@ -89,11 +91,11 @@ void markEllipse(const Camera& camera, const Transformation& exterior, const BaV
 
 // The observation of a point in an image, or false when it is not seen.
 bool observe(const Camera& camera, const Transformation& exterior, const BaVec3d<double>& centre,
-             const BaVec3d<double>& point, double markRadius, Observation& observation)
+             const BaVec3d<double>& point, const BlockOptions& options, Observation& observation)
 {
   if (exterior.rotateVector(point - centre).z >= 0.0)
     return false;
-  if ((centre - point).angle(MARK_NORMAL) >= MAX_INCIDENCE)
+  if ((centre - point).angle(options.markNormal) >= MAX_INCIDENCE)
     return false;
   BaVec2d<double> pixel;
   if (!camera.computeImagePoint(exterior, point, pixel))
@@ -101,7 +103,7 @@ bool observe(const Camera& camera, const Transformation& exterior, const BaVec3d
   if (pixel.x < BORDER || pixel.y < BORDER || pixel.x > IMAGE_WIDTH - BORDER || pixel.y > IMAGE_HEIGHT - BORDER)
     return false;
   observation.pixel = pixel;
-  markEllipse(camera, exterior, point, markRadius, pixel, observation);
+  markEllipse(camera, exterior, point, unit(options.markNormal), options.markRadius, pixel, observation);
   return true;
 }
 
@@ -253,7 +255,7 @@ SyntheticBlock::SyntheticBlock(const BlockOptions& options)
     for (const auto& [id, position] : m_truth.points)
     {
       Observation seen;
-      if (!observe(*camera, exterior, centre, position, options.markRadius, seen))
+      if (!observe(*camera, exterior, centre, position, options, seen))
         continue;
       const bool coded = id <= lastCodedId;
       const int pointId = coded ? id : nextUncoded--;

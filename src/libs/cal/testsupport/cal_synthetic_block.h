@@ -22,8 +22,8 @@
 //
 // Observations. A point is observed in an image when it lies in front of the
 // camera, projects at least 5 px inside the image (with distortion) and is seen
-// under an incidence angle below 70 degrees to the box's up direction (0, 0, 1),
-// the normal of every mark. Image points are CODED, with accuracy (1, 1) and
+// under an incidence angle below 70 degrees to markNormal (by default the
+// box's up direction (0, 0, 1)), the normal of every mark. Image points are CODED, with accuracy (1, 1) and
 // the ellipse of a circular mark of radius markRadius (radii in px, angle of
 // the big axis in radians in pixel coordinates); Gaussian noise of sigma
 // `noise` px is added to both coordinates. A fraction grossErrorFraction of the
@@ -80,6 +80,7 @@ struct BlockOptions
   bool datum321 = false;
   unsigned int uncodedPoints = 0;
   double markRadius = 4.0; // mm
+  BaVec3d<double> markNormal{0.0, 0.0, 1.0};
   std::uint32_t seed = 1;
 };
 
