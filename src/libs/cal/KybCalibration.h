@@ -787,6 +787,12 @@ public:
   // when given, receives the object points left with at most one observation.
   unsigned int computeOutlier(double factor, std::set<ImagePointConstIterator>* newOutliers,
                               std::set<ImagePointConstIterator>* liftedOutliers, std::set<int>* rarePoints) const;
+  // Applies an outlier decision to the image points, then removes the rare
+  // object points.
+  void markOutlier(const std::set<ImagePointConstIterator>& newOutliers,
+                   const std::set<ImagePointConstIterator>& liftedOutliers);
+  // Decides and applies in one call; the second argument is not used.
+  unsigned int deleteOutlier(double factor, unsigned int);
 
   // Orientation.
   bool orientation(double maxPointDeviation, double maxRelativeDeviation, double bundleDeviation,

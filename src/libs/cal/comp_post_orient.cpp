@@ -164,4 +164,26 @@ unsigned int Calibration::computeOutlier(double factor, std::set<ImagePointConst
   return outliers;
 }
 
+void Calibration::markOutlier(const std::set<ImagePointConstIterator>& newOutliers,
+                              const std::set<ImagePointConstIterator>& liftedOutliers)
+{
+  for (auto it = getImagePointBegin(true, true, true); it != getImagePointEnd(); ++it)
+  {
+    const ImagePointConstIterator position(it);
+    if (newOutliers.count(position))
+      it->second.outlier = true;
+    else if (liftedOutliers.count(position))
+      it->second.outlier = false;
+  }
+  markRareObjectPoints(true);
+}
+
+unsigned int Calibration::deleteOutlier(double factor, unsigned int)
+{
+  std::set<ImagePointConstIterator> newOutliers, liftedOutliers;
+  const unsigned int outliers = computeOutlier(factor, &newOutliers, &liftedOutliers, nullptr);
+  markOutlier(newOutliers, liftedOutliers);
+  return outliers;
+}
+
 } // namespace Kyb::Cal

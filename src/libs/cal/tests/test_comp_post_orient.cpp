@@ -205,4 +205,12 @@ TEST_F(OutlierTest, PointsLeftWithOneObservationAreRare)
   EXPECT_EQ((std::set<int>{3, 4}), rare);
 }
 
+TEST_F(OutlierTest, DeleteOutlierAppliesTheDecision)
+{
+  image->getPoint(1).outlier = true;
+  EXPECT_EQ(2u, calibration.deleteOutlier(2.0, 0));
+  EXPECT_FALSE(image->getPoint(1).outlier);
+  EXPECT_TRUE(image->getPoint(4).outlier);
+  EXPECT_TRUE(second->getPoint(4).outlier);
+}
 } // namespace
