@@ -230,6 +230,124 @@ BENCHMARK(BM_ResectionCvSqpnp)->Arg(0)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmar
 BENCHMARK(BM_ResectionCvEpnpIterative)->Arg(0)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResectionCvRansac)->Arg(0)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 
+// Image pairs of the block that share at least 20 points.
+std::vector<std::pair<std::size_t, std::size_t>> imagePairs(const Scene& s)
+{
+  std::vector<std::pair<std::size_t, std::size_t>> pairs;
+  for (std::size_t a = 0; a < s.views.size(); ++a)
+    for (std::size_t b = a + 1; b < s.views.size(); ++b)
+    {
+      unsigned int common = 0;
+      for (const BaPoint2d<double>& p : s.views[a].pixels)
+        for (const BaPoint2d<double>& q : s.views[b].pixels)
+          common += p.index == q.index ? 1 : 0;
+      if (common >= 20)
+        pairs.emplace_back(a, b);
+    }
+  return pairs;
+}
+
+// Relative rotation (camera 1 to camera 2) and base direction in camera 1.
+void scoreRelative(Score& score, const View& view1, const View& view2, const Transformation& r1,
+                   const Transformation& r2, const BaVec3d<double>& base, bool ok)
+{
+  Transformation trueRelative = Transformation(BaVec3d<double>(), view1.angles, 1.0).inverse();
+  trueRelative.append(Transformation(BaVec3d<double>(), view2.angles, 1.0));
+  Transformation relative = r1.inverse();
+  relative.append(r2);
+  BaVec3d<double> trueBase = Transformation(BaVec3d<double>(), view1.angles, 1.0).rotateVector(view2.centre - view1.centre);
+  trueBase.normalize();
+  BaVec3d<double> foundBase = base;
+  foundBase.normalize();
+  const double angleError = angleBetween(relative, trueRelative);
+  score.add(ok && angleError < ANGLE_TOLERANCE && foundBase.angle(trueBase) < BASE_TOLERANCE,
+            angleError * 180.0 / M_PI);
+}
+
+void BM_RelativeOurs(benchmark::State& state)
+{
+  const Scene& s = scene(int(state.range(0)));
+  const auto pairs = imagePairs(s);
+  Score score;
+  for (auto _ : state)
+    for (const auto& [a, b] : pairs)
+    {
+      const View& v1 = s.views[a];
+      const View& v2 = s.views[b];
+      BaVec3d<double> c1, a1, c2, a2;
+      std::vector<BaPoint3d<double>> model;
+      std::vector<int> erroneous;
+      const double result = Orientation::relativeOrientationPoints(v1.pixels, *v1.camera, v2.pixels, *v2.camera,
+                                                                   MAX_ERROR, c1, a1, c2, a2, model, erroneous,
+                                                                   nullptr);
+      const Transformation r1(BaVec3d<double>(), a1, 1.0);
+      scoreRelative(score, v1, v2, r1, Transformation(BaVec3d<double>(), a2, 1.0), r1.rotateVector(c2 - c1),
+                    result >= 0.0 && result <= MAX_ERROR);
+    }
+  score.report(state);
+  state.SetItemsProcessed(state.iterations() * pairs.size());
+}
+
+void BM_RelativeCvEssential(benchmark::State& state)
+{
+  const Scene& s = scene(int(state.range(0)));
+  const auto pairs = imagePairs(s);
+  struct CvPair
+  {
+    std::vector<cv::Point2d> pixels1;
+    std::vector<cv::Point2d> pixels2;
+    cv::Matx33d matrix;
+  };
+  std::vector<CvPair> cvPairs;
+  for (const auto& [a, b] : pairs)
+  {
+    const CvView v1 = cvView(s.views[a]);
+    const CvView v2 = cvView(s.views[b]);
+    CvPair pair{{}, {}, v1.matrix};
+    for (std::size_t i = 0; i < s.views[a].pixels.size(); ++i)
+      for (std::size_t k = 0; k < s.views[b].pixels.size(); ++k)
+        if (s.views[a].pixels[i].index == s.views[b].pixels[k].index)
+        {
+          pair.pixels1.push_back(v1.pixels[i]);
+          pair.pixels2.push_back(v2.pixels[k]);
+        }
+    cvPairs.push_back(pair);
+  }
+  // OpenCV's camera frame is ours turned about x by half a turn.
+  const double flip[4][4] = {{1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, 1}};
+  Score score;
+  for (auto _ : state)
+    for (std::size_t i = 0; i < cvPairs.size(); ++i)
+    {
+      const CvPair& p = cvPairs[i];
+      cv::Mat mask;
+      const cv::Mat essential =
+        cv::findEssentialMat(p.pixels1, p.pixels2, p.matrix, cv::RANSAC, 0.999, 2.0 * MAX_ERROR, mask);
+      cv::Matx33d r;
+      cv::Vec3d t;
+      const bool ok = essential.rows == 3 &&
+                      cv::recoverPose(essential, p.pixels1, p.pixels2, p.matrix, r, t, mask) > 0;
+      // x2 = R x1 + t in OpenCV frames: camera 2 sits at -R^T t in camera 1.
+      double m[4][4] = {};
+      for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+          m[row][column] = r(row, column);
+      m[3][3] = 1.0;
+      Transformation relative(m);
+      relative.prepend(Transformation(flip));
+      relative.append(Transformation(flip));
+      const cv::Vec3d base = -(r.t() * t);
+      scoreRelative(score, s.views[pairs[i].first], s.views[pairs[i].second], Transformation(),
+                    relative, BaVec3d<double>(base[0], -base[1], -base[2]), ok);
+    }
+  score.report(state);
+  state.SetItemsProcessed(state.iterations() * cvPairs.size());
+}
+
+BENCHMARK(BM_RelativeOurs)->Arg(0)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelativeCvEssential)->Arg(0)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
+
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -39,3 +39,21 @@ TEST(CalOrientation, DuplicateCheckBlocksCloseCodedMarksOnce)
   for (int id = 1; id <= 9; ++id)
     EXPECT_EQ(image->getPoint(id).blocked, expected[id - 1]) << id;
 }
+
+TEST(CalOrientation, PreparationBlocksImagesWithFewerThanFiveCodedMarks)
+{
+  Calibration calibration("c.cal");
+  auto* camera = new Camera(&calibration);
+  auto* enough = new Image(camera);
+  auto* tooFew = new Image(camera);
+  // Blocked coded marks count; uncoded ones do not.
+  for (int id = 1; id <= 5; ++id)
+    enough->createPoint(id, mark(ImagePoint::CODED, 100.0 * id, 100.0, id <= 2));
+  for (int id = 1; id <= 4; ++id)
+    tooFew->createPoint(id, mark(ImagePoint::CODED, 100.0 * id, 100.0));
+  tooFew->createPoint(5, mark(ImagePoint::UNCODED, 600.0, 100.0));
+
+  calibration.preparePreOrientation(false);
+  EXPECT_FALSE(enough->getBlocked());
+  EXPECT_TRUE(tooFew->getBlocked());
+}
