@@ -80,6 +80,11 @@ bool BundleAdjustment::run(Calibration::BBAMode_t runMode, unsigned int, unsigne
   snapshot = std::make_unique<Snapshot>(*calibration);
   try
   {
+    if (isPointMode(mode))
+      calibration->markRareObjectPoints(false);
+    else if (mode == Calibration::BBA_FEATURE_CAMERAS)
+      calibration->markRareFeaturePoints();
+    calibration->markUnusedAdapters();
     clearUnmodelledParameters();
     Error_t definitionError = ERROR_NONE;
     if (!checkDefinition(definitionError))
@@ -145,15 +150,17 @@ bool BundleAdjustment::run(Calibration::BBAMode_t runMode, unsigned int, unsigne
   }
 }
 
-bool Calibration::bundleAdjustment(BBAMode_t mode, unsigned int reserved, unsigned int maxIterations,
-                                   double temperature, bool useDependencies, bool computeErrors, double& deviation,
-                                   Error_t& error, int progressMin, int progressMax)
+namespace BundleNS
+{
+bool runOnWorkObject(Calibration& calibration, double& deviation, Error_t& error,
+                     const std::function<bool(BundleAdjustment&)>& work)
 {
   try
   {
-    BundleAdjustment* bundle = m_bundleAdjustment ? m_bundleAdjustment : new BundleAdjustment(this);
-    const bool success = bundle->run(mode, reserved, maxIterations, temperature, useDependencies, computeErrors,
-                                     progressMin, progressMax);
+    BundleAdjustment* bundle = calibration.getBundleAdjustment();
+    if (!bundle)
+      bundle = new BundleAdjustment(&calibration);
+    const bool success = work(*bundle);
     if (success)
       deviation = bundle->getDeviation();
     else
@@ -164,9 +171,20 @@ bool Calibration::bundleAdjustment(BBAMode_t mode, unsigned int reserved, unsign
   catch (...)
   {
     error = ERROR_EXCEPTION;
-    delete m_bundleAdjustment;
+    delete calibration.getBundleAdjustment();
     return false;
   }
+}
+} // namespace BundleNS
+
+bool Calibration::bundleAdjustment(BBAMode_t mode, unsigned int reserved, unsigned int maxIterations,
+                                   double temperature, bool useDependencies, bool computeErrors, double& deviation,
+                                   Error_t& error, int progressMin, int progressMax)
+{
+  return runOnWorkObject(*this, deviation, error, [&](BundleAdjustment& bundle) {
+    return bundle.run(mode, reserved, maxIterations, temperature, useDependencies, computeErrors, progressMin,
+                      progressMax);
+  });
 }
 
 } // namespace Kyb::Cal

@@ -7,6 +7,7 @@
 #include "KybCALImage.h"
 #include "KybCalibration.h"
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -109,5 +110,10 @@ struct Distance
 // of valid positions of an uncoded bar.
 std::vector<Distance> scaleBarDistances(const ScaleBar& bar);
 bool adapterActive(const Adapter& adapter);
+// Runs `work` on the calibration's attached work object, or on a new one, and
+// deletes it afterwards; the result or the code goes to deviation or error, an
+// exception becomes ERROR_EXCEPTION.
+bool runOnWorkObject(Calibration& calibration, double& deviation, Error_t& error,
+                     const std::function<bool(BundleAdjustment&)>& work);
 
 } // namespace Kyb::Cal::BundleNS

@@ -499,3 +499,74 @@ TEST(CompBba, DeviationOfStoredResiduals)
   EXPECT_EQ(calibration.computeBBADeviation(), 0.0);
   EXPECT_EQ(calibration.getAverageError(), 0.0);
 }
+
+// The free network takes its scale from the bars and its frame from the
+// user's 3-2-1 definition afterwards: on a noise-free block that is the truth,
+// and the definition and the observation points are the user's again.
+TEST(CompBbaFreeNet, NoiseFreeBlockLandsInTheUsersFrame)
+{
+  for (const bool computeErrors : {false, true})
+  {
+    const auto block = makeBlock(60, true, true, true);
+    Calibration& calibration = block->calibration();
+    const int observed = calibration.getObjectPointBegin()->first;
+    const ObservPoint observation(ObservPoint::Z, {0.0, 0.0, 1e6}, {0.0, 0.0, 1.0}, false);
+    calibration.createObservPoint(observed, observation);
+    const CoordSystem before = calibration.getCoordinateSystem();
+
+    unsigned int failedPoints = 99;
+    double deviation = -1.0;
+    Error_t error = Kyb::Cal::ERROR_NONE;
+    ASSERT_TRUE(calibration.bundleAdjustmentFreeNet(Calibration::BBA_ALL, 0, 30, 20.0, 1.0, false, computeErrors,
+                                                    &failedPoints, deviation, error, -1, -1))
+      << error;
+    EXPECT_EQ(failedPoints, 0u);
+    EXPECT_LT(deviation, 1e-6);
+    // The far-off observation played no part.
+    expectTruth(*block, true);
+    EXPECT_EQ(calibration.getCoordinateSystem().getType(), before.getType());
+    EXPECT_EQ(calibration.getCoordinateSystem().getCoordinateSystem321().entries[0].pointId,
+              before.getCoordinateSystem321().entries[0].pointId);
+    ASSERT_EQ(calibration.numberOfObservPoints(), 1u);
+    EXPECT_EQ(calibration.getObservPoint(observed).coordinates, observation.coordinates);
+    EXPECT_EQ(calibration.getBundleAdjustment(), nullptr);
+    if (computeErrors)
+    {
+      EXPECT_GT(calibration.getObjectPoint(observed).deviation.length(), 0.0);
+    }
+  }
+}
+
+TEST(CompBbaFreeNet, NeedsAnUnblockedScaleBar)
+{
+  const auto block = makeBlock(30, true, false, false);
+  Calibration& calibration = block->calibration();
+  for (auto it = calibration.getScaleBarBegin(); it != calibration.getScaleBarEnd(); ++it)
+    (*it)->setBlocked(true);
+  const BaVec3d<double> centre = images(*block)[0]->getPrjCenter();
+  double deviation = -1.0;
+  Error_t error = Kyb::Cal::ERROR_NONE;
+  EXPECT_FALSE(calibration.bundleAdjustmentFreeNet(Calibration::BBA_ALL, 0, 30, 20.0, 1.0, false, true, nullptr,
+                                                   deviation, error, -1, -1));
+  EXPECT_EQ(error, Kyb::Cal::ERROR_INVALID_CONSTRAINTS);
+  EXPECT_EQ(images(*block)[0]->getPrjCenter(), centre);
+  EXPECT_EQ(calibration.getBundleAdjustment(), nullptr);
+}
+
+TEST(CompBbaFreeNet, FailedRunGivesBackTheUsersDatum)
+{
+  const auto block = makeBlock(30, true, true, false);
+  Calibration& calibration = block->calibration();
+  const int observed = calibration.getObjectPointBegin()->first;
+  calibration.createObservPoint(observed, ObservPoint(ObservPoint::X, {1.0, 0.0, 0.0}, {1.0, 0.0, 0.0}, false));
+  const BaVec3d<double> position = calibration.getObjectPoint(observed).position;
+  double deviation = -1.0;
+  Error_t error = Kyb::Cal::ERROR_NONE;
+  EXPECT_FALSE(calibration.bundleAdjustmentFreeNet(Calibration::BBA_ALL, 0, 1, 20.0, 1.0, false, true, nullptr,
+                                                   deviation, error, -1, -1));
+  EXPECT_EQ(error, Kyb::Cal::ERROR_COMPUTATION_FAILED);
+  EXPECT_EQ(calibration.getCoordinateSystem().getType(), CoordSystem::TYPE_321);
+  EXPECT_TRUE(calibration.observPointExists(observed));
+  EXPECT_EQ(calibration.getObjectPoint(observed).position, position);
+  EXPECT_EQ(calibration.getBundleAdjustment(), nullptr);
+}
