@@ -570,3 +570,25 @@ TEST(CompBbaFreeNet, FailedRunGivesBackTheUsersDatum)
   EXPECT_EQ(calibration.getObjectPoint(observed).position, position);
   EXPECT_EQ(calibration.getBundleAdjustment(), nullptr);
 }
+
+// Observations of a blocked image or of a camera outside the run have no
+// unknowns to act on; they are left out of the count and of the rows alike.
+TEST(CompBba, ObservationsWithoutUnknownsAreLeftOut)
+{
+  const auto block = makeBlock(30, true, false, false);
+  Calibration& calibration = block->calibration();
+  Image& blocked = *images(*block)[2];
+  blocked.setBlocked(true);
+  calibration.addObservExtOr(observeExterior(blocked, {1e6, 0.0, 0.0}, {}));
+  auto* feature = new Camera(&calibration);
+  feature->setFeature(true);
+  calibration.addObservIntOr(observeInterior(*feature, 0x1, InternalOrientation()));
+  Error_t error = Kyb::Cal::ERROR_NONE;
+  ASSERT_TRUE(adjust(*block, Calibration::BBA_ALL, error)) << error;
+  for (const auto& truth : block->truth().images)
+  {
+    if (&block->image(truth.key) == &blocked)
+      continue;
+    EXPECT_NEAR((block->image(truth.key).getPrjCenter() - truth.prjCenter).length(), 0.0, 1e-6);
+  }
+}
