@@ -49,7 +49,9 @@ namespace FG
 class OnlineTrackerCommands;
 class SoftwareTriggerCommands;
 class SensorControllerCommands;
+class Info;
 class RefPointIdParameter;
+struct InitResult;
 struct SensorObjects;
 enum TBoxStatus_t : std::int32_t;
 enum CameraTypes_t : std::int32_t;
@@ -256,6 +258,26 @@ public:
   bool skipTriggerListElement(ErrorLog* log);
   bool simulateInputTrigger(ErrorLog* log);
 
+  // ---- Initialisation and hardware analysis ----
+  // The boards, ports and devices the server sees, for the drivers of the library.
+  bool analyzeHardware(bool flag, unsigned int value, const QString& text1, const QString& text2,
+                       const QString& text3, const QString& text4, FG::Info* info, ErrorLog* log);
+  // Initialises the cameras with one sensor driver and creates its sensor
+  // objects; p1, p2, p4 and p8 to p12 go to the server unchanged.
+  bool init(bool p1, unsigned int p2, bool checkSensorIdentifier, const QString& p4,
+            const std::vector<Camera>& cameras, unsigned int serialPort, FG::DriverType_t driverType,
+            const QString& p8, const QString& p9, const QString& p10, const QString& p11, bool p12,
+            bool allowRetroLight, bool allowLaser, const CameraType& cameraType, bool setRowsAndCols,
+            unsigned int rows, unsigned int cols, FG::FrameMode_t frameMode, ErrorLog* log);
+  // Both close the server and delete the sensor objects; the first reports.
+  bool closeServer(ErrorLog* log);
+  void closeServerOnError();
+  bool setSaveDirectory(const QString& directory, ErrorLog* log);
+  const QString& getSaveDirectory() const { return m_saveDirectory; }
+  bool getActualSaveNumber(unsigned int value, unsigned int* number, ErrorLog* log);
+  // The cameras of every board: board index and each set bit of its camera coding.
+  static void convertInfoToCamera(const FG::Info& info, std::vector<Camera>& cameras);
+
   // ---- Online sensor functions of the server ----
   // Each switch stores what the server accepted; the results also arrive as real-time events.
   bool setServerOnlineParameter(const EllipseParameter& parameter, ErrorLog* log);
@@ -363,6 +385,12 @@ private:
   FG::SensorPosition m_sensorOnlinePosition;
   std::vector<BaPoint3d<double>> m_sensorOnlinePoints;
   std::vector<std::vector<BaVec2d<double>>> m_sensorOnlineImagePoints;
+
+  // Steps of the initialisation.
+  void storeInitResult(const FG::InitResult& init, bool setRowsAndCols);
+  bool createSensorObjects(FG::DriverType_t driverType, ErrorLog* log);
+  bool finishInit(const FG::InitResult& init, unsigned int serialPort, FG::DriverType_t driverType, ErrorLog* log);
+  void deleteSensorObjects();
 };
 
 KYBFGRABBER_EXPORT bool operator==(const Grabber::Camera& a, const Grabber::Camera& b);
