@@ -29,7 +29,9 @@ namespace Kyb
 class EllipseParameter;
 class ErrorLog;
 class Image;
+class FGCalibrationObject;
 class LightGrabberObject;
+class VexoMeasurementObject;
 class VexoSlideObject;
 class VexoStorageParams;
 
@@ -235,6 +237,8 @@ public:
   LightGrabberObject* getLightObject() const;
   VexoStorageParams* getVexoStorageObject() const;
   VexoSlideObject* getVexoSlideObject() const;
+  VexoMeasurementObject* getVexoMeasureObject() const;
+  FGCalibrationObject* getCalibrationObject() const;
   // The grabber owns the objects from then on; earlier ones are deleted.
   void setSensorObjects(std::unique_ptr<LightGrabberObject> light, std::unique_ptr<VexoStorageParams> storage,
                         std::unique_ptr<VexoSlideObject> slide);

@@ -7,6 +7,10 @@
 #include "fg_init_records.h"
 #include "fg_library.h"
 #include "fg_light.h"
+#include "fg_light_calibration.h"
+#include "fg_measurement_graycode.h"
+#include "fg_measurement_heterodyne.h"
+#include "fg_measurement_vexo2.h"
 #include "fg_slide.h"
 #include "fg_storage.h"
 #include "fg_sensor_objects.h"
@@ -70,7 +74,7 @@ bool isBrennOrTolvik(FG::DriverType_t driverType)
   return driverType >= FG::DEV_BRENN_GRAYCODE && driverType <= FG::DEV_BRENN_HETERODYNE_SO4M;
 }
 
-// The objects of a sensor kind; the light object defaults to the plain one.
+// The objects of a sensor kind; light and calibration objects default to the plain ones.
 FG::SensorObjects newSensorObjects(Grabber* grabber, FG::DriverType_t driverType)
 {
   FG::SensorObjects objects;
@@ -79,6 +83,7 @@ FG::SensorObjects newSensorObjects(Grabber* grabber, FG::DriverType_t driverType
   case FG::DEV_VEXO2:
     objects.storage = std::make_unique<Vexo2StorageParams>(grabber);
     objects.slide = std::make_unique<Vexo2SlideObject>(grabber);
+    objects.measure = std::make_unique<Vexo2MeasurementObject>(grabber);
     break;
   case FG::DEV_BRENN_GRAYCODE:
   case FG::DEV_BRENN_GRAYCODE_SE:
@@ -90,17 +95,26 @@ FG::SensorObjects newSensorObjects(Grabber* grabber, FG::DriverType_t driverType
       objects.slide = std::make_unique<BrennGraySlideSeObject>(grabber);
     else
       objects.slide = std::make_unique<BrennGraySlideSeHrObject>(grabber);
+    if (driverType == FG::DEV_BRENN_GRAYCODE_SE_HR)
+      objects.measure = std::make_unique<BrennGrayHrMeasurementObject>(grabber);
+    else
+      objects.measure = std::make_unique<BrennGrayMeasurementObject>(grabber);
+    objects.calibration = std::make_unique<BrennCalibrationObject>(grabber);
     break;
   case FG::DEV_BRENN_HETERODYNE:
   case FG::DEV_BRENN_HETERODYNE_SO4M:
     objects.storage = std::make_unique<TolvikHeterodyneStorageParams>(grabber);
     objects.slide = std::make_unique<TolvikHeterodyneSlideBase>(grabber);
+    objects.measure = std::make_unique<BrennHeterodyneMeasurementObject>(grabber);
+    objects.calibration = std::make_unique<BrennCalibrationObject>(grabber);
     break;
   case FG::DEV_TOLVIK_HETERODYNE:
   case FG::DEV_TOLVIK_HETERODYNE_HR:
     objects.storage = std::make_unique<TolvikHeterodyneStorageParams>(grabber);
     objects.slide = std::make_unique<TolvikHeterodyneSlideBase>(grabber);
+    objects.measure = std::make_unique<TolvikHeterodyneMeasurementObject>(grabber);
     objects.light = std::make_unique<TolvikLightGrabberObject>(grabber);
+    objects.calibration = std::make_unique<TolvikCalibrationObject>(grabber);
     break;
   case FG::DEV_SENSOR_CONTROLLER:
   case FG::DEV_SENSOR_CONTROLLER_LIGHT:
@@ -111,6 +125,8 @@ FG::SensorObjects newSensorObjects(Grabber* grabber, FG::DriverType_t driverType
   }
   if (!objects.light)
     objects.light = std::make_unique<LightGrabberObject>(grabber);
+  if (!objects.calibration)
+    objects.calibration = std::make_unique<FGCalibrationObject>(grabber);
   return objects;
 }
 } // namespace
@@ -283,9 +299,11 @@ void Grabber::deleteSensorObjects()
 {
   if (!m_sensorObjects)
     return;
+  // The calibration object stays until the grabber goes.
   m_sensorObjects->slide.reset();
   m_sensorObjects->storage.reset();
   m_sensorObjects->light.reset();
+  m_sensorObjects->measure.reset();
 }
 
 bool Grabber::closeServer(ErrorLog* log)

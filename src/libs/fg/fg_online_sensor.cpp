@@ -56,7 +56,40 @@ char* putPoints(char* at, const std::vector<Point>& points, PutCoordinates putCo
     at = putValue(at, static_cast<std::int32_t>(point.getIndex()));
   return at;
 }
+// One camera of the sensor record: the camera's memory form, then projection centre and angles.
+void putSensorCamera(char* at, const Cal::Camera& camera, const BaVec3d<double>& projectionCenter,
+                     const BaVec3d<double>& angles)
+{
+  putValue(at + 56, camera.getLense());
+  putValue(at + 64, camera.getPixelSize());
+  putValue(at + 72, static_cast<std::uint32_t>(camera.getModel().to_ulong()));
+  putValue(at + 76, static_cast<std::uint32_t>(camera.getImageWidth()));
+  putValue(at + 80, static_cast<std::uint32_t>(camera.getImageHeight()));
+  putValue(at + 84, static_cast<std::int32_t>(camera.getHPXOffset()));
+  putValue(at + 88, static_cast<std::int32_t>(camera.getHPYOffset()));
+  putValue(at + 92, static_cast<std::int32_t>(camera.getBinarisationOffset()));
+  putValue(putValue(at + 128, camera.getStdAccuracy().x), camera.getStdAccuracy().y);
+  putValue(at + 144, camera.getR0());
+  putOrientation(at + 152, camera.getOrientation());
+  putOrientation(at + 232, camera.getOrientationError());
+  putOrientation(at + 312, camera.getOrientationDefault());
+  putValue(at + 392, static_cast<std::uint32_t>(camera.getCompressionMode()));
+  putValue(at + 396, camera.isBlocked());
+  putVec3d(at + 440, projectionCenter);
+  putVec3d(at + 464, angles);
+}
 } // namespace
+
+std::array<char, SENSOR_RECORD_SIZE> sensorRecord(const Cal::Sensor& sensor)
+{
+  std::array<char, SENSOR_RECORD_SIZE> record{};
+  putValue(record.data(), sensor.isValid());
+  putValue(record.data() + 4, static_cast<std::uint32_t>(sensor.getDimensions()));
+  putSensorCamera(record.data() + 8, sensor.getLeftCamera(), sensor.getLeftProjectionCenter(), sensor.getLeftAngles());
+  putSensorCamera(record.data() + 496, sensor.getRightCamera(), sensor.getRightProjectionCenter(),
+                  sensor.getRightAngles());
+  return record;
+}
 
 std::array<char, SENSOR_PARAMETER_RECORD_SIZE> sensorParameterRecord(double a, double b, double c, double d,
                                                                      const Cal::Calibration& calibration, bool flag)

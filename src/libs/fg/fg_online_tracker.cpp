@@ -1,10 +1,19 @@
 #include "fg_online_tracker.h"
 
+#include "abm_facet.h"
+#include "abm_parameter.h"
+#include "ellipse_parameter.h"
+#include "fg_bytes.h"
+#include "fg_module_command.h"
+#include "fg_online_sensor.h"
 #include "kyb_error.h"
+#include "math_transformation.h"
 #include "kyb_translator.h"
 
+#include <QHostAddress>
 #include <QtGlobal>
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace Kyb::FG
@@ -33,7 +42,217 @@ constexpr TrackerCode trackerCodes[] = {
     {0x1000B, QT_TRANSLATE_NOOP("FG_Tracker_err", "error sending data to protocol application.")},
     {0x1000C, QT_TRANSLATE_NOOP("FG_Tracker_err", "illegal value in command parameters.")},
     {0x1000D, QT_TRANSLATE_NOOP("FG_Tracker_err", "cannot start without reference images.")}};
+constexpr std::int32_t trackerRange = 0x10000;
+constexpr std::int32_t stopFunction = 0x10002;
+constexpr std::int32_t statusFunction = 0x10003;
+constexpr std::int32_t addMarkerFunction = 0x10004;
+constexpr std::int32_t deleteMarkersFunction = 0x10005;
+constexpr std::int32_t paramEllipseFunction = 0x10006;
+constexpr std::int32_t paramFacetFunction = 0x10007;
+constexpr std::int32_t paramProtocolFunction = 0x10008;
+constexpr std::int32_t paramWorldFunction = 0x10009;
+constexpr std::int32_t markerCountFunction = 0x10010;
+constexpr std::int32_t markerFunction = 0x10011;
+
+constexpr std::size_t statusSize = 120;
+constexpr std::size_t markerSize = 168;
+constexpr std::size_t protocolSize = 2068;
+constexpr std::size_t protocolDirectorySize = 2048;
+constexpr std::size_t worldSize = 1128;
+constexpr std::size_t abmParameterSize = 48;
+
+// The memory form of the matching parameters.
+char* putAbmParameter(char* at, const ABM::Parameter& parameter)
+{
+  int mask1 = 0;
+  int mask2 = 0;
+  parameter.getMaskLimits(mask1, mask2);
+  at = putValue(at, parameter.getAccuracy());
+  at = putValue(at, parameter.getResidual());
+  at = putValue(at, static_cast<std::uint32_t>(parameter.getMaxIter()));
+  at = putValue(at, static_cast<std::uint32_t>(parameter.getEarlyBreakIter()));
+  at = putValue(at, parameter.getBreakAccuracy());
+  at = putValue(at, static_cast<std::int32_t>(mask1));
+  at = putValue(at, static_cast<std::int32_t>(mask2));
+  at = putValue(at, static_cast<std::int32_t>(parameter.getInterpolationMethod()));
+  return putValue(at, static_cast<std::int32_t>(parameter.getObservations()));
+}
+
+void takeAbmParameter(const char* at, ABM::Parameter* parameter)
+{
+  double accuracy;
+  double residual;
+  std::uint32_t maxIter;
+  std::uint32_t earlyBreak;
+  double breakAccuracy;
+  std::int32_t mask1;
+  std::int32_t mask2;
+  std::int32_t interpolation;
+  std::int32_t observations;
+  at = takeValue(takeValue(takeValue(takeValue(takeValue(at, &accuracy), &residual), &maxIter), &earlyBreak),
+                 &breakAccuracy);
+  takeValue(takeValue(takeValue(takeValue(at, &mask1), &mask2), &interpolation), &observations);
+  parameter->setAccuracy(accuracy);
+  parameter->setResidual(residual);
+  parameter->setMaxIter(maxIter);
+  parameter->setEarlyBreakIter(earlyBreak);
+  parameter->setBreakAccuracy(breakAccuracy);
+  parameter->setMaskLimits(mask1, mask2);
+  parameter->setInterpolationMethod(static_cast<ABM::Interpolation_t>(interpolation));
+  parameter->setObservations(observations);
+}
+
+char* putPoint(char* at, const BaVec2d<double>& point)
+{
+  return putValue(putValue(at, point.x), point.y);
+}
+
+// A facet half of a marker record: the four corners, then the centre factor.
+void putFacet(char* at, const ABM::Facet& facet)
+{
+  for (unsigned int corner = 0; corner < 4; ++corner)
+    at = putPoint(at, facet[corner]);
+  putPoint(at, facet.getCenterFactor());
+}
+
+std::array<char, markerSize> markerRecord(std::int32_t id, std::uint8_t kind)
+{
+  std::array<char, markerSize> record{};
+  putValue(putValue(record.data(), id), kind);
+  return record;
+}
 } // namespace
+
+bool OnlineTrackerCommands::send(std::int32_t function, std::span<const char> request, std::span<char> reply,
+                                 ErrorLog* log) const
+{
+  return sendModuleCommand(m_grabber, function, request, reply, log, trackerRange,
+                           [this](std::int32_t code, ErrorLog* to) { translateTrackerResultCode(code, to); });
+}
+
+bool OnlineTrackerCommands::stop(ErrorLog* log) const
+{
+  return send(stopFunction, {}, {}, log);
+}
+
+bool OnlineTrackerCommands::getStatus(bool* first, std::uint32_t* second, bool* third, bool* fourth,
+                                      ErrorLog* log) const
+{
+  std::array<char, statusSize> reply{};
+  if (!send(statusFunction, {}, reply, log))
+    return false;
+  std::uint32_t value;
+  takeValue(reply.data() + 4, &value);
+  *first = reply[0] != 0;
+  *second = value;
+  *third = reply[9] != 0;
+  *fourth = reply[8] != 0;
+  return true;
+}
+
+bool OnlineTrackerCommands::getParameter(EllipseParameter* ellipse, ABM::Parameter* facet, std::uint32_t* first,
+                                         std::uint32_t* second, ErrorLog* log) const
+{
+  std::array<char, statusSize> reply{};
+  if (!send(statusFunction, {}, reply, log))
+    return false;
+  EllipseParameter::Bytes ellipseBytes;
+  std::memcpy(ellipseBytes.data(), reply.data() + 16, ellipseBytes.size());
+  ellipse->fromBytes(ellipseBytes);
+  takeAbmParameter(reply.data() + 16 + EllipseParameter::WIRE_SIZE, facet);
+  takeValue(takeValue(reply.data() + 112, first), second);
+  return true;
+}
+
+bool OnlineTrackerCommands::addEllipse(std::int32_t id, const BaVec2d<double>& first, const BaVec2d<double>& second,
+                                       ErrorLog* log) const
+{
+  std::array<char, markerSize> record = markerRecord(id, 0);
+  putPoint(record.data() + 8, first);
+  putPoint(record.data() + 88, second);
+  return send(addMarkerFunction, record, {}, log);
+}
+
+bool OnlineTrackerCommands::addFacet(std::int32_t id, const ABM::Facet& first, const ABM::Facet& second,
+                                     ErrorLog* log) const
+{
+  std::array<char, markerSize> record = markerRecord(id, 1);
+  putFacet(record.data() + 8, first);
+  putFacet(record.data() + 88, second);
+  return send(addMarkerFunction, record, {}, log);
+}
+
+bool OnlineTrackerCommands::deleteMarkers(ErrorLog* log) const
+{
+  return send(deleteMarkersFunction, {}, {}, log);
+}
+
+bool OnlineTrackerCommands::setParamEllipse(const EllipseParameter& parameter, ErrorLog* log) const
+{
+  const EllipseParameter::Bytes bytes = parameter.toBytes();
+  return send(paramEllipseFunction, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, {}, log);
+}
+
+bool OnlineTrackerCommands::setParamFacet(const ABM::Parameter& parameter, std::uint32_t first, std::uint32_t second,
+                                          ErrorLog* log) const
+{
+  std::array<char, abmParameterSize + 8> record{};
+  putValue(putValue(putAbmParameter(record.data(), parameter), first), second);
+  return send(paramFacetFunction, record, {}, log);
+}
+
+bool OnlineTrackerCommands::setParamProtocol(ImageSaveMode_t mode, std::uint32_t value, const QString& saveDirectory,
+                                             bool flag, const QHostAddress& address, std::uint16_t port,
+                                             ErrorLog* log) const
+{
+  const QByteArray directory = saveDirectory.toLocal8Bit();
+  if (directory.size() >= qsizetype(protocolDirectorySize - 1))
+  {
+    *log << translate("FG_err", "save directory is too long for transmission.") << END_LOG;
+    return false;
+  }
+  std::array<char, protocolSize> record{};
+  putValue(putValue(record.data(), static_cast<std::uint8_t>(mode)) + 3, value);
+  std::memcpy(record.data() + 8, directory.constData(), static_cast<std::size_t>(directory.size()));
+  putValue(record.data() + 2056, flag);
+  putValue(record.data() + 2060, static_cast<std::uint32_t>(address.toIPv4Address()));
+  putValue(record.data() + 2064, port);
+  return send(paramProtocolFunction, record, {}, log);
+}
+
+bool OnlineTrackerCommands::setParamWorld(const Cal::Sensor& sensor, const Transformation& transformation,
+                                          double value, TrackType_t type, ErrorLog* log) const
+{
+  std::array<char, worldSize> record{};
+  const std::array<char, SENSOR_RECORD_SIZE> sensorBytes = sensorRecord(sensor);
+  std::memcpy(record.data(), sensorBytes.data(), sensorBytes.size());
+  // The transformation in memory order: its values row after row.
+  char* at = record.data() + SENSOR_RECORD_SIZE;
+  for (unsigned int k = 0; k < 16; ++k)
+    at = putValue(at, transformation.getMatrix(k % 4, k / 4));
+  putValue(putValue(at, value), static_cast<std::int32_t>(type));
+  return send(paramWorldFunction, record, {}, log);
+}
+
+bool OnlineTrackerCommands::getCurrentMarkers(std::vector<NetTrackRetMarker>* markers, ErrorLog* log) const
+{
+  markers->clear();
+  char countReply[4]{};
+  if (!send(markerCountFunction, {}, countReply, log))
+    return false;
+  std::uint32_t count;
+  takeValue(countReply, &count);
+  for (std::uint32_t index = 0; index < count; ++index)
+  {
+    char request[4];
+    putValue(request, index);
+    NetTrackRetMarker marker;
+    if (!send(markerFunction, request, marker.bytes, log))
+      return false;
+    markers->push_back(marker);
+  }
+  return true;
+}
 
 void OnlineTrackerCommands::translateTrackerResultCode(std::int32_t code, ErrorLog* log) const
 {

@@ -2,7 +2,7 @@
 
 #include "KybGrabber.h"
 #include "fg_bytes.h"
-#include "fg_client_connections.h"
+#include "fg_module_command.h"
 #include "kyb_error.h"
 #include "kyb_translator.h"
 
@@ -18,10 +18,6 @@ constexpr std::int32_t startFunction = 0x20001;
 constexpr std::int32_t statusFunction = 0x20002;
 constexpr std::int32_t stopFunction = 0x20003;
 
-bool isSoftwareTriggerCode(std::int32_t code)
-{
-  return code >= 0x20000 && code <= 0x2FFFF;
-}
 constexpr const char* alreadyActiveMessage =
     QT_TRANSLATE_NOOP("FG_SWTrigger_err", "software trigger mode is active already.");
 } // namespace
@@ -44,16 +40,8 @@ QString SoftwareTriggerCommands::getAllResultCodes()
 bool SoftwareTriggerCommands::send(std::int32_t function, std::span<const char> request, std::span<char> reply,
                                    ErrorLog* log) const
 {
-  if (!m_grabber || !m_grabber->isInitialized())
-    KYB_PROG_ERROR("FG object is not initialized!");
-  int code = 0;
-  if (m_grabber->getCommandConnection()->callServer(function, request, reply, &code))
-    return true;
-  if (isSoftwareTriggerCode(code))
-    translateSWTriggerResultCode(code, log);
-  else
-    m_grabber->translateResultCode(code, log, false);
-  return false;
+  return sendModuleCommand(m_grabber, function, request, reply, log, 0x20000,
+                           [this](std::int32_t code, ErrorLog* to) { translateSWTriggerResultCode(code, to); });
 }
 
 bool SoftwareTriggerCommands::queryMaxFPS(unsigned int a, unsigned int* maxFPS, ErrorLog* log) const
