@@ -206,6 +206,34 @@ bool VexoMeasurementObject::freeBuffers(std::uint32_t first, std::uint32_t count
   return true;
 }
 
+bool VexoMeasurementObject::freeCompBuffers(ErrorLog* log)
+{
+  if (!freeBuffers(0, m_numberOfCompBuffers, log))
+    return false;
+  m_numberOfCompBuffers = 0;
+  return true;
+}
+
+std::uint32_t VexoMeasurementObject::threePatternPhaseBuffer(std::uint32_t phaseImage, bool left)
+{
+  if (phaseImage >= 3)
+    KYB_PROG_ERROR("Only 3 phases");
+  return phaseImage + (left ? 0 : 3);
+}
+
+std::vector<std::vector<std::uint32_t>> VexoMeasurementObject::bufferTable(std::uint32_t leftFirst,
+                                                                           std::uint32_t rightFirst,
+                                                                           std::uint32_t count)
+{
+  std::vector<std::vector<std::uint32_t>> buffers(2);
+  for (std::uint32_t k = 0; k < count; ++k)
+  {
+    buffers[0].push_back(leftFirst + k);
+    buffers[1].push_back(rightFirst + k);
+  }
+  return buffers;
+}
+
 std::uint32_t VexoMeasurementObject::threePatternPhaseOffset(std::uint32_t phaseImage) const
 {
   if (phaseImage != 2)

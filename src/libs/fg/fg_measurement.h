@@ -150,6 +150,13 @@ protected:
   // Buffers of the grabber's image size, type 0 8-bit, 1 16-bit, 2 32-bit grey.
   bool allocateBuffers(std::uint32_t first, std::uint32_t count, std::uint32_t type, ErrorLog* log);
   bool freeBuffers(std::uint32_t first, std::uint32_t count, ErrorLog* log);
+  // The computed buffers 0 onward, and their count zeroed once all are free.
+  bool freeCompBuffers(ErrorLog* log);
+  // Phase images 0 to 2 of the three-pattern sensors: left, then right.
+  static std::uint32_t threePatternPhaseBuffer(std::uint32_t phaseImage, bool left);
+  // A buffer table [camera][index] of consecutive buffers per camera.
+  static std::vector<std::vector<std::uint32_t>> bufferTable(std::uint32_t leftFirst, std::uint32_t rightFirst,
+                                                             std::uint32_t count);
   // The phase offset of the three-pattern sensors: the third pattern is shifted
   // back by the sensor's 16-bit phase offset.
   std::uint32_t threePatternPhaseOffset(std::uint32_t phaseImage) const;

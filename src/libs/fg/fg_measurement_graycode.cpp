@@ -46,13 +46,11 @@ bool BrennGrayMeasurementBase::allocateMeasurementMemory(std::uint32_t steps, st
 bool BrennGrayMeasurementBase::freeMeasurementMemory(ErrorLog* log)
 {
   if (!m_grabber->allocateSequenceBuffer(0, log) ||
-      !freeBuffers(m_numberOfCompBuffers, m_numberOfMeasurementBuffers, log) ||
-      !freeBuffers(0, m_numberOfCompBuffers, log))
+      !freeBuffers(m_numberOfCompBuffers, m_numberOfMeasurementBuffers, log) || !freeCompBuffers(log))
     return false;
   m_numberOfShutterTimes = 0;
   m_numberOfSteps = 0;
   m_numberOfMeasurementBuffers = 0;
-  m_numberOfCompBuffers = 0;
   return true;
 }
 

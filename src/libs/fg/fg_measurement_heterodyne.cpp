@@ -22,16 +22,6 @@ constexpr std::int32_t lightFactorFunction = 183;
 constexpr std::uint32_t patterns = 3;
 constexpr std::uint32_t steps = 4;
 
-std::vector<std::vector<std::uint32_t>> table(std::uint32_t leftFirst, std::uint32_t rightFirst, std::uint32_t count)
-{
-  std::vector<std::vector<std::uint32_t>> buffers(2);
-  for (std::uint32_t k = 0; k < count; ++k)
-  {
-    buffers[0].push_back(leftFirst + k);
-    buffers[1].push_back(rightFirst + k);
-  }
-  return buffers;
-}
 
 template <std::size_t N>
 void copyTable(const std::vector<std::vector<std::uint32_t>>& table, std::uint32_t (&to)[2][N])
@@ -49,31 +39,24 @@ Time scaled(const Time& time, double factor)
 
 // ---- Computed buffers of both generations ----
 
-std::uint32_t BrentolHeterodyneMeasurementObject::getPhaseBuffer(std::uint32_t phaseImage, bool left)
-{
-  if (phaseImage >= 3)
-    KYB_PROG_ERROR("Only 3 phases");
-  return phaseImage + (left ? 0 : 3);
-}
-
 std::vector<std::vector<std::uint32_t>> BrentolHeterodyneMeasurementObject::getHeterodyneBuffers()
 {
-  return table(6, 10, 4);
+  return bufferTable(6, 10, 4);
 }
 
 std::vector<std::vector<std::uint32_t>> BrentolHeterodyneMeasurementObject::getUnwPhaseBuffers()
 {
-  return table(m_number16BitCompBuffers, m_number16BitCompBuffers + 3, 3);
+  return bufferTable(m_number16BitCompBuffers, m_number16BitCompBuffers + 3, 3);
 }
 
 std::vector<std::vector<std::uint32_t>> BrentolHeterodyneMeasurementObject::getUnwHeterodyneBuffers()
 {
-  return table(m_number16BitCompBuffers + 6, m_number16BitCompBuffers + 10, 4);
+  return bufferTable(m_number16BitCompBuffers + 6, m_number16BitCompBuffers + 10, 4);
 }
 
 std::vector<std::vector<std::uint32_t>> BrentolHeterodyneMeasurementObject::getDiffBuffers()
 {
-  return table(m_number16BitCompBuffers + 16, m_number16BitCompBuffers + 22, 6);
+  return bufferTable(m_number16BitCompBuffers + 16, m_number16BitCompBuffers + 22, 6);
 }
 
 std::uint32_t BrentolHeterodyneMeasurementObject::getModulationBuffer8Bit(std::uint32_t shutter, bool left) const
@@ -94,14 +77,6 @@ bool BrentolHeterodyneMeasurementObject::allocateCompBuffers(ErrorLog* log)
       !allocateBuffers(b16 + b32, m_number8BitCompBuffers, 0, log))
     return false;
   m_numberOfCompBuffers = b16 + b32 + m_number8BitCompBuffers;
-  return true;
-}
-
-bool BrentolHeterodyneMeasurementObject::freeCompBuffers(ErrorLog* log)
-{
-  if (!freeBuffers(0, m_numberOfCompBuffers, log))
-    return false;
-  m_numberOfCompBuffers = 0;
   return true;
 }
 

@@ -13,7 +13,10 @@ class KYBFGRABBER_EXPORT BrentolHeterodyneMeasurementObject : public VexoMeasure
 public:
   using VexoMeasurementObject::VexoMeasurementObject;
 
-  std::uint32_t getPhaseBuffer(std::uint32_t phaseImage, bool left) override;
+  std::uint32_t getPhaseBuffer(std::uint32_t phaseImage, bool left) override
+  {
+    return threePatternPhaseBuffer(phaseImage, left);
+  }
   std::uint32_t getPhaseBuffer(bool left) override { return m_number16BitCompBuffers + (left ? 14 : 15); }
   std::uint32_t getModulationBuffer(std::uint32_t /*phaseImage*/, bool left) override { return left ? 16 : 17; }
   std::uint32_t getModulationBuffer(bool left) override { return left ? 16 : 17; }
@@ -32,7 +35,6 @@ public:
 
 protected:
   bool allocateCompBuffers(ErrorLog* log);
-  bool freeCompBuffers(ErrorLog* log);
 
   std::uint32_t m_number8BitCompBuffers = 0;
   std::uint32_t m_number16BitCompBuffers = 0;

@@ -15,16 +15,6 @@ namespace
 constexpr std::uint32_t compBuffers16Bit = FG::Vexo2BufferMap::NUM_16_BIT_IMGS;
 constexpr std::uint32_t compBuffers32Bit = FG::Vexo2BufferMap::NUM_32_BIT_IMGS;
 
-std::vector<std::vector<std::uint32_t>> table(std::uint32_t leftFirst, std::uint32_t rightFirst, std::uint32_t count)
-{
-  std::vector<std::vector<std::uint32_t>> buffers(2);
-  for (std::uint32_t k = 0; k < count; ++k)
-  {
-    buffers[0].push_back(leftFirst + k);
-    buffers[1].push_back(rightFirst + k);
-  }
-  return buffers;
-}
 } // namespace
 
 bool Vexo2MeasurementObject::allocateMeasurementMemory(std::uint32_t steps, std::uint32_t shutters,
@@ -67,39 +57,24 @@ bool Vexo2MeasurementObject::allocateCompBuffers(ErrorLog* log)
   return true;
 }
 
-bool Vexo2MeasurementObject::freeCompBuffers(ErrorLog* log)
-{
-  if (!freeBuffers(0, m_numberOfCompBuffers, log))
-    return false;
-  m_numberOfCompBuffers = 0;
-  return true;
-}
-
-std::uint32_t Vexo2MeasurementObject::getPhaseBuffer(std::uint32_t phaseImage, bool left)
-{
-  if (phaseImage >= 3)
-    KYB_PROG_ERROR("Only 3 phases");
-  return phaseImage + (left ? 0 : 3);
-}
-
 std::vector<std::vector<std::uint32_t>> Vexo2MeasurementObject::getHeterodyneBuffers()
 {
-  return table(6, 10, 4);
+  return bufferTable(6, 10, 4);
 }
 
 std::vector<std::vector<std::uint32_t>> Vexo2MeasurementObject::getUnwPhaseBuffers()
 {
-  return table(24, 27, 3);
+  return bufferTable(24, 27, 3);
 }
 
 std::vector<std::vector<std::uint32_t>> Vexo2MeasurementObject::getUnwHeterodyneBuffers()
 {
-  return table(30, 34, 4);
+  return bufferTable(30, 34, 4);
 }
 
 std::vector<std::vector<std::uint32_t>> Vexo2MeasurementObject::getDiffBuffers()
 {
-  return table(40, 46, 6);
+  return bufferTable(40, 46, 6);
 }
 
 std::uint32_t Vexo2MeasurementObject::getPhaseOffset(std::uint32_t phaseImage)
@@ -126,15 +101,9 @@ bool Vexo2MeasurementObject::abortSequence(ErrorLog* log, bool* aborted)
 bool Vexo2MeasurementObject::snapMeasurementImages(const VexoMeasurementSnapParams& params, ErrorLog* log,
                                                    bool* aborted)
 {
-  checkSnapParams(params);
-  std::uint32_t saveNumber = 0;
-  m_imageNumber = m_grabber->getActualSaveNumber(0, &saveNumber, log) ? static_cast<std::int32_t>(saveNumber) : -1;
-  m_lightFactorCalibrated = false;
-  *aborted = false;
+  beginSequence(params, aborted, log);
   m_usedShutterTimes = params.shutterTimes;
   m_referenceShutterTime = params.referenceShutterTime;
-  m_useTapeline = params.useTapeline;
-  m_tapeShutterTime = params.tapeShutterTime;
 
   LightGrabberObject* light = m_grabber->getLightObject();
   VexoSlideObject* slide = m_grabber->getVexoSlideObject();

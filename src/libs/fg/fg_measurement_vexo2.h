@@ -15,7 +15,10 @@ public:
   bool allocateMeasurementMemory(std::uint32_t steps, std::uint32_t shutters, FG::ReferenceSnapMode_t mode,
                                  ErrorLog* log) override;
   bool freeMeasurementMemory(ErrorLog* log) override;
-  std::uint32_t getPhaseBuffer(std::uint32_t phaseImage, bool left) override;
+  std::uint32_t getPhaseBuffer(std::uint32_t phaseImage, bool left) override
+  {
+    return threePatternPhaseBuffer(phaseImage, left);
+  }
   std::uint32_t getPhaseBuffer(bool left) override { return left ? 38 : 39; }
   std::uint32_t getModulationBuffer(std::uint32_t phaseImage, bool left) override
   {
@@ -47,7 +50,6 @@ public:
 
 protected:
   bool allocateCompBuffers(ErrorLog* log);
-  bool freeCompBuffers(ErrorLog* log);
 
 private:
   FG::Vexo2BufferMap map() const { return {m_numberOfSteps, m_numberOfShutterTimes}; }

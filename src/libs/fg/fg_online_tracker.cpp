@@ -1,7 +1,9 @@
 #include "fg_online_tracker.h"
 
+#include "KybGrabber.h"
 #include "abm_facet.h"
 #include "abm_parameter.h"
+#include "image.h"
 #include "ellipse_parameter.h"
 #include "fg_bytes.h"
 #include "fg_module_command.h"
@@ -13,7 +15,9 @@
 #include <QHostAddress>
 #include <QtGlobal>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <iterator>
 
 namespace Kyb::FG
@@ -43,6 +47,8 @@ constexpr TrackerCode trackerCodes[] = {
     {0x1000C, QT_TRANSLATE_NOOP("FG_Tracker_err", "illegal value in command parameters.")},
     {0x1000D, QT_TRANSLATE_NOOP("FG_Tracker_err", "cannot start without reference images.")}};
 constexpr std::int32_t trackerRange = 0x10000;
+constexpr std::int32_t referenceBuffersFunction = 0x10000;
+constexpr std::int32_t startFunction = 0x10001;
 constexpr std::int32_t stopFunction = 0x10002;
 constexpr std::int32_t statusFunction = 0x10003;
 constexpr std::int32_t addMarkerFunction = 0x10004;
@@ -102,6 +108,102 @@ void takeAbmParameter(const char* at, ABM::Parameter* parameter)
   parameter->setObservations(observations);
 }
 
+constexpr std::size_t startSize = 52;
+constexpr unsigned int triggerPolls = 5;
+
+// The tracker follows one or two cameras.
+bool checkCameraCount(std::size_t cameras, ErrorLog* log)
+{
+  if (cameras == 1 || cameras == 2)
+    return true;
+  *log << translate("FG_err", "online tracker is required to operate with one or two cameras.") << END_LOG;
+  return false;
+}
+
+// The buffer type of a bit depth: 0 up to 8 bits, 1 up to 16, 2 up to 32.
+bool imageTypeOf(std::uint32_t bitsPerPixel, std::uint32_t* type, ErrorLog* log)
+{
+  if (bitsPerPixel > 32)
+  {
+    *log << translate("FG_err", "unsupported image bit depth of %1 bits.").arg(bitsPerPixel) << END_LOG;
+    return false;
+  }
+  *type = bitsPerPixel <= 8 ? 0 : bitsPerPixel <= 16 ? 1 : 2;
+  return true;
+}
+
+// Releases the snap buffers, the last first, and owns nothing on a failure.
+class ReferenceBuffers
+{
+public:
+  ReferenceBuffers(Grabber& grabber, std::uint32_t first, std::vector<Image*>* images, ErrorLog* log)
+    : m_grabber(grabber), m_first(first), m_images(images), m_log(log)
+  {
+  }
+  ReferenceBuffers(const ReferenceBuffers&) = delete;
+  ReferenceBuffers& operator=(const ReferenceBuffers&) = delete;
+  ~ReferenceBuffers()
+  {
+    if (m_armed)
+      fail();
+  }
+
+  bool allocate(std::uint32_t count, std::uint32_t width, std::uint32_t height, std::uint32_t bitsPerPixel,
+                std::uint32_t type)
+  {
+    for (; m_allocated < count; ++m_allocated)
+      if (!m_grabber.allocateBuffer(m_first + m_allocated, width, height, bitsPerPixel, type, m_log))
+        return false;
+    return true;
+  }
+  bool release()
+  {
+    bool released = true;
+    for (std::uint32_t i = m_allocated; i > 0; --i)
+      released = m_grabber.freeBuffer(m_first + i - 1, m_log) && released;
+    return released;
+  }
+  void disarm() { m_armed = false; }
+
+private:
+  void fail()
+  {
+    release();
+    for (Image* image : *m_images)
+      delete image;
+    m_images->clear();
+  }
+
+  Grabber& m_grabber;
+  std::uint32_t m_first;
+  std::vector<Image*>* m_images;
+  ErrorLog* m_log;
+  std::uint32_t m_allocated = 0;
+  bool m_armed = true;
+};
+
+// Snaps one image per camera on a trigger signal into the buffers from first on.
+bool snapTriggered(Grabber& grabber, const std::vector<Grabber::Camera>& cameras, std::uint32_t first, ErrorLog* log)
+{
+  if (!grabber.setupSnapImagesExtTrigger(cameras, 1, false, TriggerMode_t(0), {}, log))
+    return false;
+  std::vector<double> values;
+  bool snapped = grabber.createTriggerSignal(0, 0, false, true, 0, &values, log);
+  unsigned int arrived = 0;
+  for (unsigned int poll = 0; snapped && arrived < 1 && poll < triggerPolls; ++poll)
+  {
+    std::vector<unsigned int> counts;
+    snapped = grabber.getNumActualImagesExtTrigger(&counts, log);
+    arrived = counts.empty() ? 0 : *std::min_element(counts.begin(), counts.end());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  snapped = snapped && arrived >= 1;
+  unsigned int fetched = 0;
+  const bool fetchedAll =
+      grabber.fetchSnapBuffersExtTrigger(static_cast<unsigned int>(cameras.size()), 1, first, &fetched, log, true);
+  return snapped && fetchedAll;
+}
+
 char* putPoint(char* at, const BaVec2d<double>& point)
 {
   return putValue(putValue(at, point.x), point.y);
@@ -128,6 +230,62 @@ bool OnlineTrackerCommands::send(std::int32_t function, std::span<const char> re
 {
   return sendModuleCommand(m_grabber, function, request, reply, log, trackerRange,
                            [this](std::int32_t code, ErrorLog* to) { translateTrackerResultCode(code, to); });
+}
+
+bool OnlineTrackerCommands::start(TriggerMode_t mode, std::uint32_t value, ErrorLog* log) const
+{
+  const std::vector<Grabber::Camera> cameras = m_grabber->getInitializedCameras();
+  if (!checkCameraCount(cameras.size(), log))
+    return false;
+  const std::uint32_t bitsPerPixel = m_grabber->getBitPerPixel();
+  std::uint32_t type = 0;
+  if (!imageTypeOf(bitsPerPixel, &type, log))
+    return false;
+  std::array<char, startSize> record{};
+  char* at = putValue(putValue(putValue(record.data(), std::uint32_t{m_grabber->getMinSnapImageBuffer()}),
+                               std::uint32_t{2}),
+                      static_cast<std::uint32_t>(cameras.size()));
+  for (const Grabber::Camera& camera : cameras)
+    at = putValue(putValue(at, camera.board), camera.camera);
+  at = putValue(putValue(record.data() + 28, m_grabber->getImageWidth()), m_grabber->getImageHeight());
+  putValue(at, static_cast<std::uint8_t>(bitsPerPixel));
+  putValue(putValue(putValue(record.data() + 40, type), static_cast<std::uint32_t>(static_cast<std::uint8_t>(mode))),
+           value);
+  return send(startFunction, record, {}, log);
+}
+
+bool OnlineTrackerCommands::snapReferenceImages(TriggerMode_t mode, std::vector<Image*>* images, ErrorLog* log) const
+{
+  Grabber& grabber = *m_grabber;
+  const std::vector<Grabber::Camera> cameras = grabber.getInitializedCameras();
+  if (!checkCameraCount(cameras.size(), log))
+    return false;
+  Time shutter;
+  if (!grabber.getShutterTime(&shutter, log) || !grabber.setShutterTime(shutter, log))
+    return false;
+  const auto count = static_cast<std::uint32_t>(cameras.size());
+  images->assign(count, nullptr);
+  const std::uint32_t bitsPerPixel = grabber.getBitPerPixel();
+  std::uint32_t type = 0;
+  if (!imageTypeOf(bitsPerPixel, &type, log))
+    return false;
+  const std::uint32_t first = grabber.getMinSnapImageBuffer();
+  ReferenceBuffers buffers(grabber, first, images, log);
+  if (!buffers.allocate(count, grabber.getImageWidth(), grabber.getImageHeight(), bitsPerPixel, type))
+    return false;
+  if (mode == TriggerMode_t(0) && !snapTriggered(grabber, cameras, first, log))
+    return false;
+  if (mode == TriggerMode_t(1) && !grabber.multiSnapBuffers(first, cameras, false, log, false))
+    return false;
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (!((*images)[i] = grabber.getImage(first + i, QString(), log)))
+      return false;
+  char request[8];
+  putValue(putValue(request, first), count);
+  if (!send(referenceBuffersFunction, request, {}, log) || !buffers.release())
+    return false;
+  buffers.disarm();
+  return true;
 }
 
 bool OnlineTrackerCommands::stop(ErrorLog* log) const

@@ -17,6 +17,7 @@ namespace Kyb
 class EllipseParameter;
 class ErrorLog;
 class Grabber;
+class Image;
 class Transformation;
 
 namespace ABM
@@ -32,6 +33,8 @@ class Sensor;
 
 namespace FG
 {
+enum TriggerMode_t : std::int32_t;
+
 // A marker as the tracker reports it; its fields are the tracker's.
 struct NetTrackRetMarker
 {
@@ -58,6 +61,8 @@ public:
   void translateTrackerResultCode(std::int32_t code, ErrorLog* log) const;
   static QString getAllResultCodes();
 
+  // Starts tracking with the one or two initialised cameras.
+  bool start(TriggerMode_t mode, std::uint32_t value, ErrorLog* log) const;
   bool stop(ErrorLog* log) const;
   // The first and fourth outputs are flags of the tracker, the second a number.
   bool getStatus(bool* first, std::uint32_t* second, bool* third, bool* fourth, ErrorLog* log) const;
@@ -73,6 +78,8 @@ public:
                         const QHostAddress& address, std::uint16_t port, ErrorLog* log) const;
   bool setParamWorld(const Cal::Sensor& sensor, const Transformation& transformation, double value, TrackType_t type,
                      ErrorLog* log) const;
+  // One reference image per camera for the caller; the tracker gets the snap buffers.
+  bool snapReferenceImages(TriggerMode_t mode, std::vector<Image*>* images, ErrorLog* log) const;
   // Keeps the markers received before a failure.
   bool getCurrentMarkers(std::vector<NetTrackRetMarker>* markers, ErrorLog* log) const;
 

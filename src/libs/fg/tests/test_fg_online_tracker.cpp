@@ -7,9 +7,11 @@
 #include "fg_bytes.h"
 #include "fg_online_sensor.h"
 #include "fg_sensor_test_support.h"
+#include "image.h"
 #include "math_transformation.h"
 
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace Kyb;
@@ -172,6 +174,70 @@ TEST(TrackerDeathTest, CommandsNeedAnInitialisedServer)
   Grabber grabber{QString()};
   ErrorLog log;
   EXPECT_DEATH(trackerOf(grabber).deleteMarkers(&log), "Internal program error: FG object is not initialized!");
+}
+
+} // namespace
+
+namespace
+{
+TEST_F(TrackerRemote, StartNeedsOneOrTwoCameras)
+{
+  start(QString());
+  const auto mode = static_cast<FG::TriggerMode_t>(0x102);
+  EXPECT_FALSE(trackerOf(*grabber).start(mode, 5, &log));
+  EXPECT_EQ(log.getLog(), QStringLiteral("online tracker is required to operate with one or two cameras."));
+  EXPECT_TRUE(finish().isEmpty());
+}
+
+TEST_F(TrackerRemote, StartRecordWithOneCamera)
+{
+  start(QStringLiteral("0x10001 @2 code 0x10001\n"), 8, 4, 12, {{3, 1}});
+  grabber->setMinSnapImageBuffer(40);
+  const auto mode = static_cast<FG::TriggerMode_t>(0x102);
+  ASSERT_TRUE(trackerOf(*grabber).start(mode, 5, &log));
+  EXPECT_FALSE(trackerOf(*grabber).start(mode, 5, &log));
+  EXPECT_EQ(log.getLog(), QStringLiteral("tracking mode is active already."));
+  const QStringList requests = finish();
+  ASSERT_EQ(requests.size(), 2);
+  EXPECT_EQ(requests[0], QStringLiteral("65537 52 ") + wordsHex({40, 2, 1, 3, 1, 0, 0, 8, 4, 12, 1, 2, 5}));
+}
+
+TEST_F(TrackerRemote, ReferenceImagesHandTheBuffersToTheTracker)
+{
+  start(QStringLiteral("32 record %1\n").arg(wordsHex({0, 500})), 8, 4, 8, {{0, 0}, {0, 1}});
+  GrabberTestAccess::setShutterLimits(grabber.get(), FG::DEV_NONE, Time(0, 100), Time(1, 0), Time(2, 0), Time(0, 500));
+  grabber->setMinSnapImageBuffer(20);
+  std::vector<Image*> images;
+  ASSERT_TRUE(trackerOf(*grabber).snapReferenceImages(static_cast<FG::TriggerMode_t>(1), &images, &log))
+      << log.getLog().toStdString();
+  ASSERT_EQ(images.size(), 2u);
+  for (Image* image : images)
+  {
+    ASSERT_NE(image, nullptr);
+    delete image;
+  }
+  QStringList requests = finish();
+  requests.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("34 ")); });
+  EXPECT_EQ(requests.filter(QRegularExpression(QStringLiteral("^65536 "))),
+            QStringList{QStringLiteral("65536 8 ") + wordsHex({20, 2})});
+  // Both buffers are freed, the last first.
+  EXPECT_EQ(requests.filter(QRegularExpression(QStringLiteral("^55 "))),
+            (QStringList{QStringLiteral("55 4 ") + wordsHex({21}), QStringLiteral("55 4 ") + wordsHex({20})}));
+}
+
+TEST_F(TrackerRemote, TriggeredReferenceWithoutImagesFails)
+{
+  start(QStringLiteral("32 record %1\n18 record %2\n")
+            .arg(wordsHex({0, 500}), wordsHex({0, 0}) + QString(1520, QLatin1Char('0')) + wordsHex({2})),
+        8, 4, 8, {{0, 0}, {0, 1}});
+  GrabberTestAccess::setShutterLimits(grabber.get(), FG::DEV_NONE, Time(0, 100), Time(1, 0), Time(2, 0), Time(0, 500));
+  std::vector<Image*> images{nullptr};
+  EXPECT_FALSE(trackerOf(*grabber).snapReferenceImages(static_cast<FG::TriggerMode_t>(0), &images, &log));
+  EXPECT_TRUE(images.empty());
+  const QStringList requests = finish();
+  EXPECT_EQ(requests.filter(QRegularExpression(QStringLiteral("^18 "))).size(), 5);
+  EXPECT_EQ(requests.filter(QRegularExpression(QStringLiteral("^55 "))).size(), 2);
+  EXPECT_TRUE(requests.filter(QRegularExpression(QStringLiteral("^65536 "))).isEmpty());
 }
 
 } // namespace
