@@ -38,7 +38,7 @@ protected:
   template <typename Light, typename Storage, typename Slide>
   void startSequenceSensor(const QString& scenario, FG::DriverType_t driver)
   {
-    startSensor<Light, Storage, Slide>(scenario);
+    startSensor<Light, Storage, Slide>(scenario, {{0, 0}, {0, 1}});
     GrabberTestAccess::setShutterLimits(grabber.get(), driver, Time(0, 100), Time(1, 0), Time(2, 0), Time(0, 500));
     GrabberTestAccess::setSequenceMode(grabber.get(), true);
     FG::SlideParamRecord record{};
@@ -219,6 +219,121 @@ TEST_F(HeterodyneSequence, ServerErrorWhileRecording)
   const QStringList requests = finish();
   EXPECT_EQ(linesOf(requests, 126).size(), 1);
   EXPECT_EQ(linesOf(requests, 141).size(), 1);
+}
+
+} // namespace
+
+namespace
+{
+class TolvikProbe : public TolvikHeterodyneMeasurementObject
+{
+public:
+  using TolvikHeterodyneMeasurementObject::TolvikHeterodyneMeasurementObject;
+  using TolvikHeterodyneMeasurementObject::computeLightFactor;
+  void setValidity(std::uint32_t seconds, bool force)
+  {
+    m_lightFactorValidity = seconds;
+    m_forceLightFactorCalibration = force;
+  }
+};
+
+class LightFactor : public SequenceTest
+{
+protected:
+  void startTolvik(const QString& scenario)
+  {
+    startSequenceSensor<TolvikLightGrabberObject, TolvikHeterodyneStorageParams, TolvikHeterodyneSlideBase>(
+        scenario, FG::DEV_TOLVIK_HETERODYNE);
+    measurement = std::make_unique<TolvikProbe>(grabber.get());
+    ASSERT_TRUE(measurement->allocateMeasurementMemory(4, 1, FG::REFERENCE_SINGLE, &log));
+  }
+  static QString factorReply(bool left, bool right, double leftFactor, double rightFactor)
+  {
+    FG::NetLightFactorResult result;
+    result.validLeft = left;
+    result.validRight = right;
+    result.factorLeft = leftFactor;
+    result.factorRight = rightFactor;
+    return hexOf(FG::bytesOf(result));
+  }
+
+  std::unique_ptr<TolvikProbe> measurement;
+};
+
+TEST_F(LightFactor, LargerValidFactorLimitedToTheOpening)
+{
+  startTolvik(QStringLiteral("183 @1 record %1\n183 @2 record %2\n")
+                  .arg(factorReply(true, true, 2.5, 7.5), factorReply(false, false, 9.0, 9.0)));
+  ASSERT_TRUE(measurement->computeLightFactor(Time(0, 6000), false, &log)) << log.getLog().toStdString();
+  EXPECT_EQ(light().getTolvikLightAmplifier(), 6.0);
+  bool actually = false;
+  Time when;
+  ASSERT_TRUE(measurement->wasLightFactorActuallyCalibrated(&actually, &when));
+  EXPECT_TRUE(actually);
+  // A validity of 0 always calibrates again; with both results invalid the amplifier is 1 and not valid.
+  measurement->setValidity(0, false);
+  ASSERT_TRUE(measurement->computeLightFactor(Time(0, 6000), false, &log));
+  EXPECT_EQ(light().getTolvikLightAmplifier(), 1.0);
+  const QStringList requests = finish();
+  const QStringList factor = linesOf(requests, 183);
+  ASSERT_EQ(factor.size(), 2);
+  // Full and reduced light of both cameras, the reduced exposure shorter by the maximum factor.
+  FG::NetLightFactor expected;
+  expected.fullBufferLeft = 82;
+  expected.fullBufferRight = 83;
+  expected.reducedBufferLeft = 84;
+  expected.reducedBufferRight = 85;
+  expected.maxFactor = 6.0;
+  EXPECT_EQ(factor[0], requestLine(183, FG::bytesOf(expected)));
+  EXPECT_TRUE(linesOf(requests, 31).contains(QStringLiteral("31 8 ") + wordsHex({0, 1000})));
+}
+
+TEST_F(LightFactor, ValidFactorIsReusedWithoutSnapping)
+{
+  startTolvik(QStringLiteral("183 record %1\n").arg(factorReply(true, false, 4.0, 0.0)));
+  measurement->setValidity(3600, false);
+  ASSERT_TRUE(measurement->computeLightFactor(Time(0, 6000), false, &log));
+  ASSERT_TRUE(measurement->computeLightFactor(Time(0, 6000), false, &log));
+  bool actually = true;
+  Time when;
+  ASSERT_TRUE(measurement->wasLightFactorActuallyCalibrated(&actually, &when));
+  EXPECT_FALSE(actually);
+  EXPECT_EQ(light().getTolvikLightAmplifier(), 4.0);
+  const QStringList requests = finish();
+  EXPECT_EQ(linesOf(requests, 183).size(), 1);
+  EXPECT_EQ(linesOf(requests, 57).size(), 2);
+}
+
+TEST_F(SequenceTest, GrayCodeAbsolutePhaseRequests)
+{
+  startSequenceSensor<LightGrabberObject, BrennGrayStorageParams, BrennGraySlideObject>(QString(),
+                                                                                        FG::DEV_BRENN_GRAYCODE);
+  BrennGrayHrMeasurementObject measurement(grabber.get());
+  ASSERT_TRUE(measurement.allocateMeasurementMemory(4, 2, FG::REFERENCE_SINGLE, &log));
+  ASSERT_TRUE(measurement.computeAbsPhase(FG::AbsPhaseCorrectionParams(), 9, false, &log));
+  const QStringList requests = finish();
+  ASSERT_EQ(linesOf(requests, 80).size(), 1);
+  ASSERT_EQ(linesOf(requests, 71).size(), 1);
+  FG::NetAbsPhaseBrenn absolute;
+  // n = 2: phase 10 and 12, modulation 8 and 9, grey codes 0 and 1, final phase 14 and 15.
+  absolute.phaseBufferLeft = 10;
+  absolute.phaseBufferRight = 12;
+  absolute.modulationBufferLeft = 8;
+  absolute.modulationBufferRight = 9;
+  absolute.graycodeBufferLeft = 0;
+  absolute.graycodeBufferRight = 1;
+  absolute.resultPhaseBufferLeft = 14;
+  absolute.resultPhaseBufferRight = 15;
+  absolute.minModulation = 9;
+  EXPECT_EQ(linesOf(requests, 73), QStringList{requestLine(73, FG::bytesOf(absolute))});
+  const QByteArray codes = QByteArray::fromHex(linesOf(requests, 71)[0].section(u' ', 2).toLatin1());
+  FG::NetGraycodeBrenn graycode;
+  ASSERT_EQ(codes.size(), qsizetype(sizeof graycode));
+  std::memcpy(&graycode, codes.constData(), sizeof graycode);
+  // f = 16, G = 12: exposure 1 of the left camera starts at 16 + 2 + 12; step 0 lies third.
+  EXPECT_EQ(graycode.fringeBuffersLeft[1][0], 16u + 2 + 12 + 1 + 2);
+  EXPECT_EQ(graycode.graycodeBuffersRight[0][6], 16u + 2 + 25 + 5 + 6);
+  EXPECT_EQ(graycode.numberOfGraycodes, 7u);
 }
 
 } // namespace
