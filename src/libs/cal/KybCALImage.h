@@ -181,8 +181,18 @@ public:
   bool computeImagePointChecked(const BaVec3d<double>& objectPoint, BaVec2d<double>& imagePoint) const;
 
   // Resection and assignment of image points.
+  double resect(double maxError, bool flag);
+  double resectFeature(const std::vector<BaPoint2d<double>>& imagePoints,
+                       const std::vector<BaPoint3d<double>>& objectPoints, double maxError, bool flag);
 
   // Object point lookup and point checks.
+  enum GetObjPointError_t : std::int32_t
+  {
+    OBJ_POINT_FOUND = 0,
+    OBJ_POINT_NOT_FOUND = 1,
+    OBJ_POINT_AMBIGUOUS = 2
+  };
+  GetObjPointError_t getObjPointId(const BaVec2d<double>& pixel, int* id, double maxDistance) const;
   // The point nearest to the pixel, the lowest id among equally near ones.
   iterator getPoint(const BaVec2d<double>& pixel);
   const_iterator getPoint(const BaVec2d<double>& pixel) const;
