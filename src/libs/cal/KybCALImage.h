@@ -184,6 +184,8 @@ public:
   double resect(double maxError, bool flag);
   double resectFeature(const std::vector<BaPoint2d<double>>& imagePoints,
                        const std::vector<BaPoint3d<double>>& objectPoints, double maxError, bool flag);
+  void resectAllObjectPoints(double maxDistance);
+  void resectFeaturePassPoints(double maxDistance);
 
   // Object point lookup and point checks.
   enum GetObjPointError_t : std::int32_t

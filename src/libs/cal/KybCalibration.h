@@ -423,6 +423,21 @@ protected:
 };
 
 // ---------------------------------------------------------------------------
+// What the observations and roles of one object point call for.
+struct KYBCALIBRATION_EXPORT ObjPointType
+{
+  // An image point type: coded when any measurement is, else the last
+  // feature type met, else uncoded.
+  int type = 1;
+  bool coded = false;
+  bool uncoded = false;
+  bool adapterMark = false;
+  bool adapterResult = false;
+  bool feature = false;
+  bool scaleBar = false;
+};
+
+// ---------------------------------------------------------------------------
 // Calibration container.
 class KYBCALIBRATION_EXPORT Calibration : public Object
 {
@@ -803,11 +818,40 @@ public:
   // Object points, point types, common points and global ids.
   void computeCommonPoints();
   void freeCommonPoints();
+  enum ObjectPointCreationType_t : std::int32_t
+  {
+    CREATION_STANDARD = 0,
+    CREATION_NO_FEATURES = 1,
+    CREATION_FEATURES_ONLY = 2,
+    CREATION_AS_FEATURE = 3
+  };
+  enum ObjectPointCreationSetErrors_t : std::int32_t
+  {
+    SET_ERRORS_NONE = 0,
+    SET_ERRORS_IMAGE_POINTS = 1
+  };
+  enum ObjectPointCreationChecks_t : std::int32_t
+  {
+    CHECKS_NONE = 0,
+    CHECKS_ANGLES = 1
+  };
+  Error_t computeObjectPoint(int id, double* error, ObjectPointCreationType_t creationType,
+                             ObjectPointCreationSetErrors_t setErrors, ObjectPointCreationChecks_t checks,
+                             double thicknessCoded, double thicknessUncoded, double thicknessFeature, bool* created,
+                             bool* isFeature, std::vector<Image*> images);
+  unsigned int computeObjectPoints(bool checks, bool featuresOnly, double thicknessCoded, double thicknessUncoded,
+                                   double thicknessFeature);
+  unsigned int computeFeatureObjectPoints(unsigned int minImages, bool angleCheck, double ellipseThickness,
+                                          double otherThickness);
+  void computePointErrors(int id);
+  void computeObjPointTypes(std::map<int, ObjPointType>& types) const;
+  void checkPointType(int id, bool checkPlane);
+  unsigned int identifyInconsistencies(double maxQuality, double minSmallRadius, double maxError, double thickness);
   bool idExistsGlobally(unsigned int id) const;
   // Any image point (blocked and unoriented images included) or object point.
   bool idUsedAnywhere(int id) const;
   void changeIdGlobally(unsigned int oldId, unsigned int newId);
-  void checkPointTypes(bool verbose);
+  void checkPointTypes(bool checkPlane);
 
   // Point identification and error identification.
 
@@ -1248,6 +1292,9 @@ public:
                                  const BaVec3d<double>& centreB, const BaVec3d<double>& anglesB,
                                  const BaVec2d<double>& imagePointA, double baseLength, double maxPixelDistance,
                                  std::vector<BaVec2d<double>>& out) const;
+  unsigned int computeFeatureObjectPoints(unsigned int minImages, bool angleCheck, double ellipseThickness,
+                                          double otherThickness);
+  int getNextFreeId() const;
 
   // Resection.
   double resection(const std::vector<BaPoint2d<double>>& imagePoints,

@@ -200,6 +200,12 @@ void fillSample(Calibration& cal)
   a->setDependencyMode(Image::DEPENDENCY_MODE_1);
   a->setDependencyImage(b); // stored after a
   b->setContrast(42.0);
+  // Loading re-derives the point types from the measurements: two coded rays
+  // keep points 7 and 8 coded.
+  auto* c = new Image(left, V3(7, 8, 9), V3(0, 0, 0), false);
+  c->createPoint(7, ImagePoint(ImagePoint::CODED, V2(30, 40), V2(1, 1), false, false, 0, 0, 0));
+  c->createPoint(8, ImagePoint(ImagePoint::CODED, V2(50, 60), V2(1, 1), false, false, 0, 0, 0));
+  a->createPoint(8, ImagePoint(ImagePoint::CODED, V2(70, 80), V2(1, 1), false, false, 0, 0, 0));
   ImagePoint point(ImagePoint::CODED, V2(10, 20), V2(1, 1), false, true, true, true, 3.0f, 2.0f, 0.5f);
   point.deviation = V2(0.5, -0.5);
   point.bcAngle = 1.5f;
@@ -210,7 +216,7 @@ void fillSample(Calibration& cal)
   op.setRadius(2.0);
   op.setType(ObjectPoint::CODED_POINT);
   op.setBCOrientation(Kyb::BaVec3d<float>(0.0f, 0.0f, 1.0f));
-  cal.createObjectPoint(V3(1, 1, 1), false, 8);
+  cal.createObjectPoint(V3(1, 1, 1), false, 8).setType(ObjectPoint::CODED_POINT);
   cal.createEstimatedObjectPoint(3, V3(3, 3, 3));
   cal.createObservPoint(5, ObservPoint(ObservPoint::X | ObservPoint::Z, V3(1, 2, 3), V3(4, 5, 6), true));
   CoordSystem cs;
@@ -524,8 +530,10 @@ TEST(CalFileLegacy, ObjectPointVersions)
     const ObjectPoint& p = back.cal->getObjectPoint(20);
     EXPECT_TRUE(p.excluded);
     EXPECT_EQ(p.getThickness(), version >= 2 ? 0.5 : 0.0);
-    EXPECT_EQ(p.isFeatureFixed(), version >= 3);
-    EXPECT_EQ(p.getType(), ObjectPoint::UNCODED_POINT);
+    // Without any measurement loading turns the point into a feature point,
+    // whatever type and feature-fixed flag it was stored with.
+    EXPECT_FALSE(p.isFeatureFixed());
+    EXPECT_EQ(p.getType(), ObjectPoint::ELLIPSE_FEATURE_POINT);
     EXPECT_EQ(p.getRadius(), version >= 5 ? 4.0 : 0.0);
     Kyb::BaVec3d<float> bc;
     EXPECT_EQ(p.getBCOrientation(&bc), version >= 6) << version;
