@@ -123,6 +123,9 @@ bool BundleAdjustment::runFreeNet(Calibration::BBAMode_t runMode, unsigned int r
     error = ERROR_INVALID_CONSTRAINTS;
     return false;
   }
+  // The transformation leaves the calibration unchanged when it fails; then
+  // the first run's adjustment is taken back as well.
+  const Snapshot before(*calibration);
   DatumAside datum(*calibration);
   const int firstEnd = computeErrors ? Progress::max(progressMin, progressMax, 7, 1) : progressMax;
   if (!run(runMode, reserved, maxIterations, runTemperature, dependencies, false, progressMin, firstEnd))
@@ -135,6 +138,7 @@ bool BundleAdjustment::runFreeNet(Calibration::BBAMode_t runMode, unsigned int r
   calibration->setCoordinateSystem(CoordSystem());
   if (!transformed)
   {
+    before.restore(*calibration);
     error = ERROR_INVALID_CONSTRAINTS;
     return false;
   }

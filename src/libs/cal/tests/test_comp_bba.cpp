@@ -592,3 +592,23 @@ TEST(CompBba, ObservationsWithoutUnknownsAreLeftOut)
     EXPECT_NEAR((block->image(truth.key).getPrjCenter() - truth.prjCenter).length(), 0.0, 1e-6);
   }
 }
+
+TEST(CompBbaFreeNet, FailedTransformationTakesTheAdjustmentBack)
+{
+  const auto block = makeBlock(30, true, true, false);
+  Calibration& calibration = block->calibration();
+  CoordSystem system = calibration.getCoordinateSystem();
+  Kyb::Cal::CoordSystem321 definition = system.getCoordinateSystem321();
+  definition.entries[0].pointId = 99999; // no such point
+  system.setCoordinateSystem321(definition);
+  calibration.setCoordinateSystem(system);
+  const int id = calibration.getObjectPointBegin()->first;
+  const BaVec3d<double> position = calibration.getObjectPoint(id).position;
+  double deviation = -1.0;
+  Error_t error = Kyb::Cal::ERROR_NONE;
+  EXPECT_FALSE(calibration.bundleAdjustmentFreeNet(Calibration::BBA_ALL, 0, 30, 20.0, 1.0, false, false, nullptr,
+                                                   deviation, error, -1, -1));
+  EXPECT_EQ(error, Kyb::Cal::ERROR_INVALID_CONSTRAINTS);
+  EXPECT_EQ(calibration.getObjectPoint(id).position, position);
+  EXPECT_EQ(calibration.getCoordinateSystem().getCoordinateSystem321().entries[0].pointId, 99999);
+}
