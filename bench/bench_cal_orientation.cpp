@@ -3,7 +3,8 @@
 // 2000 mm): camera resection against OpenCV's solvePnP (SQPNP; EPNP followed
 // by ITERATIVE) and solvePnPRansac, and the relative orientation of image
 // pairs against findEssentialMat (RANSAC) + recoverPose, with 0 to 40 % of
-// the observations moved by 5 to 20 px. OpenCV gets the ideal (undistorted)
+// the observations moved by 5 to 20 px; and the whole orientation of an
+// unoriented block of 8 or 32 images. OpenCV gets the ideal (undistorted)
 // pixels and a distortion-free camera matrix. Counters: success (pose within
 // 10 mm and 0.1 degree, or relative rotation within 0.1 degree and base
 // direction within 0.5 degree) and the mean error of the successful runs.
@@ -347,6 +348,29 @@ void BM_RelativeCvEssential(benchmark::State& state)
 BENCHMARK(BM_RelativeOurs)->Arg(0)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RelativeCvEssential)->Arg(0)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 
+// The whole orientation of an unoriented block without object points.
+void BM_OrientationOfBlock(benchmark::State& state)
+{
+  TestSupport::BlockOptions options;
+  options.images = unsigned(state.range(0));
+  options.oriented = false;
+  options.withObjectPoints = false;
+  unsigned int runs = 0;
+  unsigned int successes = 0;
+  unsigned int trials = 0;
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    TestSupport::SyntheticBlock block(options);
+    state.ResumeTiming();
+    ++runs;
+    successes += block.calibration().orientation(1.0, 1.0, 0.5, 0, 50, 20.0, true, false, 0.0, &trials) ? 1 : 0;
+  }
+  state.counters["success"] = runs ? double(successes) / runs : 0.0;
+  state.counters["trials"] = trials;
+}
+
+BENCHMARK(BM_OrientationOfBlock)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
