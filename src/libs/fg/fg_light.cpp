@@ -17,6 +17,7 @@ constexpr std::int32_t laserFunction = 88;
 constexpr std::int32_t warmupTimeFunction = 171;
 constexpr std::int32_t switchLampFunction = 172;
 constexpr std::int32_t coolTimeFunction = 174;
+constexpr std::int32_t workingTimeFunction = 194;
 
 bool isValidBrightness(double brightness)
 {
@@ -154,6 +155,17 @@ bool LightGrabberObject::setLaser(bool on, ErrorLog* log)
     return false;
   m_laserOn = on;
   return true;
+}
+
+bool LightGrabberObject::getLampWorkingTime(bool* available, unsigned int* time, ErrorLog* log)
+{
+  *available = false;
+  *time = 0;
+  const FG::DriverType_t driver = m_grabber->getDriverType();
+  if (driver < FG::DEV_BRENN_GRAYCODE || driver > FG::DEV_BRENN_HETERODYNE_SO4M)
+    return true;
+  *available = true;
+  return askUnsigned(*m_grabber, workingTimeFunction, time, log);
 }
 
 bool LightGrabberObject::switchLampOn(bool /*on*/, bool* firstState, bool* secondState, int* firstValue,

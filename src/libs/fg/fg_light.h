@@ -65,6 +65,8 @@ public:
   bool setVexoMeasurementLight(bool flag, ErrorLog* log);
   bool setVexoReferenceLight(bool flag, ErrorLog* log);
   bool setLaser(bool on, ErrorLog* log);
+  // Only the Brenn and Tolvik sensors count their lamp's working time.
+  bool getLampWorkingTime(bool* available, unsigned int* time, ErrorLog* log);
 
   TolvikBrightness_t getMeasureBrightness() const { return m_measureBrightness; }
   // Converts a computed amplifier of the other open brightness to the new one.

@@ -207,6 +207,22 @@ TEST_F(LightRemote, LaserIsSentOnlyOnChangeAndKeptOnRefusal)
   EXPECT_EQ(finish(), (QStringList{QStringLiteral("88 1 01"), QStringLiteral("88 1 00")}));
 }
 
+TEST_F(LightRemote, LampWorkingTimeOfTheBrennAndTolvikSensors)
+{
+  startSensor<Kyb::LightGrabberObject, Kyb::Vexo2StorageParams, Kyb::Vexo2SlideObject>(QStringLiteral("194 record 10270000\n"));
+  bool available = true;
+  unsigned int time = 5;
+  Kyb::GrabberTestAccess::setShutterLimits(grabber.get(), Kyb::FG::DEV_VEXO2, {}, {}, {}, {});
+  ASSERT_TRUE(light().getLampWorkingTime(&available, &time, &log));
+  EXPECT_FALSE(available);
+  EXPECT_EQ(time, 0u);
+  Kyb::GrabberTestAccess::setShutterLimits(grabber.get(), Kyb::FG::DEV_TOLVIK_HETERODYNE, {}, {}, {}, {});
+  ASSERT_TRUE(light().getLampWorkingTime(&available, &time, &log));
+  EXPECT_TRUE(available);
+  EXPECT_EQ(time, 10000u);
+  EXPECT_EQ(finish(), QStringList{QStringLiteral("194 0 ")});
+}
+
 TEST_F(LightRemote, TolvikLampQueries)
 {
   // Ready, not too hot, 30 and 35 degrees, 12 seconds.
