@@ -794,6 +794,10 @@ public:
   void applyIdenticalPoints(const std::map<unsigned int, unsigned int>& mapping);
 
   // Post-orientation and outliers.
+  // Orients the blocked, unoriented images of unblocked cameras one by one,
+  // recomputing the object points between passes; returns how many were oriented.
+  unsigned int postOrientation(double maxError, double thicknessCoded, double thicknessUncoded,
+                               double thicknessFeature);
   // Orients a blocked image by resection against the object points; false
   // with the reason in error, the image unchanged, when that fails.
   bool orientateImage(Image* image, double maxError, double& residual, Error_t& error);

@@ -5,6 +5,8 @@
 #include "KybCalibration.h"
 
 #include "kyb_error.h"
+#include "kyb_progress.h"
+#include "kyb_translator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +22,11 @@ constexpr int MIN_ID_OFFSET = 499;
 constexpr unsigned int FEW_POINTS = 6;
 // Distance of the auxiliary point from the mark, in mark radii.
 constexpr double CODE_DISTANCE = 10.3;
+
+bool usableForPostOrientation(const Image& image)
+{
+  return image.getBlocked() && !image.isDisabled() && !image.isOriented() && !image.getCamera()->isBlocked();
+}
 
 bool isMarker(ImagePoint::Type_t type) { return type == ImagePoint::CODED || type == ImagePoint::UNCODED; }
 
@@ -120,6 +127,40 @@ bool Calibration::orientateImage(Image* image, double maxError, double& residual
   error = ERROR_NONE;
   return true;
 }
+
+unsigned int Calibration::postOrientation(double maxError, double thicknessCoded, double thicknessUncoded,
+                                          double thicknessFeature)
+{
+  unsigned int usable = 0;
+  for (auto it = getImageBegin(false); it != getImageEnd(); ++it)
+    usable += usableForPostOrientation(*it.getImage());
+  unsigned int oriented = 0;
+
+  // Every pass orients at least one image more, so the passes end.
+  for (;;)
+  {
+    unsigned int orientedInPass = 0;
+    for (auto it = getImageBegin(false); it != getImageEnd(); ++it)
+    {
+      Image* image = it.getImage();
+      if (!usableForPostOrientation(*image))
+        continue;
+      Progress::setProgressString(
+          translate("CalPostOrientation_progress", "orientating image %1/%2.").arg(oriented).arg(usable), false);
+      double residual = 0.0;
+      Error_t error = ERROR_NONE;
+      if (!orientateImage(image, maxError, residual, error))
+        continue;
+      ++oriented;
+      ++orientedInPass;
+      Progress::setProgress(getProgressMin(), getProgressMax(), oriented >= usable ? 100 : 100 * oriented / usable);
+    }
+    if (orientedInPass == 0 ||
+        computeObjectPoints(false, false, thicknessCoded, thicknessUncoded, thicknessFeature) == 0)
+      return oriented;
+  }
+}
+
 
 unsigned int Calibration::computeOutlier(double factor, std::set<ImagePointConstIterator>* newOutliers,
                                          std::set<ImagePointConstIterator>* liftedOutliers,

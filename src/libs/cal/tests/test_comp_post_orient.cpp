@@ -122,6 +122,32 @@ TEST(PostOrientation, ImageOfAnotherCalibrationIsAProgrammingError)
                "Internal program error: Image doesn't belong to this calibration");
 }
 
+TEST(PostOrientation, OrientsEveryBlockedUnorientedImageOfUnblockedCameras)
+{
+  SyntheticBlock block(smallBlock());
+  for (unsigned int id : {2u, 5u, 7u})
+    unorient(block.image({1, id}));
+  Image& disabled = block.image({1, 4});
+  unorient(disabled);
+  disabled.setDisabled(true);
+  EXPECT_EQ(3u, block.calibration().postOrientation(1.0, 0.0, 0.0, 0.0));
+  for (unsigned int id : {2u, 5u, 7u})
+    expectTrueOrientation(block, {1, id}, block.image({1, id}));
+  EXPECT_FALSE(disabled.isOriented());
+
+  EXPECT_EQ(0u, block.calibration().postOrientation(1.0, 0.0, 0.0, 0.0));
+}
+
+TEST(PostOrientation, CalibrationWithoutObjectPointsOrientsNothing)
+{
+  BlockOptions options = smallBlock();
+  options.withObjectPoints = false;
+  SyntheticBlock block(options);
+  unorient(block.image({1, 2}));
+  EXPECT_EQ(0u, block.calibration().postOrientation(1.0, 0.0, 0.0, 0.0));
+}
+
+
 // ---------------------------------------------------------------------------
 // Outliers.
 
