@@ -26,6 +26,7 @@
 
 namespace Kyb
 {
+class EllipseParameter;
 class ErrorLog;
 class IndexIdentifier;
 namespace ADJ
@@ -858,6 +859,34 @@ public:
   void checkPointTypes(bool checkPlane);
 
   // Point identification and error identification.
+  // Which cameras' images take part in a point identification.
+  enum PointIdentMode_t : std::int32_t
+  {
+    IDENT_ALL = 0,
+    IDENT_NO_FEATURE_CAMERAS = 1,
+    IDENT_FEATURE_CAMERAS = 2,
+    IDENT_PER_FEATURE_CAMERA = 3
+  };
+  unsigned int pointIdentification(double maxImageDistance, double minBaseLength, unsigned int spareCount,
+                                   const EllipseParameter& ellipseParameter, bool resetIdentification,
+                                   bool blockRejected, bool strongTriples, bool acceptWeak, double thicknessCoded,
+                                   double thicknessUncoded, double thicknessFeature);
+  unsigned int pointIdentificationFeature(const PointIdentMode_t& mode, unsigned int cameraId,
+                                          double maxImageDistance, double minBaseLength, unsigned int spareCount,
+                                          const EllipseParameter& ellipseParameter, bool resetIdentification,
+                                          bool blockRejected, bool strongTriples, bool acceptWeak,
+                                          double thicknessCoded, double thicknessUncoded, double thicknessFeature);
+  unsigned int pointIdentificationFeature(const PointIdentMode_t& mode, double maxImageDistance,
+                                          double minBaseLength, unsigned int spareCount,
+                                          const EllipseParameter& ellipseParameter, bool resetIdentification,
+                                          bool blockRejected, bool strongTriples, bool acceptWeak,
+                                          double thicknessCoded, double thicknessUncoded, double thicknessFeature);
+  unsigned int pointIdentification2(double maxImageDistance, unsigned int minFeatureImages);
+  unsigned int errorIdentification(double maxPixelDistance, int progressMin, int progressMax);
+  unsigned int errorIdentificationMaxTH(double maxJoinDistance, double maxPixelDistance, int progressMin,
+                                        int progressMax);
+  unsigned int errorIdentificationThreshold(double joinDistance, double maxPixelDistance, int progressMin,
+                                            int progressMax);
 
 private:
   friend class Camera;
@@ -1138,19 +1167,7 @@ private:
   std::unique_ptr<BundleNS::Snapshot> snapshot;
 };
 
-class KYBCALIBRATION_EXPORT PointIdentification
-{
-public:
-  explicit PointIdentification(Calibration* calibration);
-  PointIdentification(const PointIdentification&) = delete;
-  PointIdentification& operator=(const PointIdentification&) = delete;
-  virtual ~PointIdentification();
-
-  Calibration* getCalibration() const { return m_calibration; }
-
-private:
-  Calibration* m_calibration;
-};
+// PointIdentification: KybPointIdentification.h.
 
 // ---------------------------------------------------------------------------
 // Camera.

@@ -1,5 +1,6 @@
 #include "KybCALIterator.h"
 #include "KybCalibration.h"
+#include "KybPointIdentification.h"
 
 #include "kyb_error.h"
 #include "kyb_translator.h"
@@ -573,18 +574,6 @@ ChangeLog::Log getCalibrationTokenChangeLog()
   log.addLog(CalNS::ObjectPointsTokenInterface(nullptr).getTokenChangeLog());
   log.addLog(CalNS::ObservPointsTokenInterface(nullptr).getTokenChangeLog());
   return log;
-}
-
-// ---------------------------------------------------------------------------
-// Engines the calibration owns. Each one detaches itself when deleted from
-// outside, so the calibration never deletes it twice.
-
-PointIdentification::PointIdentification(Calibration* calibration) : m_calibration(calibration) {}
-
-PointIdentification::~PointIdentification()
-{
-  if (m_calibration->getPointIdentification() == this)
-    m_calibration->setPointIdentification(nullptr);
 }
 
 } // namespace Kyb::Cal

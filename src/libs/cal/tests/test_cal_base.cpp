@@ -1,6 +1,7 @@
 #include "KybCALIterator.h"
 #include "KybCALImage.h"
 #include "KybCalibration.h"
+#include "KybPointIdentification.h"
 
 #include "kyb_time.h"
 #include "token_identifier.h"
