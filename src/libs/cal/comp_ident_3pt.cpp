@@ -321,9 +321,9 @@ void PointIdentification::prepare(bool resetIdentification, bool markRare, bool 
   if (resetIdentification || markRare)
   {
     if (m_mode == Calibration::IDENT_ALL || m_mode == Calibration::IDENT_NO_FEATURE_CAMERAS)
-      IdentLinks::markRareObjectPoints(*m_calibration);
+      m_calibration->markRareObjectPoints(true);
     else
-      IdentLinks::markRareFeaturePoints(*m_calibration);
+      m_calibration->markRareFeaturePoints();
   }
   collectUsedIds();
   if (m_mode == Calibration::IDENT_PER_FEATURE_CAMERA)

@@ -91,7 +91,7 @@ bool PointIdentification::acceptPoint(bool asFeature)
           (point.type == ImagePoint::ELLIPSE_FEATURE && isGoodEllipse(point, m_settings.ellipseParameter)))
         rays.push_back(intersectionOf(*observation.image, point));
     }
-    if (rays.size() < 3 || !IdentLinks::checkAnglesPlane(rays, MIN_RAY_ANGLE))
+    if (rays.size() < 3 || !Intersection::checkAnglesPlane(rays, MIN_RAY_ANGLE))
     {
       if (!m_settings.acceptWeak)
         return false;

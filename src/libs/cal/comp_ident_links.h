@@ -1,17 +1,15 @@
 #pragma once
 
-// The identification's calls into the object point computation and point
-// types, the rare points and the ray-angle check of the calibration. They are
-// made through templates that look for the calibration's members when they
-// are instantiated, so the identification builds while those members are
-// still being added; a member that is not there is left out.
+// The identification's calls into the object point computation and the
+// point types of the calibration. They are made through templates that look
+// for the calibration's members when they are instantiated, so the
+// identification builds while those members are still being added; a member
+// that is not there is left out.
 
-#include "KybCALImage.h"
 #include "KybCalibration.h"
 
 #include <map>
 #include <type_traits>
-#include <vector>
 
 namespace Kyb::Cal::IdentLinks
 {
@@ -22,20 +20,6 @@ struct FirstArgument<R (C::*)(A) const>
 {
   using type = std::remove_cvref_t<A>;
 };
-
-template<class C>
-void markRareObjectPoints(C& calibration)
-{
-  if constexpr (requires { calibration.markRareObjectPoints(true); })
-    calibration.markRareObjectPoints(true);
-}
-
-template<class C>
-void markRareFeaturePoints(C& calibration)
-{
-  if constexpr (requires { calibration.markRareFeaturePoints(); })
-    calibration.markRareFeaturePoints();
-}
 
 template<class C>
 void computeObjectPoints(C& calibration, double thicknessCoded, double thicknessUncoded, double thicknessFeature)
@@ -57,16 +41,6 @@ void checkPointType(C& calibration, int id)
 {
   if constexpr (requires { calibration.checkPointType(id, false); })
     calibration.checkPointType(id, false);
-}
-
-// Without the calibration's check every set of three rays or more passes.
-template<class I>
-bool checkAnglesPlane(const std::vector<I>& rays, double minAngle)
-{
-  if constexpr (requires { I::checkAnglesPlane(rays, minAngle); })
-    return I::checkAnglesPlane(rays, minAngle);
-  else
-    return rays.size() >= 3;
 }
 
 // The image point type that the observations of each object point call for;
