@@ -11,6 +11,8 @@
 #include "ext_module_server.h"
 #include "ext_os.h"
 
+#include "channel_bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -26,6 +28,8 @@
 using namespace ExtModule;
 
 namespace {
+using ChannelBench::secondsPerIteration;
+using ChannelBench::setRatio;
 
 constexpr unsigned int BLOCK_SIZE = 64u << 20;
 constexpr int FUNCTION_ECHO = 1;
@@ -34,17 +38,6 @@ constexpr size_t SMALL_FRAME = 17; // 'F', id, size and one tagged uint
 
 double socketPairSeconds = 0; // per round trip
 double memcpySeconds = 0;     // per 64 MiB
-
-double secondsPerIteration(const benchmark::State& state, std::chrono::steady_clock::duration total)
-{
-  return std::chrono::duration<double>(total).count() / double(state.iterations());
-}
-
-void setRatio(benchmark::State& state, double seconds, double anchor)
-{
-  if (anchor > 0)
-    state.counters["vs_anchor"] = seconds / anchor;
-}
 
 // A module served on a thread of this process; the client finds it as a module
 // started by hand.
@@ -109,25 +102,7 @@ Channel& channel()
 
 void socketPairPingPong(benchmark::State& state)
 {
-  int ends[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
-    state.SkipWithError("socketpair failed");
-  std::thread echo([peer = ends[1]] {
-    char frame[SMALL_FRAME];
-    while (::recv(peer, frame, sizeof frame, MSG_WAITALL) == ssize_t(sizeof frame))
-      ::send(peer, frame, sizeof frame, 0);
-  });
-  char frame[SMALL_FRAME] = {'F'};
-  const auto begin = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    ::send(ends[0], frame, sizeof frame, 0);
-    benchmark::DoNotOptimize(::recv(ends[0], frame, sizeof frame, MSG_WAITALL));
-  }
-  socketPairSeconds = secondsPerIteration(state, std::chrono::steady_clock::now() - begin);
-  ::shutdown(ends[0], SHUT_RDWR);
-  echo.join();
-  ::close(ends[0]);
-  ::close(ends[1]);
+  socketPairSeconds = ChannelBench::socketPairPingPong(state, SMALL_FRAME, SMALL_FRAME);
 }
 BENCHMARK(socketPairPingPong)->UseRealTime();
 

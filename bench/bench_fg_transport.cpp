@@ -12,6 +12,8 @@
 #include "kyb_camera_type.h"
 #include "kyb_error.h"
 
+#include "channel_bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -43,22 +45,13 @@ public:
 
 namespace
 {
+using ChannelBench::secondsPerIteration;
+using ChannelBench::setRatio;
 constexpr std::uint32_t WIDTH = 1392;
 constexpr std::uint32_t HEIGHT = 1040;
 
 double socketPairSeconds = 0; // per round trip
 double memcpySeconds = 0;     // per image
-
-double secondsPerIteration(const benchmark::State& state, std::chrono::steady_clock::duration total)
-{
-  return std::chrono::duration<double>(total).count() / double(state.iterations());
-}
-
-void setRatio(benchmark::State& state, double seconds, double anchor)
-{
-  if (anchor > 0)
-    state.counters["vs_anchor"] = seconds / anchor;
-}
 
 // The stand-in on a thread of this process in a private channel directory,
 // and a grabber connected to it.
@@ -102,28 +95,7 @@ private:
 
 void BM_SocketPairPingPong(benchmark::State& state)
 {
-  int ends[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
-    std::abort();
-  std::thread peer([&] {
-    char request[8];
-    const char reply[16] = {};
-    while (::read(ends[1], request, sizeof request) == sizeof request)
-      ::write(ends[1], reply, sizeof reply);
-  });
-  char request[8] = {};
-  char reply[16];
-  const auto begin = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    ::write(ends[0], request, sizeof request);
-    std::size_t got = 0;
-    while (got < sizeof reply)
-      got += std::size_t(::read(ends[0], reply + got, sizeof reply - got));
-  }
-  socketPairSeconds = secondsPerIteration(state, std::chrono::steady_clock::now() - begin);
-  ::close(ends[0]);
-  peer.join();
-  ::close(ends[1]);
+  socketPairSeconds = ChannelBench::socketPairPingPong(state, 8, 16);
 }
 BENCHMARK(BM_SocketPairPingPong)->UseRealTime();
 
