@@ -86,23 +86,22 @@ void Scheduler::finishedJob(Job* job, int next, unsigned int nextPieces)
     progError("Kyb::EllipseFinderNS::Scheduler::finishedJob", KYB_SOURCE_NAME, __LINE__, "Job existiert nicht");
   }
   m_jobs.erase(it);
-  const bool empty = m_jobs.empty();
+  ++m_delivering;
   lock.unlock();
 
   if (EllipseFinder::Callback* callback = m_owner->fetchCallback())
     callback->ellipsesComputed(job->m_image, job->m_result, job->m_contrast);
   delete job;
-  if (empty)
-  {
-    AutoMutex relock(&m_jobLock);
+  // A waiter returns only once every result has reached the callback.
+  AutoMutex relock(&m_jobLock);
+  if (--m_delivering == 0 && m_jobs.empty())
     m_jobCondition.broadcast();
-  }
 }
 
 void Scheduler::waitForJobs()
 {
   AutoMutex lock(&m_jobLock);
-  while (!m_jobs.empty())
+  while (!m_jobs.empty() || m_delivering != 0)
   {
     m_jobCondition.wait();
     // A wake-up meant for a worker must not be lost on this waiter.

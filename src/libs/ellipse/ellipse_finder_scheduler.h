@@ -49,6 +49,8 @@ private:
   unsigned int m_workerCount;
   Mutex m_jobLock;
   std::vector<Job*> m_jobs;
+  // Finished jobs whose results are still being handed to the callback.
+  unsigned int m_delivering = 0;
   Condition m_jobCondition;
   Mutex m_stopLock;
   bool m_stop = false;

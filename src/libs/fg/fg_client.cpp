@@ -85,9 +85,12 @@ bool ServerNotifier::event(QEvent* event)
     video->connection->acknowledgeImage(video->buffer);
     return true;
   }
-  case ASYNC_ERROR_EVENT:
-    Q_EMIT asyncErrorSignal(true, static_cast<AsyncErrorEvent*>(event)->code);
+  case ASYNC_ERROR_EVENT: {
+    auto* asyncError = static_cast<AsyncErrorEvent*>(event);
+    asyncError->client->setLastErrorCode(asyncError->code);
+    Q_EMIT asyncErrorSignal(true, asyncError->code);
     return true;
+  }
   case CONNECTION_ERROR_EVENT:
     Q_EMIT asyncErrorSignal(false, BROKEN_CONNECTION_CODE);
     return true;

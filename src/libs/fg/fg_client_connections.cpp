@@ -204,8 +204,7 @@ public:
       if (code == BUFFER_READY) {
         postEvent(m_owner->getReceiver(), new VideoSignalEvent(m_owner, std::uint32_t(value)));
       } else if (code == ASYNC_ERROR) {
-        m_owner->getClient()->setLastErrorCode(value);
-        postEvent(m_owner->getReceiver(), new AsyncErrorEvent(value));
+        postEvent(m_owner->getReceiver(), new AsyncErrorEvent(m_owner->getClient(), value));
       } else {
         error->set(ModuleError::ERROR_BAD_SIGNAL);
         return false;

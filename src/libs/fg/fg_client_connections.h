@@ -173,8 +173,12 @@ public:
 class KYBFGRABBER_EXPORT AsyncErrorEvent : public QEvent
 {
 public:
-  explicit AsyncErrorEvent(std::int32_t code) : QEvent(Type(ASYNC_ERROR_EVENT)), code(code) {}
+  // The code becomes the client's last error when the event is handled, on
+  // the thread of the calls: set on the listener thread, a call ending at the
+  // same moment could overwrite it with its own code.
+  AsyncErrorEvent(Client* client, std::int32_t code) : QEvent(Type(ASYNC_ERROR_EVENT)), client(client), code(code) {}
   ~AsyncErrorEvent() override;
+  Client* client;
   std::int32_t code;
 };
 
