@@ -4,7 +4,6 @@
 
 #include "KybCALIterator.h"
 #include "comp_ident_3pt.h"
-#include "comp_ident_links.h"
 
 #include "kyb_error.h"
 #include "kyb_progress.h"
@@ -511,11 +510,11 @@ void PointIdentification::finish(bool blockRejected, bool showProgress, unsigned
     for (auto it = m_calibration->getObjectPointBegin(m_nextFreeId); it != m_calibration->getObjectPointEnd(); ++it)
       it->second.setUseForBBA(true);
   if (m_mode == Calibration::IDENT_PER_FEATURE_CAMERA)
-    IdentLinks::computeFeatureObjectPoints(*m_calibration, minFeatureImages, m_settings.thicknessUncoded,
-                                           m_settings.thicknessFeature);
+    m_calibration->computeFeatureObjectPoints(minFeatureImages, true, m_settings.thicknessUncoded,
+                                              m_settings.thicknessFeature);
   else
-    IdentLinks::computeObjectPoints(*m_calibration, m_settings.thicknessCoded, m_settings.thicknessUncoded,
-                                    m_settings.thicknessFeature);
+    m_calibration->computeObjectPoints(true, false, m_settings.thicknessCoded, m_settings.thicknessUncoded,
+                                       m_settings.thicknessFeature);
   const auto withoutObjectPoint = [this](int id, const ImagePoint& point) {
     const bool identifiable = point.type == ImagePoint::UNCODED ||
                               (m_settings.acceptWeak && point.type == ImagePoint::ELLIPSE_FEATURE);

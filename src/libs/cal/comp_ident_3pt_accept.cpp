@@ -5,7 +5,6 @@
 
 #include "KybCALIterator.h"
 #include "comp_ident_3pt.h"
-#include "comp_ident_links.h"
 
 #include "kyb_progress.h"
 #include "kyb_translator.h"
@@ -140,7 +139,7 @@ bool PointIdentification::acceptPoint(bool asFeature)
   if (!existing)
   {
     m_calibration->createObjectPoint(m_candidatePoint, false, id);
-    IdentLinks::checkPointType(*m_calibration, id);
+    m_calibration->checkPointType(id, false);
     ObjectPoint& created = m_calibration->getObjectPoint(id);
     switch (created.getType())
     {

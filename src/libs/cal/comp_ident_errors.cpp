@@ -6,7 +6,6 @@
 #include "KybCALIterator.h"
 #include "comp_ident_3pt.h"
 #include "comp_ident_errors.h"
-#include "comp_ident_links.h"
 
 #include "kyb_progress.h"
 #include "kyb_translator.h"
@@ -14,12 +13,24 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdint>
+#include <map>
 #include <set>
 
 namespace Kyb::Cal
 {
 namespace
 {
+// The image point type that the observations of each object point call for.
+std::map<int, int> imagePointTypes(const Calibration& calibration)
+{
+  std::map<int, ObjPointType> types;
+  calibration.computeObjPointTypes(types);
+  std::map<int, int> result;
+  for (const auto& [id, type] : types)
+    result.emplace_hint(result.end(), id, static_cast<int>(type.type));
+  return result;
+}
+
 void log(Calibration& calibration, const QString& text)
 {
   calibration.addToLog(text);
@@ -145,7 +156,7 @@ unsigned int PointIdentification::identifyErrors(double joinDistance, double max
     return 0;
   const int split = Progress::max(progressMin, progressMax, 100,
                                   static_cast<unsigned int>(rejected * 100 / (rejected + objectPoints)));
-  const std::map<int, int> types = IdentLinks::imagePointTypes(calibration);
+  const std::map<int, int> types = imagePointTypes(calibration);
   unsigned int count = 0;
 
   if (rejected > 0)
