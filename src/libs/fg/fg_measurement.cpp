@@ -214,6 +214,18 @@ bool VexoMeasurementObject::freeCompBuffers(ErrorLog* log)
   return true;
 }
 
+bool VexoMeasurementObject::freeSequenceMeasurementMemory(ErrorLog* log)
+{
+  if (!m_grabber->allocateSequenceBuffer(0, log) ||
+      !freeBuffers(m_numberOfCompBuffers, m_numberOfMeasurementBuffers, log) || !freeCompBuffers(log))
+    return false;
+  m_numberOfShutterTimes = 0;
+  m_numberOfSteps = 0;
+  // Forgotten too, so that freeing twice does not free buffers that are gone.
+  m_numberOfMeasurementBuffers = 0;
+  return true;
+}
+
 std::uint32_t VexoMeasurementObject::threePatternPhaseBuffer(std::uint32_t phaseImage, bool left)
 {
   if (phaseImage >= 3)

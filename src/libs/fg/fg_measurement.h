@@ -152,6 +152,8 @@ protected:
   bool freeBuffers(std::uint32_t first, std::uint32_t count, ErrorLog* log);
   // The computed buffers 0 onward, and their count zeroed once all are free.
   bool freeCompBuffers(ErrorLog* log);
+  // Ends sequence mode and frees the measurement and computed buffers.
+  bool freeSequenceMeasurementMemory(ErrorLog* log);
   // Phase images 0 to 2 of the three-pattern sensors: left, then right.
   static std::uint32_t threePatternPhaseBuffer(std::uint32_t phaseImage, bool left);
   // A buffer table [camera][index] of consecutive buffers per camera.

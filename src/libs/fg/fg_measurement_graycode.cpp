@@ -43,16 +43,7 @@ bool BrennGrayMeasurementBase::allocateMeasurementMemory(std::uint32_t steps, st
   return true;
 }
 
-bool BrennGrayMeasurementBase::freeMeasurementMemory(ErrorLog* log)
-{
-  if (!m_grabber->allocateSequenceBuffer(0, log) ||
-      !freeBuffers(m_numberOfCompBuffers, m_numberOfMeasurementBuffers, log) || !freeCompBuffers(log))
-    return false;
-  m_numberOfShutterTimes = 0;
-  m_numberOfSteps = 0;
-  m_numberOfMeasurementBuffers = 0;
-  return true;
-}
+bool BrennGrayMeasurementBase::freeMeasurementMemory(ErrorLog* log) { return freeSequenceMeasurementMemory(log); }
 
 bool BrennGrayMeasurementBase::finishMeasurement(ErrorLog* log)
 {

@@ -177,17 +177,7 @@ bool BrennHeterodyneMeasurementObject::allocateMeasurementMemory(std::uint32_t s
   return true;
 }
 
-bool BrennHeterodyneMeasurementObject::freeMeasurementMemory(ErrorLog* log)
-{
-  if (!m_grabber->allocateSequenceBuffer(0, log) ||
-      !freeBuffers(m_numberOfCompBuffers, m_numberOfMeasurementBuffers, log) || !freeCompBuffers(log))
-    return false;
-  m_numberOfShutterTimes = 0;
-  m_numberOfSteps = 0;
-  // Forgotten too, so that freeing twice does not free buffers that are gone.
-  m_numberOfMeasurementBuffers = 0;
-  return true;
-}
+bool BrennHeterodyneMeasurementObject::freeMeasurementMemory(ErrorLog* log) { return freeSequenceMeasurementMemory(log); }
 
 bool BrennHeterodyneMeasurementObject::finishMeasurement(ErrorLog* log)
 {
