@@ -6,8 +6,8 @@
 #include "abm_facets.h"
 #include "abm_progress.h"
 
-#include <image8.h>
-#include <kyb_error.h>
+#include "image8.h"
+#include "kyb_error.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -93,7 +93,10 @@ Facets referenceGrid()
   return grid;
 }
 
-double rms(double sumSquares, unsigned int count) { return count ? std::sqrt(sumSquares / count) : -1.0; }
+double rms(double sumSquares, unsigned int count)
+{
+  return count ? std::sqrt(sumSquares / count) : -1.0;
+}
 
 void BM_ABMField(benchmark::State& state)
 {
@@ -114,8 +117,8 @@ void BM_ABMField(benchmark::State& state)
     const unsigned int job = ABM::Progress::registerJob(QStringLiteral("bench"));
     Kyb::ErrorLog log;
     state.ResumeTiming();
-    result.match(job, reference, FACET, FACET, double(STEP) / FACET, double(STEP) / FACET, param, starts,
-                 ref.get(), search.get(), nullptr, &log);
+    result.match(job, reference, FACET, FACET, double(STEP) / FACET, double(STEP) / FACET, param, starts, ref.get(),
+                 search.get(), nullptr, &log);
     state.PauseTiming();
     ABM::Progress::unregisterJob(job);
     ABM::Progress::clearLog();

@@ -3,9 +3,9 @@
 // Eigen's unpreconditioned BiCGSTAB for the large sparse system.
 #include "adj_manage.h"
 
-#include <KybBigSparseEquation.h>
-#include <KybEquation.h>
-#include <kyb_os.h>
+#include "KybBigSparseEquation.h"
+#include "KybEquation.h"
+#include "kyb_os.h"
 
 #include <Eigen/Dense>
 #include <Eigen/IterativeLinearSolvers>
@@ -42,9 +42,11 @@ template <int N>
 void fixedSizeAdjust(benchmark::State& state)
 {
   const std::vector<double>& rows = observationRows<N>();
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     Kyb::EQN::EquationAdjustTemplate<N> equation;
-    for (std::size_t k = 0; k < std::size_t(OBSERVATION_COUNT); ++k) {
+    for (std::size_t k = 0; k < std::size_t(OBSERVATION_COUNT); ++k)
+    {
       const double* row = rows.data() + k * (N + 1);
       equation.setObservation(row, row[N]);
     }
@@ -59,10 +61,12 @@ void fixedSizeEigenLdlt(benchmark::State& state)
 {
   using Vector = Eigen::Matrix<double, N, 1>;
   const std::vector<double>& rows = observationRows<N>();
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     Eigen::Matrix<double, N, N> normal = Eigen::Matrix<double, N, N>::Zero();
     Vector rightSide = Vector::Zero();
-    for (std::size_t k = 0; k < std::size_t(OBSERVATION_COUNT); ++k) {
+    for (std::size_t k = 0; k < std::size_t(OBSERVATION_COUNT); ++k)
+    {
       const Eigen::Map<const Vector> a(rows.data() + k * (N + 1));
       normal.template selfadjointView<Eigen::Lower>().rankUpdate(a);
       rightSide += a * rows[k * (N + 1) + N];
@@ -105,7 +109,8 @@ struct Bundle
     std::uniform_real_distribution<double> value(-1.0, 1.0);
     for (unsigned p = 0; p < POINTS; ++p)
       for (unsigned v = 0; v < VIEWS; ++v)
-        for (int axis = 0; axis < 2; ++axis) {
+        for (int axis = 0; axis < 2; ++axis)
+        {
           Row row{p, (p * 7 + v * 13) % CAMERAS, {}, value(random)};
           for (double& a : row.a)
             a = value(random);
@@ -126,7 +131,8 @@ const Bundle& bundle()
 void enterBundle(Kyb::ADJ::Equation& equation, std::vector<double>& coefficients)
 {
   const Bundle& b = bundle();
-  for (const Bundle::Row& row : b.rows) {
+  for (const Bundle::Row& row : b.rows)
+  {
     const unsigned pc = b.pointColumn(row.point), cc = b.cameraColumn(row.camera);
     for (int i = 0; i < 3; ++i)
       coefficients[pc + i] = row.a[i];
@@ -148,7 +154,8 @@ void sparseAdjustIteration(benchmark::State& state)
   std::vector<double> coefficients(b.n, Kyb::ADJ::NO_ENTRY);
   enterBundle(equation, coefficients);
   equation.solve(); // pattern analysis happens once per object
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     enterBundle(equation, coefficients);
     benchmark::DoNotOptimize(equation.solve());
   }
@@ -172,15 +179,18 @@ void sparseCholmodIteration(benchmark::State& state)
     auto* r = static_cast<double*>(rhs->x);
     std::fill(r, r + b.n, 0.0);
     std::size_t e = 0;
-    for (std::size_t k = 0; k < m; ++k) {
+    for (std::size_t k = 0; k < m; ++k)
+    {
       const Bundle::Row& row = b.rows[k];
       columnStart[k] = int(e);
-      for (int i = 0; i < 3; ++i, ++e) {
+      for (int i = 0; i < 3; ++i, ++e)
+      {
         rowIndex[e] = int(b.pointColumn(row.point) + i);
         values[e] = row.a[i];
         r[rowIndex[e]] += row.a[i] * row.l;
       }
-      for (int i = 0; i < 6; ++i, ++e) {
+      for (int i = 0; i < 6; ++i, ++e)
+      {
         rowIndex[e] = int(b.cameraColumn(row.camera) + i);
         values[e] = row.a[3 + i];
         r[rowIndex[e]] += row.a[3 + i] * row.l;
@@ -190,7 +200,8 @@ void sparseCholmodIteration(benchmark::State& state)
   };
   fill();
   cholmod_factor* factor = cholmod_analyze(at, &common);
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     fill();
     cholmod_factorize(at, factor, &common);
     cholmod_dense* x = cholmod_solve(CHOLMOD_A, factor, rhs, &common);
@@ -217,19 +228,29 @@ void laplacian(Emit emit)
 {
   for (int z = 0; z < GRID; ++z)
     for (int y = 0; y < GRID; ++y)
-      for (int x = 0; x < GRID; ++x) {
+      for (int x = 0; x < GRID; ++x)
+      {
         const int i = (z * GRID + y) * GRID + x;
         emit(i, i, 6.5);
-        if (x > 0) emit(i, i - 1, -1.0);
-        if (x + 1 < GRID) emit(i, i + 1, -1.0);
-        if (y > 0) emit(i, i - GRID, -1.0);
-        if (y + 1 < GRID) emit(i, i + GRID, -1.0);
-        if (z > 0) emit(i, i - GRID * GRID, -1.0);
-        if (z + 1 < GRID) emit(i, i + GRID * GRID, -1.0);
+        if (x > 0)
+          emit(i, i - 1, -1.0);
+        if (x + 1 < GRID)
+          emit(i, i + 1, -1.0);
+        if (y > 0)
+          emit(i, i - GRID, -1.0);
+        if (y + 1 < GRID)
+          emit(i, i + GRID, -1.0);
+        if (z > 0)
+          emit(i, i - GRID * GRID, -1.0);
+        if (z + 1 < GRID)
+          emit(i, i + GRID * GRID, -1.0);
       }
 }
 
-double rightSideValue(int i) { return std::sin(0.001 * i) + 1.0; }
+double rightSideValue(int i)
+{
+  return std::sin(0.001 * i) + 1.0;
+}
 
 double rightSideNorm()
 {
@@ -246,12 +267,14 @@ void bigSparseSolve(benchmark::State& state)
   Kyb::EQN::BigSparseEquation equation(n);
   std::vector<std::vector<std::pair<unsigned, double>>> rows(n);
   laplacian([&](int i, int j, double v) { rows[i].emplace_back(unsigned(j), v); });
-  for (unsigned i = 0; i < n; ++i) {
+  for (unsigned i = 0; i < n; ++i)
+  {
     equation.setRow(i, rows[i].begin(), rows[i].end());
     equation.setRightSideElem(i, rightSideValue(int(i)));
   }
   const double tolerance = RELATIVE_TOLERANCE * rightSideNorm();
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     std::vector<double> x(n, 0.0);
     benchmark::DoNotOptimize(equation.solve(&x, tolerance, 1000));
   }
@@ -272,7 +295,8 @@ void bigSparseEigenBicgstab(benchmark::State& state)
   solver.setTolerance(RELATIVE_TOLERANCE);
   solver.setMaxIterations(1000);
   solver.compute(a);
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     Eigen::VectorXd x = solver.solve(b);
     benchmark::DoNotOptimize(x(0));
   }

@@ -34,9 +34,15 @@ QString benchFile()
   return QDir::temp().filePath(QStringLiteral("bench_block_stream_%1.kyb").arg(QCoreApplication::applicationPid()));
 }
 
-std::string benchPath() { return QFile::encodeName(benchFile()).toStdString(); }
+std::string benchPath()
+{
+  return QFile::encodeName(benchFile()).toStdString();
+}
 
-std::uint32_t blockSize(const benchmark::State& state) { return std::uint32_t(state.range(0)); }
+std::uint32_t blockSize(const benchmark::State& state)
+{
+  return std::uint32_t(state.range(0));
+}
 
 void writeBlockStream(std::uint32_t size)
 {

@@ -34,7 +34,10 @@ constexpr double NOISE = 0.03;
 constexpr unsigned int MAX_ITERATIONS = 30;
 constexpr std::bitset<Camera::MODEL_BITS> MODEL{0x1DF}; // all parameters but a3
 
-unsigned int solverThreads() { return std::max(1u, std::min(6u, std::thread::hardware_concurrency())); }
+unsigned int solverThreads()
+{
+  return std::max(1u, std::min(6u, std::thread::hardware_concurrency()));
+}
 
 // Start values away from the truth, the 3-2-1 datum and two scale bars on
 // true values; every camera parameter but a3 is adjusted.
@@ -59,11 +62,12 @@ Block startBlock(unsigned int images, unsigned int points)
 struct Reprojection
 {
   Reprojection(const BaVec2d<double>& measured, const BaVec2d<double>& weight, double r0)
-    : measured(measured), sqrtWeight(std::sqrt(weight.x), std::sqrt(weight.y)), r02(r0 * r0)
-  {
-  }
+      : measured(measured),
+        sqrtWeight(std::sqrt(weight.x), std::sqrt(weight.y)),
+        r02(r0 * r0)
+  {}
 
-  template<class T>
+  template <class T>
   bool operator()(const T* exterior, const T* point, const T* io, T* residual) const
   {
     using std::cos;
@@ -96,7 +100,7 @@ struct Reprojection
 struct Distance
 {
   Distance(double length, double weight) : length(length), sqrtWeight(std::sqrt(weight)) {}
-  template<class T>
+  template <class T>
   bool operator()(const T* a, const T* b, T* residual) const
   {
     const T dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
@@ -110,7 +114,7 @@ struct Distance
 struct Coordinate
 {
   Coordinate(int axis, double target, double weight) : axis(axis), target(target), sqrtWeight(std::sqrt(weight)) {}
-  template<class T>
+  template <class T>
   bool operator()(const T* p, T* residual) const
   {
     residual[0] = sqrtWeight * (target - p[axis]);
@@ -152,23 +156,22 @@ bool solveWithCeres(const SyntheticBlock& block, CeresBlock& values)
       const BaVec2d<double> weight(camera.getStdAccuracy().x / point.accuracy.x,
                                    camera.getStdAccuracy().y / point.accuracy.y);
       problem.AddResidualBlock(new ceres::AutoDiffCostFunction<Reprojection, 2, 6, 3, 10>(
-                                 new Reprojection(camera.toImage(point.position), weight, camera.getR0())),
+                                   new Reprojection(camera.toImage(point.position), weight, camera.getR0())),
                                nullptr, values.exteriors[i].data(), values.points.at(id).data(), values.io.data());
     }
   for (auto it = calibration.getScaleBarBegin(); it != calibration.getScaleBarEnd(); ++it)
-    problem.AddResidualBlock(new ceres::AutoDiffCostFunction<Distance, 1, 3, 3>(
-                               new Distance((*it)->getValue(), (*it)->getWeight())),
-                             nullptr, values.points.at((*it)->getCoded1()).data(),
-                             values.points.at((*it)->getCoded2()).data());
+    problem.AddResidualBlock(
+        new ceres::AutoDiffCostFunction<Distance, 1, 3, 3>(new Distance((*it)->getValue(), (*it)->getWeight())),
+        nullptr, values.points.at((*it)->getCoded1()).data(), values.points.at((*it)->getCoded2()).data());
   const Kyb::Cal::CoordSystem321& datum = calibration.getCoordinateSystem().getCoordinateSystem321();
   for (unsigned int k = 0; k < Kyb::Cal::CoordSystem321::NUMBER_OF_ENTRIES; ++k)
   {
     const auto& entry = datum.entries[k];
     // Mode 0: the plane points fix z, the line points y, the single point x.
     const int axis = k < 3 ? 2 : (k < 5 ? 1 : 0);
-    problem.AddResidualBlock(new ceres::AutoDiffCostFunction<Coordinate, 1, 3>(
-                               new Coordinate(axis, entry.nominal, entry.weight)),
-                             nullptr, values.points.at(entry.pointId).data());
+    problem.AddResidualBlock(
+        new ceres::AutoDiffCostFunction<Coordinate, 1, 3>(new Coordinate(axis, entry.nominal, entry.weight)), nullptr,
+        values.points.at(entry.pointId).data());
   }
   std::vector<int> fixed;
   for (int bit = 0; bit < int(Camera::MODEL_BITS); ++bit)
@@ -191,7 +194,7 @@ bool solveWithBundle(SyntheticBlock& block)
   double deviation = 0.0;
   Kyb::Cal::Error_t error = Kyb::Cal::ERROR_NONE;
   return block.calibration().bundleAdjustment(Calibration::BBA_ALL, 0, MAX_ITERATIONS, 20.0, false, false, deviation,
-                                             error, -1, -1);
+                                              error, -1, -1);
 }
 
 struct Measurement
@@ -204,7 +207,7 @@ struct Measurement
 // Builds a block and solves it in a child process: Ceres keeps worker threads
 // that a forked copy of a process that ran it would wait for, and the child's
 // peak resident memory belongs to this one solution alone.
-template<class Solve>
+template <class Solve>
 Measurement measureInChild(unsigned int images, unsigned int points, const Solve& solve)
 {
   int channel[2];
@@ -261,9 +264,9 @@ void BM_BundleVersusCeres(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_BundleVersusCeres)
-  ->ArgsProduct({{8, 32, 128}, {250, 1000, 4000, 10000}})
-  ->Unit(benchmark::kMillisecond)
-  ->UseManualTime()
-  ->Iterations(1);
+    ->ArgsProduct({{8, 32, 128}, {250, 1000, 4000, 10000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 BENCHMARK_MAIN();

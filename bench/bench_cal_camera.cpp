@@ -13,9 +13,9 @@
 // p2 = b1 c; R_cv = diag(1, -1, -1) R, t_cv = -R_cv X0.
 #include "cal_synthetic_block.h"
 
-#include <KybCALImage.h>
-#include <KybCalibration.h>
-#include <math_transformation.h>
+#include "KybCALImage.h"
+#include "KybCalibration.h"
+#include "math_transformation.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/calib3d.hpp>
@@ -92,7 +92,10 @@ Scene& scene()
   return s;
 }
 
-const Image& firstImage() { return scene().block->image(scene().block->truth().images.front().key); }
+const Image& firstImage()
+{
+  return scene().block->image(scene().block->truth().images.front().key);
+}
 
 void BM_ProjectZuv(benchmark::State& state)
 {
@@ -230,7 +233,7 @@ std::vector<PointRays> pointRays(std::size_t views)
   return result;
 }
 
-template<class Solve>
+template <class Solve>
 void intersect(benchmark::State& state, Solve solve)
 {
   const std::vector<PointRays> all = pointRays(std::size_t(state.range(0)));

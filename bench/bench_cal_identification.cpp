@@ -29,8 +29,8 @@ void identification(benchmark::State& state)
     auto block = std::make_unique<Kyb::Cal::TestSupport::SyntheticBlock>(options);
     const auto observations = CalIdentTest::uncodedObservations(*block);
     state.ResumeTiming();
-    block->calibration().pointIdentification(1.0, 100.0, 0, Kyb::EllipseParameter(), false, false, true, false,
-                                             0.0, 0.0, 0.0);
+    block->calibration().pointIdentification(1.0, 100.0, 0, Kyb::EllipseParameter(), false, false, true, false, 0.0,
+                                             0.0, 0.0);
     state.PauseTiming();
     score = CalIdentTest::scoreIdentification(*block, observations);
     block.reset();
@@ -44,9 +44,9 @@ void identification(benchmark::State& state)
 } // namespace
 
 BENCHMARK(identification)
-  ->Args({8, 250})
-  ->Args({16, 1000})
-  ->Args({32, 1000})
-  ->Args({32, 4000})
-  ->Unit(benchmark::kMillisecond);
+    ->Args({8, 250})
+    ->Args({16, 1000})
+    ->Args({32, 1000})
+    ->Args({32, 4000})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -117,7 +117,7 @@ void scorePose(Score& score, const View& view, const BaVec3d<double>& centre, co
 {
   const double centreError = (centre - view.centre).length();
   const double angleError =
-    angleBetween(Transformation(centre, angles, 1.0), Transformation(view.centre, view.angles, 1.0));
+      angleBetween(Transformation(centre, angles, 1.0), Transformation(view.centre, view.angles, 1.0));
   score.add(ok && centreError < CENTRE_TOLERANCE && angleError < ANGLE_TOLERANCE, centreError);
 }
 
@@ -131,7 +131,7 @@ void BM_ResectionOurs(benchmark::State& state)
       BaVec3d<double> centre, angles;
       std::vector<int> outliers;
       const double result =
-        view.camera->resection(view.pixels, view.points, MAX_ERROR, true, centre, angles, outliers, nullptr);
+          view.camera->resection(view.pixels, view.points, MAX_ERROR, true, centre, angles, outliers, nullptr);
       scorePose(score, view, centre, angles, result >= 0.0);
     }
   score.report(state);
@@ -181,7 +181,7 @@ void fromCv(const cv::Mat& rvec, const cv::Mat& tvec, BaVec3d<double>& centre, B
   angles = Transformation(m).getAngles();
 }
 
-template<class Solve>
+template <class Solve>
 void runCv(benchmark::State& state, Solve solve)
 {
   const Scene& s = scene(int(state.range(0)));
@@ -256,7 +256,8 @@ void scoreRelative(Score& score, const View& view1, const View& view2, const Tra
   trueRelative.append(Transformation(BaVec3d<double>(), view2.angles, 1.0));
   Transformation relative = r1.inverse();
   relative.append(r2);
-  BaVec3d<double> trueBase = Transformation(BaVec3d<double>(), view1.angles, 1.0).rotateVector(view2.centre - view1.centre);
+  BaVec3d<double> trueBase =
+      Transformation(BaVec3d<double>(), view1.angles, 1.0).rotateVector(view2.centre - view1.centre);
   trueBase.normalize();
   BaVec3d<double> foundBase = base;
   foundBase.normalize();
@@ -278,9 +279,8 @@ void BM_RelativeOurs(benchmark::State& state)
       BaVec3d<double> c1, a1, c2, a2;
       std::vector<BaPoint3d<double>> model;
       std::vector<int> erroneous;
-      const double result = Orientation::relativeOrientationPoints(v1.pixels, *v1.camera, v2.pixels, *v2.camera,
-                                                                   MAX_ERROR, c1, a1, c2, a2, model, erroneous,
-                                                                   nullptr);
+      const double result = Orientation::relativeOrientationPoints(
+          v1.pixels, *v1.camera, v2.pixels, *v2.camera, MAX_ERROR, c1, a1, c2, a2, model, erroneous, nullptr);
       const Transformation r1(BaVec3d<double>(), a1, 1.0);
       scoreRelative(score, v1, v2, r1, Transformation(BaVec3d<double>(), a2, 1.0), r1.rotateVector(c2 - c1),
                     result >= 0.0 && result <= MAX_ERROR);
@@ -323,11 +323,10 @@ void BM_RelativeCvEssential(benchmark::State& state)
       const CvPair& p = cvPairs[i];
       cv::Mat mask;
       const cv::Mat essential =
-        cv::findEssentialMat(p.pixels1, p.pixels2, p.matrix, cv::RANSAC, 0.999, 2.0 * MAX_ERROR, mask);
+          cv::findEssentialMat(p.pixels1, p.pixels2, p.matrix, cv::RANSAC, 0.999, 2.0 * MAX_ERROR, mask);
       cv::Matx33d r;
       cv::Vec3d t;
-      const bool ok = essential.rows == 3 &&
-                      cv::recoverPose(essential, p.pixels1, p.pixels2, p.matrix, r, t, mask) > 0;
+      const bool ok = essential.rows == 3 && cv::recoverPose(essential, p.pixels1, p.pixels2, p.matrix, r, t, mask) > 0;
       // x2 = R x1 + t in OpenCV frames: camera 2 sits at -R^T t in camera 1.
       double m[4][4] = {};
       for (int row = 0; row < 3; ++row)
@@ -338,8 +337,8 @@ void BM_RelativeCvEssential(benchmark::State& state)
       relative.prepend(Transformation(flip));
       relative.append(Transformation(flip));
       const cv::Vec3d base = -(r.t() * t);
-      scoreRelative(score, s.views[pairs[i].first], s.views[pairs[i].second], Transformation(),
-                    relative, BaVec3d<double>(base[0], -base[1], -base[2]), ok);
+      scoreRelative(score, s.views[pairs[i].first], s.views[pairs[i].second], Transformation(), relative,
+                    BaVec3d<double>(base[0], -base[1], -base[2]), ok);
     }
   score.report(state);
   state.SetItemsProcessed(state.iterations() * cvPairs.size());

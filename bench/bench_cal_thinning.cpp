@@ -33,8 +33,8 @@ Calibration& calibration(int points)
     for (Image* image : images)
     {
       image->setOriented(true);
-      image->createPoint(id, ImagePoint(ImagePoint::UNCODED, BaVec2d<double>(id, 0), BaVec2d<double>(1, 1), false,
-                                        false, 3, 3, 0));
+      image->createPoint(
+          id, ImagePoint(ImagePoint::UNCODED, BaVec2d<double>(id, 0), BaVec2d<double>(1, 1), false, false, 3, 3, 0));
     }
     c->createObjectPoint(BaVec3d<double>(1000 * unit(random), 1000 * unit(random), 300 * unit(random)), false, id);
   }

@@ -6,9 +6,9 @@
 // false marks, centre RMS (R >= 4 px) and code errors of our search.
 #include "../src/libs/ellipse/tests/target_generator.cpp"
 
-#include <image8.h>
-#include <kyb_os.h>
-#include <multi_ellipse_finder.h>
+#include "image8.h"
+#include "kyb_os.h"
+#include "multi_ellipse_finder.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -111,8 +111,8 @@ void BM_OpenCVPipeline(benchmark::State& state)
       if (outline.size() < 6)
         continue;
       const cv::RotatedRect fit = cv::fitEllipseDirect(outline);
-      found.emplace_back(BaPoint2d<double>(fit.center.x, fit.center.y, -1), fit.size.width / 2.0,
-                         fit.size.height / 2.0, 0.0);
+      found.emplace_back(BaPoint2d<double>(fit.center.x, fit.center.y, -1), fit.size.width / 2.0, fit.size.height / 2.0,
+                         0.0);
     }
   }
   const EllipseTest::MatchResult match = EllipseTest::matchMarks(s.scene.marks, found);

@@ -27,7 +27,8 @@
 
 using namespace ExtModule;
 
-namespace {
+namespace
+{
 using ChannelBench::secondsPerIteration;
 using ChannelBench::setRatio;
 
@@ -113,7 +114,8 @@ void remoteCallRoundTrip(benchmark::State& state)
   request.addUInt(7);
   Data reply;
   const auto begin = std::chrono::steady_clock::now();
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     if (!bridge.call(FUNCTION_ECHO, request, &reply))
       state.SkipWithError("remote call failed");
   }
@@ -125,7 +127,8 @@ void bareMemcpy(benchmark::State& state)
 {
   std::vector<unsigned char> source(BLOCK_SIZE, 1), target(BLOCK_SIZE);
   const auto begin = std::chrono::steady_clock::now();
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     std::memcpy(target.data(), source.data(), BLOCK_SIZE);
     benchmark::ClobberMemory();
   }
@@ -140,7 +143,8 @@ void sharedMemoryTransfer(benchmark::State& state)
   std::vector<unsigned char> source(BLOCK_SIZE, 2);
   Data reply;
   const auto begin = std::chrono::steady_clock::now();
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     if (!bridge.writeBlock(source.data()) || !bridge.call(FUNCTION_READ_BLOCK, Data(), &reply))
       state.SkipWithError("shared-memory transfer failed");
   }

@@ -118,7 +118,8 @@ void BM_MemcpyImage(benchmark::State& state)
   std::vector<char> source(std::size_t(WIDTH) * HEIGHT * 2, 1);
   std::vector<char> target(source.size());
   const auto begin = std::chrono::steady_clock::now();
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     std::memcpy(target.data(), source.data(), source.size());
     benchmark::DoNotOptimize(target.data());
   }
@@ -135,7 +136,8 @@ void BM_GetImage16(benchmark::State& state)
       !channel.grabber->snapBuffer(0, {0, 0}, false, &log, false))
     std::abort();
   const auto begin = std::chrono::steady_clock::now();
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     std::unique_ptr<Kyb::Image> image(channel.grabber->getImage(0, QString(), &log));
     if (!image)
       state.SkipWithError("image retrieval failed");

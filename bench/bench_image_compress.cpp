@@ -3,7 +3,7 @@
 // pixels as PNG at compression level 1, the nearest standard equivalent.
 #include "image16.h"
 
-#include <kyb_struct_vector.h>
+#include "kyb_struct_vector.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -23,7 +23,8 @@ const Kyb::Image16& sampleImage()
     made->setBpp(12);
     std::uint32_t noise = 12345;
     for (std::uint32_t y = 0; y < SIDE; ++y)
-      for (std::uint32_t x = 0; x < SIDE; ++x) {
+      for (std::uint32_t x = 0; x < SIDE; ++x)
+      {
         noise = noise * 1664525u + 1013904223u;
         made->setPixel(x, y, static_cast<unsigned short>((x + y + (noise >> 29)) & 0xFFF));
       }
@@ -40,14 +41,15 @@ cv::Mat sampleMat()
 void setPixelRate(benchmark::State& state, std::size_t bytes)
 {
   state.counters["Mpx/s"] =
-    benchmark::Counter(double(SIDE) * SIDE / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+      benchmark::Counter(double(SIDE) * SIDE / 1e6, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["bytes"] = double(bytes);
 }
 
 void BM_CompressImage(benchmark::State& state)
 {
   Kyb::StructVector<unsigned char> payload;
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     payload.resize(0);
     sampleImage().compressImage(&payload);
   }

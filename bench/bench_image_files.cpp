@@ -3,7 +3,7 @@
 // counter "vs_opencv" is our time divided by OpenCV's.
 #include "image16.h"
 
-#include <kyb_error.h>
+#include "kyb_error.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -72,9 +72,11 @@ class Comparison
 {
 public:
   explicit Comparison(const benchmark::State& state)
-      : m_lzw(state.range(0) != 0), m_ours(m_dir.filePath(QStringLiteral("ours.tif"))),
+      : m_lzw(state.range(0) != 0),
+        m_ours(m_dir.filePath(QStringLiteral("ours.tif"))),
         m_theirs(QFile::encodeName(m_dir.filePath(QStringLiteral("opencv.tif"))).toStdString()),
-        m_image(sampleImage().copy(true)), m_mat(sampleMat())
+        m_image(sampleImage().copy(true)),
+        m_mat(sampleMat())
   {
     cv::setNumThreads(1);
     m_image->setCompressed(m_lzw);
@@ -128,7 +130,8 @@ private:
 void BM_SaveTiff16(benchmark::State& state)
 {
   Comparison files(state);
-  files.run(state, [&] { files.saveOurs(); }, [&] { files.saveTheirs(); });
+  files.run(
+      state, [&] { files.saveOurs(); }, [&] { files.saveTheirs(); });
 }
 
 void BM_LoadTiff16(benchmark::State& state)
@@ -136,7 +139,8 @@ void BM_LoadTiff16(benchmark::State& state)
   Comparison files(state);
   files.saveOurs();
   files.saveTheirs();
-  files.run(state, [&] { files.loadOurs(); }, [&] { files.loadTheirs(); });
+  files.run(
+      state, [&] { files.loadOurs(); }, [&] { files.loadTheirs(); });
 }
 } // namespace
 

@@ -4,8 +4,8 @@
 #include "image8.h"
 #include "imagecolor.h"
 
-#include <kyb_error.h>
-#include <kyb_struct_vector.h>
+#include "kyb_error.h"
+#include "kyb_struct_vector.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -151,7 +151,8 @@ void PngStreamRead(benchmark::State& state)
   BenchImage8 grey;
   BenchImageColor rgba;
   Kyb::ErrorLog log;
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     std::istringstream in(bytes);
     benchmark::DoNotOptimize(colour ? rgba.loadPNGStream(&in, &log, false) : grey.loadPNGStream(&in, &log, false));
   }

@@ -1,9 +1,9 @@
 // Neighbourhood filters, local binarisation and point operations on
 // 4096 x 4096 camera-like images, each beside its OpenCV counterpart in the
 // same run (both single-threaded; results are allocated per call on both sides).
-#include <image16.h>
-#include <image8.h>
-#include <kyb_ip.h>
+#include "image16.h"
+#include "image8.h"
+#include "kyb_ip.h"
 
 #include "ip_bench_support.h"
 
@@ -33,7 +33,10 @@ const Kyb::Image16& image16()
   return *image;
 }
 
-const Kyb::Image& ourImage(int depth) { return depth == 8 ? static_cast<const Kyb::Image&>(image8()) : image16(); }
+const Kyb::Image& ourImage(int depth)
+{
+  return depth == 8 ? static_cast<const Kyb::Image&>(image8()) : image16();
+}
 
 cv::Mat matOf(int depth)
 {
@@ -114,7 +117,8 @@ void BM_SubtractInPlace(benchmark::State& state)
   const int depth = static_cast<int>(state.range(0));
   std::unique_ptr<Kyb::Image> frame(ourImage(depth).copy(true));
   std::unique_ptr<Kyb::Image> reference(Kyb::IP::addConstant(frame.get(), -20, Kyb::IP::CONSTADD_CLIP));
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     Kyb::IP::subtractImages(frame.get(), frame.get(), reference.get(), Kyb::IP::SUB_CLIP);
     benchmark::DoNotOptimize(frame->getRawData());
   }
@@ -126,7 +130,8 @@ void BM_SubtractInPlaceOpenCV(benchmark::State& state)
   cv::Mat frame = matOf(static_cast<int>(state.range(0)));
   cv::Mat reference;
   cv::subtract(frame, cv::Scalar(20), reference);
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     cv::subtract(frame, reference, frame);
     benchmark::DoNotOptimize(frame.data);
   }

@@ -1,8 +1,8 @@
 // Canny edges, erosion, dilation, rotation and mirroring on 4096 x 4096
 // 8-bit images, each beside its OpenCV counterpart in the same run (both
 // single-threaded; results are allocated per call on both sides).
-#include <image8.h>
-#include <kyb_ip.h>
+#include "image8.h"
+#include "kyb_ip.h"
 
 #include "ip_bench_support.h"
 

@@ -55,7 +55,10 @@ private:
   std::size_t m_next = 0;
 };
 
-int cores() { return static_cast<int>(std::thread::hardware_concurrency()); }
+int cores()
+{
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
 
 void BM_JobManager(benchmark::State& state)
 {

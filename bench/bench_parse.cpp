@@ -22,8 +22,8 @@ constexpr int VECTOR_SIZE = 48;
 
 struct Fixture
 {
-  QString text;        // the parameter text
-  std::string numbers; // its numbers, one blank between them
+  QString text;                              // the parameter text
+  std::string numbers;                       // its numbers, one blank between them
   std::vector<std::array<QString, 6>> names; // of each group, in the order below
 };
 
@@ -45,10 +45,10 @@ const Fixture& fixture()
         reals[i] = real * static_cast<double>(i + 1) / 3.0;
       for (std::size_t i = 0; i < ints.size(); ++i)
         ints[i] = group * 31 - static_cast<int>(i) * 1000;
-      f.text += Kyb::Parse::createDouble(name[0], real) + Kyb::Parse::createInt(name[1], group)
-                + Kyb::Parse::createString(name[2], QStringLiteral("text ") + n)
-                + Kyb::Parse::createList(name[3], 1u, items) + Kyb::Parse::createDoubleVector(name[4], reals)
-                + Kyb::Parse::createIntVector(name[5], ints);
+      f.text += Kyb::Parse::createDouble(name[0], real) + Kyb::Parse::createInt(name[1], group) +
+                Kyb::Parse::createString(name[2], QStringLiteral("text ") + n) +
+                Kyb::Parse::createList(name[3], 1u, items) + Kyb::Parse::createDoubleVector(name[4], reals) +
+                Kyb::Parse::createIntVector(name[5], ints);
       QString numbers = Kyb::Parse::toString(real) + u' ' + n;
       for (double value : reals)
         numbers += u' ' + Kyb::Parse::toString(value);
@@ -110,8 +110,8 @@ void parseTenMegabytes(benchmark::State& state)
     strtodTime += seconds(converted - parsed);
   }
   state.counters["ratio_to_strtod"] = parseTime / strtodTime;
-  state.counters["parse_MB/s"] = static_cast<double>(f.text.size()) * static_cast<double>(state.iterations())
-                                 / parseTime / 1e6;
+  state.counters["parse_MB/s"] =
+      static_cast<double>(f.text.size()) * static_cast<double>(state.iterations()) / parseTime / 1e6;
 }
 BENCHMARK(parseTenMegabytes)->Unit(benchmark::kMillisecond);
 

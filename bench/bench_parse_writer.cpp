@@ -2,8 +2,8 @@
 #include "kyb_parse_parameter.h"
 #include "kyb_parser_cache.h"
 
-#include <BaVec3d.h>
-#include <kyb_struct_vector.h>
+#include "BaVec3d.h"
+#include "kyb_struct_vector.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,7 +42,8 @@ void readBinary(benchmark::State& state)
   const QString written = Kyb::Parse::createBinary(QStringLiteral("b"), sampleData(uint32_t(state.range(0))));
   const qsizetype begin = written.indexOf(QLatin1Char('\'')) + 1;
   const std::string base64 = written.mid(begin, written.lastIndexOf(QLatin1Char('\'')) - begin).toStdString();
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     Kyb::ParserCache cache;
     cache.add(QStringLiteral("b"), base64);
     Kyb::StructVector<unsigned char> out;

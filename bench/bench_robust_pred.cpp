@@ -42,9 +42,8 @@ std::vector<Quad> nearlyDegenerateCases(bool collinear)
     for (Point& p : q)
     {
       const double t = unit(engine);
-      p = collinear
-              ? Point{centre[0] + t * std::cos(angle), centre[1] + t * std::sin(angle)}
-              : Point{centre[0] + std::cos(angle + 6.3 * t), centre[1] + std::sin(angle + 6.3 * t)};
+      p = collinear ? Point{centre[0] + t * std::cos(angle), centre[1] + t * std::sin(angle)}
+                    : Point{centre[0] + std::cos(angle + 6.3 * t), centre[1] + std::sin(angle + 6.3 * t)};
     }
   }
   return cases;
@@ -67,14 +66,13 @@ void run(benchmark::State& state, const std::vector<Quad>& cases, Test test)
   state.SetItemsProcessed(state.iterations());
 }
 
-const auto orientation = [](const Quad& q)
-{ return RobustPred::Predicate::counterclockwise(false, q[0].data(), q[1].data(), q[2].data()); };
-const auto inCircle = [](const Quad& q)
-{
+const auto orientation = [](const Quad& q) {
+  return RobustPred::Predicate::counterclockwise(false, q[0].data(), q[1].data(), q[2].data());
+};
+const auto inCircle = [](const Quad& q) {
   return RobustPred::Predicate::incircle(false, q[0].data(), q[1].data(), q[2].data(), q[3].data());
 };
-const auto plain = [](const Quad& q)
-{ return plainOrientation(q[0].data(), q[1].data(), q[2].data()); };
+const auto plain = [](const Quad& q) { return plainOrientation(q[0].data(), q[1].data(), q[2].data()); };
 
 void orientationRandom(benchmark::State& state)
 {

@@ -23,7 +23,8 @@ const std::string& sampleData()
     std::mt19937 random(42);
     std::normal_distribution<float> noise(0.0f, 0.01f);
     std::string bytes(DATA_SIZE, '\0');
-    for (size_t at = 0; at + sizeof(float) <= bytes.size(); at += sizeof(float)) {
+    for (size_t at = 0; at + sizeof(float) <= bytes.size(); at += sizeof(float))
+    {
       const float value = float(at % 4096) * 0.25f + noise(random);
       std::memcpy(&bytes[at], &value, sizeof(float));
     }
@@ -54,7 +55,8 @@ std::string chunkPayload(const std::string& stream)
 {
   constexpr size_t HEADER_SIZE = 104;
   std::string payload;
-  for (size_t at = HEADER_SIZE; at + 2 <= stream.size();) {
+  for (size_t at = HEADER_SIZE; at + 2 <= stream.size();)
+  {
     const size_t length = uint8_t(stream[at]) | size_t(uint8_t(stream[at + 1])) << 8;
     payload.append(stream, at + 2, length);
     at += 2 + length;
@@ -67,7 +69,8 @@ std::string chunkPayload(const std::string& stream)
 void BM_ZipOutStream(benchmark::State& state)
 {
   const std::string& data = sampleData();
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     NullBuffer sink;
     std::ostream target(&sink);
     Kyb::ZipOutStream zip(&target, 1);
@@ -82,13 +85,15 @@ void BM_PlainDeflate(benchmark::State& state)
 {
   const std::string& data = sampleData();
   unsigned char area[8192];
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     z_stream stream{};
     deflateInit(&stream, 1);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     stream.avail_in = uInt(data.size());
     int answer = Z_OK;
-    while (answer != Z_STREAM_END) {
+    while (answer != Z_STREAM_END)
+    {
       stream.next_out = area;
       stream.avail_out = sizeof(area);
       answer = deflate(&stream, Z_FINISH);
@@ -103,7 +108,8 @@ void BM_ZipInStream(benchmark::State& state)
 {
   const std::string stream = zipped(sampleData());
   std::vector<char> out(1 << 16);
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     std::istringstream source(stream);
     Kyb::ZipInStream zip(&source, 1);
     while (zip.read(out.data(), std::streamsize(out.size())) || zip.gcount() > 0)
@@ -117,13 +123,15 @@ void BM_PlainInflate(benchmark::State& state)
 {
   const std::string deflated = chunkPayload(zipped(sampleData()));
   std::vector<unsigned char> out(1 << 16);
-  for (auto _ : state) {
+  for (auto _ : state)
+  {
     z_stream stream{};
     inflateInit(&stream);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
     stream.avail_in = uInt(deflated.size());
     int answer = Z_OK;
-    while (answer == Z_OK) {
+    while (answer == Z_OK)
+    {
       stream.next_out = out.data();
       stream.avail_out = uInt(out.size());
       answer = inflate(&stream, Z_SYNC_FLUSH);

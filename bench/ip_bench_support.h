@@ -4,7 +4,7 @@
 // each operation runs single-threaded beside its OpenCV counterpart, results
 // allocated per call on both sides.
 
-#include <image.h>
+#include "image.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>

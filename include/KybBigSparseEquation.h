@@ -5,13 +5,14 @@
 
 #include "adjust_global.h"
 
-#include <kyb_error.h>
+#include "kyb_error.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-namespace Kyb::EQN {
+namespace Kyb::EQN
+{
 
 class KYBADJUST_EXPORT BigSparseEquation
 {
@@ -28,11 +29,11 @@ public:
   void setRow(unsigned int row, Iterator first, Iterator last)
   {
     if (row >= size)
-      ::Kyb::progError("Kyb::EQN::BigSparseEquation::setRow", "KybBigSparseEquation", __LINE__,
-                       "Invalid row number");
+      ::Kyb::progError("Kyb::EQN::BigSparseEquation::setRow", "KybBigSparseEquation", __LINE__, "Invalid row number");
     std::vector<Entry>& entries = matrixRows[row];
     entries.clear();
-    for (; first != last; ++first) {
+    for (; first != last; ++first)
+    {
       const Entry entry(first->first, first->second);
       if (entry.first >= size)
         ::Kyb::progError("Kyb::EQN::BigSparseEquation::setRow", "KybBigSparseEquation", __LINE__,

@@ -5,11 +5,12 @@
 
 #include "adjust_global.h"
 
-#include <kyb_error.h>
+#include "kyb_error.h"
 
 #include <vector>
 
-namespace Kyb::Downhill {
+namespace Kyb::Downhill
+{
 
 // A point of the parameter space.
 class Argument

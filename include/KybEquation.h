@@ -4,20 +4,22 @@
 // steps and the observation accumulation it shares with the dynamically
 // sized solvers of libKybAdjust.
 
-#include <kyb_error.h>
+#include "kyb_error.h"
 
 #include <cmath>
 #include <limits>
 #include <string>
 
-namespace Kyb::ADJ {
+namespace Kyb::ADJ
+{
 
 // Marks a coefficient that is absent from an observation row.
 inline constexpr double NO_ENTRY = std::numeric_limits<double>::max();
 
 } // namespace Kyb::ADJ
 
-namespace Kyb::EQN::LU {
+namespace Kyb::EQN::LU
+{
 
 // Pivots below this magnitude count as vanishing.
 inline constexpr double TINY = 1e-12;
@@ -29,7 +31,8 @@ inline constexpr double TINY = 1e-12;
 template <class At, class Scale, class Pivot>
 bool decompose(At&& at, unsigned n, Scale& rowScale, Pivot& pivotIndex, bool unique)
 {
-  for (unsigned i = 0; i < n; ++i) {
+  for (unsigned i = 0; i < n; ++i)
+  {
     double big = 0.0;
     for (unsigned j = 0; j < n; ++j)
       big = std::max(big, std::fabs(at(i, j)));
@@ -37,8 +40,10 @@ bool decompose(At&& at, unsigned n, Scale& rowScale, Pivot& pivotIndex, bool uni
       return false;
     rowScale[i] = 1.0 / big;
   }
-  for (unsigned j = 0; j < n; ++j) {
-    for (unsigned i = 0; i < j; ++i) {
+  for (unsigned j = 0; j < n; ++j)
+  {
+    for (unsigned i = 0; i < j; ++i)
+    {
       double sum = at(i, j);
       for (unsigned k = 0; k < i; ++k)
         sum -= at(i, k) * at(k, j);
@@ -46,29 +51,34 @@ bool decompose(At&& at, unsigned n, Scale& rowScale, Pivot& pivotIndex, bool uni
     }
     double best = 0.0;
     unsigned imax = j;
-    for (unsigned i = j; i < n; ++i) {
+    for (unsigned i = j; i < n; ++i)
+    {
       double sum = at(i, j);
       for (unsigned k = 0; k < j; ++k)
         sum -= at(i, k) * at(k, j);
       at(i, j) = sum;
       const double weight = rowScale[i] * std::fabs(sum);
-      if (weight >= best) { // ties go to the later row
+      if (weight >= best)
+      { // ties go to the later row
         best = weight;
         imax = i;
       }
     }
-    if (imax != j) {
+    if (imax != j)
+    {
       for (unsigned k = 0; k < n; ++k)
         std::swap(at(imax, k), at(j, k));
       rowScale[imax] = rowScale[j];
     }
     pivotIndex[j] = imax;
-    if (std::fabs(at(j, j)) < TINY) {
+    if (std::fabs(at(j, j)) < TINY)
+    {
       if (unique)
         return false;
       at(j, j) = TINY;
     }
-    if (j + 1 < n) {
+    if (j + 1 < n)
+    {
       const double inverse = 1.0 / at(j, j);
       for (unsigned i = j + 1; i < n; ++i)
         at(i, j) *= inverse;
@@ -84,20 +94,25 @@ void substitute(At&& at, unsigned n, const Pivot& pivotIndex, Vector& b)
 {
   bool started = false;
   unsigned first = 0;
-  for (unsigned i = 0; i < n; ++i) {
+  for (unsigned i = 0; i < n; ++i)
+  {
     const unsigned q = pivotIndex[i];
     double sum = b[q];
     b[q] = b[i];
-    if (started) {
+    if (started)
+    {
       for (unsigned k = first; k < i; ++k)
         sum -= at(i, k) * b[k];
-    } else if (std::fabs(sum) >= TINY) {
+    }
+    else if (std::fabs(sum) >= TINY)
+    {
       started = true;
       first = i;
     }
     b[i] = sum;
   }
-  for (unsigned i = n; i-- > 0;) {
+  for (unsigned i = n; i-- > 0;)
+  {
     double sum = b[i];
     for (unsigned k = i + 1; k < n; ++k)
       sum -= at(i, k) * b[k];
@@ -109,11 +124,11 @@ void substitute(At&& at, unsigned n, const Pivot& pivotIndex, Vector& b)
 // to ADJ::NO_ENTRY are absent. Only the lower triangle (j <= i) is written;
 // mirrorLower() completes the matrix before a decomposition.
 template <class At, class Coefficients, class Vector>
-void addWeightedObservation(At&& at, Vector& rightSide, unsigned n, const Coefficients& a, double l,
-                            double weight)
+void addWeightedObservation(At&& at, Vector& rightSide, unsigned n, const Coefficients& a, double l, double weight)
 {
   const double weightedL = l * weight;
-  for (unsigned i = 0; i < n; ++i) {
+  for (unsigned i = 0; i < n; ++i)
+  {
     const double ai = a[i];
     if (ai == ADJ::NO_ENTRY)
       continue;
@@ -128,7 +143,8 @@ void addWeightedObservation(At&& at, Vector& rightSide, unsigned n, const Coeffi
 template <class At, class Coefficients, class Vector>
 void addObservation(At&& at, Vector& rightSide, unsigned n, const Coefficients& a, double l)
 {
-  for (unsigned i = 0; i < n; ++i) {
+  for (unsigned i = 0; i < n; ++i)
+  {
     const double ai = a[i];
     for (unsigned j = 0; j <= i; ++j)
       at(i, j) += ai * a[j];
@@ -148,7 +164,8 @@ void mirrorLower(At&& at, unsigned n)
 
 } // namespace Kyb::EQN::LU
 
-namespace Kyb::EQN {
+namespace Kyb::EQN
+{
 
 // Fixed-size least squares through normal equations, all storage inside the
 // object: callers put one on the stack per fit.
@@ -205,7 +222,8 @@ public:
 
   double getXValue(unsigned index) const
   {
-    if (index >= N) {
+    if (index >= N)
+    {
       const std::string function = "Kyb::EQN::EquationAdjustTemplate<" + std::to_string(N) + ">::getXValue";
       ::Kyb::progError(function.c_str(), "KybEquation", __LINE__, "Invalid index");
     }
@@ -220,7 +238,8 @@ private:
 
   void startCollecting()
   {
-    if (resetPending) {
+    if (resetPending)
+    {
       reset();
       resetPending = false;
     }

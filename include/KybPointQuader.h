@@ -8,9 +8,9 @@
 // Access is a policy with one static operation, `position(const T&)`, giving
 // the element's position as a BaVec3d<double>.
 
-#include <BaVec3d.h>
-#include <kyb_error.h>
-#include <kyb_struct_vector.h>
+#include "BaVec3d.h"
+#include "kyb_error.h"
+#include "kyb_struct_vector.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -22,7 +22,7 @@
 namespace Kyb
 {
 
-template<class T, class Access>
+template <class T, class Access>
 class PointQuader
 {
 public:
@@ -36,7 +36,7 @@ public:
 
   // The corners of the positions of the range; false (corners untouched) for
   // an empty range.
-  template<class Iterator>
+  template <class Iterator>
   static bool computeBox(Iterator first, Iterator last, BaVec3d<double>& min, BaVec3d<double>& max)
   {
     if (first == last)
@@ -103,7 +103,7 @@ public:
   // Indexes every element of the range. An element outside the box goes to
   // the nearest border cell, where every query sphere that reaches the box
   // meets it.
-  template<class Iterator>
+  template <class Iterator>
   void insert(Iterator first, Iterator last)
   {
     if (m_cellCount == 0)
@@ -140,8 +140,8 @@ public:
 
   // The cell index ranges that cover the sphere, clamped to the grid; a sphere
   // wholly outside gives a minimum above its maximum on some axis.
-  void getCellRange(const BaVec3d<double>& p, double radius, int& ixMin, int& iyMin, int& izMin, int& ixMax,
-                    int& iyMax, int& izMax) const
+  void getCellRange(const BaVec3d<double>& p, double radius, int& ixMin, int& iyMin, int& izMin, int& ixMax, int& iyMax,
+                    int& izMax) const
   {
     ixMin = lowerIndex(p.x - m_min.x - radius, m_nx);
     iyMin = lowerIndex(p.y - m_min.y - radius, m_ny);

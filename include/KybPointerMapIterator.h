@@ -9,7 +9,7 @@ namespace Kyb
 // Walks an ordered id -> pointer map in ascending id order and yields the
 // mapped pointer, so that owners can hand out their members without exposing
 // the map's pairs.
-template<class Key, class T, class Compare = std::less<Key>>
+template <class Key, class T, class Compare = std::less<Key>>
 class PointerMapIterator
 {
 public:
@@ -58,7 +58,7 @@ private:
 };
 
 // The read-only form: yields pointers to const members.
-template<class Key, class T, class Compare = std::less<Key>>
+template <class Key, class T, class Compare = std::less<Key>>
 class PointerMapConstIterator
 {
 public:

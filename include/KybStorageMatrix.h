@@ -6,8 +6,8 @@
 // can be locked against paging), or referenced: somebody else's memory, such
 // as a frame grabber's buffer, that the matrix never frees.
 
-#include <kyb_error.h>
-#include <kyb_os.h>
+#include "kyb_error.h"
+#include "kyb_os.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -17,11 +17,13 @@
 #include <string>
 #include <utility>
 
-namespace Kyb {
+namespace Kyb
+{
 
 struct Color;
 
-namespace StorageMatrixNS {
+namespace StorageMatrixNS
+{
 
 // Element names in fatal reports, spelled as the reports have always shown them.
 template <class T>
@@ -38,7 +40,11 @@ struct ElementName
     return pretty.substr(start + 4, end - start - 4);
   }
 };
-template <> struct ElementName<Color> { static std::string get() { return "struct Kyb::Color"; } };
+template <>
+struct ElementName<Color>
+{
+  static std::string get() { return "struct Kyb::Color"; }
+};
 
 // The sizes in bytes, computed in 64 bits; a size that the address space or
 // the virtual-memory service (32-bit sizes) cannot hold throws std::bad_alloc
@@ -119,7 +125,8 @@ public:
       fail("resize", "StorageMatrix is set as referenceddata");
     if (newWidth == width && newHeight == height && rows && data)
       return;
-    try {
+    try
+    {
       const std::size_t bytes = StorageMatrixNS::blockBytes(newWidth, newHeight, sizeof(T));
       prepareRowTable(newHeight);
       const bool wasLocked = locked;
@@ -129,7 +136,9 @@ public:
       setRows(newWidth, newHeight);
       if (wasLocked)
         lockMemory(true);
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
       empty();
       throw;
     }
@@ -143,9 +152,12 @@ public:
   {
     if (!referenced)
       fail("resize", "StorageMatrix is not set as referenceddata");
-    try {
+    try
+    {
       prepareRowTable(newHeight);
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
       empty();
       throw;
     }
@@ -198,8 +210,7 @@ public:
 private:
   [[noreturn]] static void fail(const char* operation, const char* message)
   {
-    const std::string function =
-      "Kyb::StorageMatrix<" + StorageMatrixNS::ElementName<T>::get() + ">::" + operation;
+    const std::string function = "Kyb::StorageMatrix<" + StorageMatrixNS::ElementName<T>::get() + ">::" + operation;
     progError(function.c_str(), "include/KybStorageMatrix", __LINE__, message);
   }
 
@@ -217,7 +228,8 @@ private:
 
   void allocateBlock(std::size_t bytes)
   {
-    if (!mapped) {
+    if (!mapped)
+    {
       data = new T[bytes / sizeof(T)];
       return;
     }
@@ -236,13 +248,17 @@ private:
   // Releases the block as its mode demands; a referenced block is only forgotten.
   void destroyMatrix()
   {
-    if (data && !referenced) {
-      if (mapped) {
+    if (data && !referenced)
+    {
+      if (mapped)
+      {
         if (locked)
           OS::munlock(data, mappedSize);
         locked = false;
         OS::freeVirtualMemory(data, mappedSize);
-      } else {
+      }
+      else
+      {
         delete[] data;
       }
     }

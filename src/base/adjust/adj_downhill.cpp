@@ -1,10 +1,12 @@
-#include <KybDownhill.h>
+#include "KybDownhill.h"
 
 #include <cmath>
 
-namespace Kyb::Downhill {
+namespace Kyb::Downhill
+{
 
-namespace {
+namespace
+{
 
 struct Ranking
 {
@@ -17,13 +19,17 @@ struct Ranking
 Ranking rank(const std::vector<double>& y)
 {
   Ranking r{0, y[1] < y[0] ? 0u : 1u, y[1] < y[0] ? 1u : 0u};
-  for (unsigned int i = 0; i < y.size(); ++i) {
+  for (unsigned int i = 0; i < y.size(); ++i)
+  {
     if (y[i] <= y[r.ilo])
       r.ilo = i;
-    if (y[i] > y[r.ihi]) {
+    if (y[i] > y[r.ihi])
+    {
       r.inhi = r.ihi;
       r.ihi = i;
-    } else if (y[i] > y[r.inhi] && i != r.ihi) {
+    }
+    else if (y[i] > y[r.inhi] && i != r.ihi)
+    {
       r.inhi = i;
     }
   }
@@ -50,7 +56,8 @@ bool Simplex::amoeba(const Functor& functor, Argument* argument, double lambda, 
     KYB_PROG_ERROR("The cost function needs at least one parameter");
   std::vector<Argument> p;
   p.reserve(n + 1);
-  for (unsigned int k = 0; k < n; ++k) {
+  for (unsigned int k = 0; k < n; ++k)
+  {
     Argument unit(n);
     unit[k] = 1.0;
     p.push_back(*argument + unit * lambda);
@@ -64,23 +71,29 @@ bool Simplex::amoeba(const Functor& functor, Argument* argument, double lambda, 
 
   Ranking r{};
   double rtol = 0.0;
-  for (;;) {
+  for (;;)
+  {
     r = rank(y);
     rtol = 2.0 * std::fabs(y[r.ihi] - y[r.ilo]) / (std::fabs(y[r.ihi]) + std::fabs(y[r.ilo]) + 1e-20);
     if (rtol < ftol || *evaluations >= maxEvaluations)
       break;
     double ytry = amotry(functor, &p, &y, &psum, r.ihi, -1.0);
     ++*evaluations;
-    if (ytry <= y[r.ilo]) {
+    if (ytry <= y[r.ilo])
+    {
       amotry(functor, &p, &y, &psum, r.ihi, 2.0);
       ++*evaluations;
-    } else if (ytry >= y[r.inhi]) {
+    }
+    else if (ytry >= y[r.inhi])
+    {
       const double ysave = y[r.ihi];
       ytry = amotry(functor, &p, &y, &psum, r.ihi, 0.5);
       ++*evaluations;
-      if (ytry >= ysave) {
+      if (ytry >= ysave)
+      {
         for (unsigned int i = 0; i <= n; ++i)
-          if (i != r.ilo) {
+          if (i != r.ilo)
+          {
             p[i] = (p[i] + p[r.ilo]) * 0.5;
             y[i] = functor(p[i]);
             ++*evaluations;
@@ -102,7 +115,8 @@ double Simplex::amotry(const Functor& functor, std::vector<Argument>* p, std::ve
   const double f2 = f1 - factor;
   const Argument ptry = *psum * f1 - (*p)[ihi] * f2;
   const double ytry = functor(ptry);
-  if (ytry < (*y)[ihi]) {
+  if (ytry < (*y)[ihi])
+  {
     (*y)[ihi] = ytry;
     *psum += ptry - (*p)[ihi];
     (*p)[ihi] = ptry;

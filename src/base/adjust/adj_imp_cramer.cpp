@@ -1,14 +1,16 @@
 #include "adj_imp_cramer.h"
 
-#include <KybEquation.h>
-#include <kyb_error.h>
+#include "KybEquation.h"
+#include "kyb_error.h"
 
 #include <cmath>
 #include <ostream>
 
-namespace Kyb::ADJ {
+namespace Kyb::ADJ
+{
 
-namespace {
+namespace
+{
 
 // Singular when the determinant vanishes relative to the mean size of the
 // terms that form it (or is exactly 0, which also covers all-zero terms).
@@ -31,7 +33,8 @@ double det3(const double m[3][3])
 double cofactor4(const double a[4][4], unsigned int row, unsigned int column)
 {
   double minor[3][3];
-  for (unsigned int i = 0, r = 0; i < 4; ++i) {
+  for (unsigned int i = 0, r = 0; i < 4; ++i)
+  {
     if (i == row)
       continue;
     for (unsigned int j = 0, c = 0; j < 4; ++j)
@@ -57,7 +60,8 @@ void EquationCramerImp::setRow(const double* a, double l, double p)
 {
   beginRow(l);
   weights[rowCount] = p;
-  for (unsigned int i = 0; i < size; ++i) {
+  for (unsigned int i = 0; i < size; ++i)
+  {
     if (a[i] == NO_ENTRY)
       continue;
     for (unsigned int j = 0; j <= i; ++j)
@@ -77,7 +81,8 @@ bool EquationCramerImp::solve()
   double inverse[4][4];
   if (!invert(inverse))
     return false;
-  for (unsigned int i = 0; i < size; ++i) {
+  for (unsigned int i = 0; i < size; ++i)
+  {
     qxxDiagonal[i] = inverse[i][i];
     double x = 0.0;
     for (unsigned int j = 0; j < size; ++j)
@@ -91,14 +96,16 @@ bool EquationCramerImp::solve()
 bool EquationCramerImp::invert(double inverse[4][4]) const
 {
   const auto a = [this](unsigned int i, unsigned int j) { return i >= j ? normalMatrix(i, j) : normalMatrix(j, i); };
-  if (size == 1) {
+  if (size == 1)
+  {
     const double det = a(0, 0);
     if (isSingular(det, &det, 1))
       return false;
     inverse[0][0] = 1.0 / det;
     return true;
   }
-  if (size == 2) {
+  if (size == 2)
+  {
     const double terms[2] = {a(0, 0) * a(1, 1), a(1, 0) * a(1, 0)};
     const double det = terms[0] - terms[1];
     if (isSingular(det, terms, 2))
@@ -108,10 +115,12 @@ bool EquationCramerImp::invert(double inverse[4][4]) const
     inverse[0][1] = inverse[1][0] = -a(1, 0) / det;
     return true;
   }
-  if (size == 3) {
+  if (size == 3)
+  {
     const double twice = a(1, 0) * a(2, 1) * a(2, 0);
-    const double terms[6] = {a(0, 0) * a(1, 1) * a(2, 2), twice, twice, a(1, 1) * a(2, 0) * a(2, 0),
-                             a(0, 0) * a(2, 1) * a(2, 1), a(2, 2) * a(1, 0) * a(1, 0)};
+    const double terms[6] = {
+        a(0, 0) * a(1, 1) * a(2, 2), twice, twice, a(1, 1) * a(2, 0) * a(2, 0), a(0, 0) * a(2, 1) * a(2, 1),
+        a(2, 2) * a(1, 0) * a(1, 0)};
     const double det = terms[0] + terms[1] + terms[2] - terms[3] - terms[4] - terms[5];
     if (isSingular(det, terms, 6))
       return false;
@@ -129,7 +138,8 @@ bool EquationCramerImp::invert(double inverse[4][4]) const
       full[i][j] = a(i, j);
   double terms[4];
   double det = 0.0;
-  for (unsigned int j = 0; j < 4; ++j) {
+  for (unsigned int j = 0; j < 4; ++j)
+  {
     terms[j] = full[3][j] == 0.0 ? 0.0 : full[3][j] * cofactor4(full, 3, j);
     det += terms[j];
   }

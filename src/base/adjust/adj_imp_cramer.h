@@ -2,9 +2,10 @@
 
 #include "adj_imp_manage.h"
 
-#include <KybStorageMatrix.h>
+#include "KybStorageMatrix.h"
 
-namespace Kyb::ADJ {
+namespace Kyb::ADJ
+{
 
 // Dense normal equations of one to four unknowns, solved in closed form by
 // determinant and adjugate, which also give the diagonal of N⁻¹.

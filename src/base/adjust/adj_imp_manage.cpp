@@ -1,20 +1,28 @@
 #include "adj_imp_manage.h"
 
-#include <KybEquation.h>
-#include <kyb_error.h>
+#include "KybEquation.h"
+#include "kyb_error.h"
 
 #include <cmath>
 #include <fstream>
 #include <iomanip>
 #include <locale>
 
-namespace Kyb::ADJ {
+namespace Kyb::ADJ
+{
 
 EquationImp::EquationImp(unsigned int n, unsigned int m)
-  : size(n), numObservations(m), observationValues(m, 0.0), normalVector(n, 0.0), residuals(m, 0.0),
-    xValues(n, 0.0), weights(m, 0.0), xVariances(n, 0.0), qxxDiagonal(n, 0.0), columnPosition(n, 0)
-{
-}
+    : size(n),
+      numObservations(m),
+      observationValues(m, 0.0),
+      normalVector(n, 0.0),
+      residuals(m, 0.0),
+      xValues(n, 0.0),
+      weights(m, 0.0),
+      xVariances(n, 0.0),
+      qxxDiagonal(n, 0.0),
+      columnPosition(n, 0)
+{}
 
 EquationImp::~EquationImp() = default;
 
@@ -86,7 +94,8 @@ void EquationImp::beginRow(double observation)
     KYB_PROG_ERROR("This row does not exist!");
   if (observation == NO_ENTRY)
     KYB_PROG_ERROR("Impossible value for elem");
-  if (resetPending) {
+  if (resetPending)
+  {
     reset();
     resetPending = false;
   }
@@ -136,7 +145,8 @@ void EquationImp::finishErrors()
   errorsSolved = true;
 }
 
-namespace {
+namespace
+{
 
 // "%2-%1.<suffix>" in the current directory; the counter is then incremented.
 std::ofstream openDump(const QString& name, unsigned int& counter, const char* suffix)
@@ -153,7 +163,8 @@ void EquationImp::writeTextDump(const std::function<void(std::ostream&, unsigned
 {
   std::ofstream out = openDump(normalMatrixName, normalMatrixDumpCount, "txt");
   out << "N-Matrix :\n" << std::fixed << std::setprecision(12);
-  for (unsigned int i = 0; i < size; ++i) {
+  for (unsigned int i = 0; i < size; ++i)
+  {
     writeRow(out, i);
     out << '\n';
   }
@@ -168,7 +179,8 @@ void EquationImp::writePictureDump(const std::function<bool(unsigned int, unsign
   std::ofstream out = openDump(normalMatrixGraphName, normalMatrixGraphDumpCount, "pgm");
   out << "P5\n" << size << ' ' << size << "\n255\n";
   std::vector<char> line(size);
-  for (unsigned int i = 0; i < size; ++i) {
+  for (unsigned int i = 0; i < size; ++i)
+  {
     for (unsigned int j = 0; j < size; ++j)
       line[j] = char(j <= i && occupied(i, j) ? 173 : 0);
     out.write(line.data(), std::streamsize(size));

@@ -8,7 +8,8 @@
 #include <iosfwd>
 #include <vector>
 
-namespace Kyb::ADJ {
+namespace Kyb::ADJ
+{
 
 // State and contract shared by the implementations of the least-squares
 // adjustment: N = Σ p·a·aᵀ, normal vector Σ p·l·a, residuals v = a·x − l,

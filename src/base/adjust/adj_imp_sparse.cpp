@@ -1,13 +1,14 @@
 #include "adj_imp_sparse.h"
 
-#include <KybEquation.h>
-#include <kyb_error.h>
+#include "KybEquation.h"
+#include "kyb_error.h"
 
 #include <algorithm>
 #include <cmath>
 #include <ostream>
 
-namespace Kyb::ADJ {
+namespace Kyb::ADJ
+{
 
 EquationSparseImp::EquationSparseImp(unsigned int n, unsigned int m) : EquationImp(n, m) {}
 
@@ -19,7 +20,8 @@ void EquationSparseImp::setRow(const double* a, double l, double p)
   observationValues[rowCount] = l;
   weights[rowCount] = p;
   for (unsigned int j = 0; j < size; ++j)
-    if (a[j] != NO_ENTRY) {
+    if (a[j] != NO_ENTRY)
+    {
       entryColumn.push_back(j);
       entryValue.push_back(a[j]);
     }
@@ -64,7 +66,8 @@ void EquationSparseImp::calculateNeighbours()
   std::vector<std::vector<unsigned int>> lowerColumns(size);
   std::vector<char> occurs(size, 0);
   for (std::size_t k = 0; k + 1 < rowStart.size(); ++k)
-    for (unsigned int e = rowStart[k]; e < rowStart[k + 1]; ++e) {
+    for (unsigned int e = rowStart[k]; e < rowStart[k + 1]; ++e)
+    {
       occurs[entryColumn[e]] = 1;
       for (unsigned int f = rowStart[k]; f < e; ++f)
         lowerColumns[entryColumn[f]].push_back(entryColumn[e]);
@@ -75,18 +78,21 @@ void EquationSparseImp::calculateNeighbours()
   // tree, which makes the pattern closed under elimination.
   std::vector<std::vector<unsigned int>> children(size);
   std::vector<unsigned int> marker(size, UINT32_MAX);
-  for (unsigned int c = 0; c < size; ++c) {
+  for (unsigned int c = 0; c < size; ++c)
+  {
     std::vector<unsigned int>& column = lowerColumns[c];
     marker[c] = c;
     std::vector<unsigned int> merged;
     for (unsigned int r : column)
-      if (marker[r] != c) {
+      if (marker[r] != c)
+      {
         marker[r] = c;
         merged.push_back(r);
       }
     for (unsigned int child : children[c])
       for (unsigned int r : lowerColumns[child])
-        if (marker[r] != c) {
+        if (marker[r] != c)
+        {
           marker[r] = c;
           merged.push_back(r);
         }
@@ -109,10 +115,12 @@ void EquationSparseImp::calculateNeighbours()
   columnStart.assign(size + 1, 0);
   columnRow.clear();
   columnCell.clear();
-  for (unsigned int c = 0; c < size; ++c) {
+  for (unsigned int c = 0; c < size; ++c)
+  {
     if (occurs[c])
       triangleColumn[fill[c]++] = c; // rows below c are filled only later
-    for (unsigned int r : lowerColumns[c]) {
+    for (unsigned int r : lowerColumns[c])
+    {
       columnRow.push_back(r);
       columnCell.push_back(fill[r]);
       triangleColumn[fill[r]++] = c;
@@ -141,9 +149,11 @@ void EquationSparseImp::calculateNMatrix()
   std::fill(values.begin(), values.end(), 0.0);
   normalVector.assign(size, 0.0);
   const unsigned int* cell = pairCell.data();
-  for (std::size_t k = 0; k + 1 < rowStart.size(); ++k) {
+  for (std::size_t k = 0; k + 1 < rowStart.size(); ++k)
+  {
     const double p = weights[k], l = observationValues[k];
-    for (unsigned int e = rowStart[k]; e < rowStart[k + 1]; ++e) {
+    for (unsigned int e = rowStart[k]; e < rowStart[k + 1]; ++e)
+    {
       const double ai = entryValue[e];
       for (unsigned int f = rowStart[k]; f <= e; ++f)
         values[*cell++] += (ai * entryValue[f]) * p;
@@ -159,13 +169,15 @@ bool EquationSparseImp::computeCholesky()
   std::vector<double> update(size, 0.0);
   // Per column k, the position of its first row not yet reached.
   std::vector<unsigned int> nextInColumn(columnStart.begin(), columnStart.end() - 1);
-  for (unsigned int c = 0; c < size; ++c) {
+  for (unsigned int c = 0; c < size; ++c)
+  {
     const unsigned int rowBegin = triangleRowStart[c], diagonal = triangleRowStart[c + 1] - 1;
     // An unknown without observations has no diagonal: N is singular.
     if (triangleRowStart[c + 1] == rowBegin || triangleColumn[diagonal] != c)
       return false;
     double s = 0.0;
-    for (unsigned int e = rowBegin; e < diagonal; ++e) {
+    for (unsigned int e = rowBegin; e < diagonal; ++e)
+    {
       const double factor = values[e];
       s += factor * factor;
       const unsigned int k = triangleColumn[e];
@@ -179,7 +191,8 @@ bool EquationSparseImp::computeCholesky()
       return false;
     const double pivot = std::sqrt(d);
     values[diagonal] = pivot;
-    for (unsigned int q = columnStart[c]; q < columnStart[c + 1]; ++q) {
+    for (unsigned int q = columnStart[c]; q < columnStart[c + 1]; ++q)
+    {
       const unsigned int r = columnRow[q];
       values[columnCell[q]] = (values[columnCell[q]] - update[r]) / pivot;
       update[r] = 0.0;
@@ -191,14 +204,16 @@ bool EquationSparseImp::computeCholesky()
 void EquationSparseImp::solveVector()
 {
   std::vector<double> y(size);
-  for (unsigned int i = 0; i < size; ++i) {
+  for (unsigned int i = 0; i < size; ++i)
+  {
     const unsigned int diagonal = triangleRowStart[i + 1] - 1;
     double sum = normalVector[i];
     for (unsigned int e = triangleRowStart[i]; e < diagonal; ++e)
       sum -= y[triangleColumn[e]] * values[e];
     y[i] = sum / values[diagonal];
   }
-  for (unsigned int i = size; i-- > 0;) {
+  for (unsigned int i = size; i-- > 0;)
+  {
     double sum = y[i];
     for (unsigned int q = columnStart[i + 1]; q-- > columnStart[i];)
       sum -= xValues[columnRow[q]] * values[columnCell[q]];
@@ -229,10 +244,12 @@ bool EquationSparseImp::solveErrors()
 void EquationSparseImp::calculateInverse()
 {
   std::vector<double> y(size), z(size);
-  for (unsigned int c = 0; c < size; ++c) {
+  for (unsigned int c = 0; c < size; ++c)
+  {
     // Unit right side: the forward values before c stay 0.
     std::fill(y.begin() + c, y.end(), 0.0);
-    for (unsigned int i = c; i < size; ++i) {
+    for (unsigned int i = c; i < size; ++i)
+    {
       const unsigned int diagonal = triangleRowStart[i + 1] - 1;
       double sum = i == c ? 1.0 : 0.0;
       for (unsigned int e = triangleRowStart[i]; e < diagonal; ++e)
@@ -240,7 +257,8 @@ void EquationSparseImp::calculateInverse()
           sum -= y[triangleColumn[e]] * values[e];
       y[i] = sum / values[diagonal];
     }
-    for (unsigned int i = size; i-- > c;) {
+    for (unsigned int i = size; i-- > c;)
+    {
       double sum = y[i];
       for (unsigned int q = columnStart[i + 1]; q-- > columnStart[i];)
         sum -= z[columnRow[q]] * values[columnCell[q]];
@@ -254,7 +272,8 @@ void EquationSparseImp::writeNMatrix()
 {
   writeTextDump([this](std::ostream& out, unsigned int i) {
     unsigned int e = triangleRowStart[i];
-    for (unsigned int j = 0; j <= i; ++j) {
+    for (unsigned int j = 0; j <= i; ++j)
+    {
       if (e < triangleRowStart[i + 1] && triangleColumn[e] == j)
         out << values[e++] << ' ';
       else

@@ -4,7 +4,8 @@
 
 #include <vector>
 
-namespace Kyb::ADJ {
+namespace Kyb::ADJ
+{
 
 // Sparse normal equations for rows that name only some unknowns: N is
 // formed over the pattern of unknowns that share rows, the fill-in of its

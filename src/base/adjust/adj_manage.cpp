@@ -3,12 +3,14 @@
 #include "adj_imp_cramer.h"
 #include "adj_imp_sparse.h"
 
-#include <kyb_error.h>
-#include <kyb_translator.h>
+#include "kyb_error.h"
+#include "kyb_translator.h"
 
-namespace Kyb::ADJ {
+namespace Kyb::ADJ
+{
 
-namespace {
+namespace
+{
 
 // Closed forms pay off for the few unknowns of small fits; above that the
 // sparse normal equations of bundle-like systems win.
@@ -29,7 +31,10 @@ EquationImp* createImplementation(unsigned int size, unsigned int observations)
 
 Equation::Equation(unsigned int size, unsigned int observations) : imp(createImplementation(size, observations)) {}
 
-Equation::~Equation() { delete imp; }
+Equation::~Equation()
+{
+  delete imp;
+}
 
 Equation::Equation(const Equation&) : imp(nullptr)
 {
@@ -61,24 +66,54 @@ void Equation::setRowErrors(const std::vector<double>& coefficients, double obse
   imp->setRowErrors(coefficients, observation);
 }
 
-bool Equation::solve() { return imp->solve(); }
+bool Equation::solve()
+{
+  return imp->solve();
+}
 
-bool Equation::solveErrors() { return imp->solveErrors(); }
+bool Equation::solveErrors()
+{
+  return imp->solveErrors();
+}
 
-double Equation::getXValue(unsigned int i) const { return imp->getXValue(i); }
+double Equation::getXValue(unsigned int i) const
+{
+  return imp->getXValue(i);
+}
 
-double Equation::getXError(unsigned int i) const { return imp->getXError(i); }
+double Equation::getXError(unsigned int i) const
+{
+  return imp->getXError(i);
+}
 
-double Equation::getStdDeviation() const { return imp->getStdDeviation(); }
+double Equation::getStdDeviation() const
+{
+  return imp->getStdDeviation();
+}
 
-void Equation::setWriteNormalMatrixFlag(bool write) { imp->setWriteNormalMatrixFlag(write); }
+void Equation::setWriteNormalMatrixFlag(bool write)
+{
+  imp->setWriteNormalMatrixFlag(write);
+}
 
-void Equation::setNormalMatrixName(const QString& name) { imp->setNormalMatrixName(name); }
+void Equation::setNormalMatrixName(const QString& name)
+{
+  imp->setNormalMatrixName(name);
+}
 
-void Equation::setWriteNormalMatrixGraphFlag(bool write) { imp->setWriteNormalMatrixGraphFlag(write); }
+void Equation::setWriteNormalMatrixGraphFlag(bool write)
+{
+  imp->setWriteNormalMatrixGraphFlag(write);
+}
 
-void Equation::setNormalMatrixGraphName(const QString& name) { imp->setNormalMatrixGraphName(name); }
+void Equation::setNormalMatrixGraphName(const QString& name)
+{
+  imp->setNormalMatrixGraphName(name);
+}
 
-void InitLibrary() { installTranslator("KybAdjust"); }
+void InitLibrary()
+{
+  installTranslator("KybAdjust");
+}
 
 } // namespace Kyb::ADJ

@@ -2,13 +2,14 @@
 
 #include "adjust_global.h"
 
-#include <KybEquation.h> // ADJ::NO_ENTRY
+#include "KybEquation.h" // ADJ::NO_ENTRY
 
 #include <vector>
 
 class QString;
 
-namespace Kyb::ADJ {
+namespace Kyb::ADJ
+{
 
 class EquationImp;
 

@@ -1,22 +1,25 @@
-#include <KybBigSparseEquation.h>
+#include "KybBigSparseEquation.h"
 
-#include <kyb_os.h>
-#include <kyb_pool_thread.h>
-#include <kyb_progress.h>
+#include "kyb_os.h"
+#include "kyb_pool_thread.h"
+#include "kyb_progress.h"
 
 #include <cmath>
 #include <limits>
 #include <memory>
 
-namespace Kyb::EQN {
+namespace Kyb::EQN
+{
 
-namespace {
+namespace
+{
 
 using Rows = BigSparseEquation::Rows;
 
 void multiplyRows(const Rows& rows, const double* in, double* out, unsigned int firstRow, unsigned int endRow)
 {
-  for (unsigned int i = firstRow; i < endRow; ++i) {
+  for (unsigned int i = firstRow; i < endRow; ++i)
+  {
     double sum = 0.0;
     for (const auto& [column, value] : rows[i])
       sum += in[column] * value;
@@ -41,10 +44,11 @@ class MatMulThread : public PoolThread
 {
 public:
   MatMulThread(const Rows& rows, unsigned int firstRow, unsigned int endRow)
-    : PoolThread(LOCK_GUI_OFF, __PRETTY_FUNCTION__, __FILE_NAME__, __LINE__), rows(rows), firstRow(firstRow),
-      endRow(endRow)
-  {
-  }
+      : PoolThread(LOCK_GUI_OFF, __PRETTY_FUNCTION__, __FILE_NAME__, __LINE__),
+        rows(rows),
+        firstRow(firstRow),
+        endRow(endRow)
+  {}
 
   void setVectors(const double* input, double* output)
   {
@@ -71,16 +75,18 @@ public:
   ParallelMatrixMultiplier(const Rows& rows, unsigned int threadCount)
   {
     const std::uint64_t n = rows.size();
-    for (unsigned int t = 0; t < threadCount; ++t) {
-      threads.push_back(std::make_unique<MatMulThread>(rows, unsigned(n * t / threadCount),
-                                                       unsigned(n * (t + 1) / threadCount)));
+    for (unsigned int t = 0; t < threadCount; ++t)
+    {
+      threads.push_back(
+          std::make_unique<MatMulThread>(rows, unsigned(n * t / threadCount), unsigned(n * (t + 1) / threadCount)));
       threads.back()->start(QThread::InheritPriority);
     }
   }
 
   ~ParallelMatrixMultiplier()
   {
-    for (auto& thread : threads) {
+    for (auto& thread : threads)
+    {
       thread->prepareExit();
       thread->wait();
     }
@@ -88,7 +94,8 @@ public:
 
   void multiply(const std::vector<double>& in, std::vector<double>& out)
   {
-    for (auto& thread : threads) {
+    for (auto& thread : threads)
+    {
       thread->setVectors(in.data(), out.data());
       thread->startWorking();
     }
@@ -108,16 +115,20 @@ double dot(const std::vector<double>& a, const std::vector<double>& b)
   return sum;
 }
 
-double norm(const std::vector<double>& a) { return std::sqrt(dot(a, a)); }
+double norm(const std::vector<double>& a)
+{
+  return std::sqrt(dot(a, a));
+}
 
 template <class Multiplier>
 class EqnSolver
 {
 public:
   EqnSolver(Multiplier& multiplier, const std::vector<double>& rightSide)
-    : multiplier(multiplier), rightSide(rightSide), n(unsigned(rightSide.size()))
-  {
-  }
+      : multiplier(multiplier),
+        rightSide(rightSide),
+        n(unsigned(rightSide.size()))
+  {}
 
   bool solve(std::vector<double>& x, double tolerance, unsigned int maxIterations);
   double condition();
@@ -142,7 +153,8 @@ bool EqnSolver<Multiplier>::solve(std::vector<double>& xOut, double tolerance, u
     std::copy(result.begin(), result.end(), xOut.begin());
     return success;
   };
-  for (;;) {
+  for (;;)
+  {
     multiplier.multiply(x, r);
     for (unsigned int i = 0; i < n; ++i)
       r[i] = rightSide[i] - r[i];
@@ -151,11 +163,13 @@ bool EqnSolver<Multiplier>::solve(std::vector<double>& xOut, double tolerance, u
     p = r;
     double res = rho0;
     double rho = dot(r, r);
-    if (res < best) {
+    if (res < best)
+    {
       best = res;
       bestX = x;
     }
-    while (res > tolerance && iterations < maxIterations) {
+    while (res > tolerance && iterations < maxIterations)
+    {
       ++iterations;
       multiplier.multiply(p, v);
       const double sigma = dot(rHat, v);
@@ -164,14 +178,18 @@ bool EqnSolver<Multiplier>::solve(std::vector<double>& xOut, double tolerance, u
       const double alpha = rho / sigma;
       for (unsigned int i = 0; i < n; ++i)
         s[i] = r[i] - alpha * v[i];
-      if (!(norm(s) > tolerance)) {
+      if (!(norm(s) > tolerance))
+      {
         for (unsigned int i = 0; i < n; ++i)
           x[i] += alpha * p[i];
         r = s;
-      } else {
+      }
+      else
+      {
         multiplier.multiply(s, t);
         const double omega = dot(t, s) / dot(t, t);
-        for (unsigned int i = 0; i < n; ++i) {
+        for (unsigned int i = 0; i < n; ++i)
+        {
           x[i] += alpha * p[i] + omega * s[i];
           r[i] = s[i] - omega * t[i];
         }
@@ -182,7 +200,8 @@ bool EqnSolver<Multiplier>::solve(std::vector<double>& xOut, double tolerance, u
         rho = rhoNext;
       }
       res = norm(r);
-      if (res < best) {
+      if (res < best)
+      {
         best = res;
         bestX = x;
       }
@@ -205,8 +224,10 @@ double EqnSolver<Multiplier>::condition()
   double largest = -smallest;
   std::uint32_t state = 3141592653u;
   std::vector<double> v(n), w(n);
-  for (int sample = 0; sample < 10000; ++sample) {
-    for (unsigned int i = 0; i < n; ++i) {
+  for (int sample = 0; sample < 10000; ++sample)
+  {
+    for (unsigned int i = 0; i < n; ++i)
+    {
       state = state * 1664525u + 1013904223u;
       v[i] = state * (1.0 / 4294967296.0) - 0.5;
     }
@@ -226,7 +247,8 @@ template <class Task>
 auto withSolver(const Rows& rows, const std::vector<double>& rightSide, Task task)
 {
   const int cpus = OS::getNumberOfCPUs();
-  if (cpus <= 1) {
+  if (cpus <= 1)
+  {
     SerialMatrixMultiplier serial(rows);
     EqnSolver<SerialMatrixMultiplier> solver(serial, rightSide);
     return task(solver);
@@ -267,8 +289,7 @@ bool BigSparseEquation::solve(std::vector<double>* x, double tolerance, unsigned
 {
   if (x->size() < size)
     KYB_PROG_ERROR("Invalid solution size");
-  return withSolver(matrixRows, rightSide,
-                    [&](auto& solver) { return solver.solve(*x, tolerance, maxIterations); });
+  return withSolver(matrixRows, rightSide, [&](auto& solver) { return solver.solve(*x, tolerance, maxIterations); });
 }
 
 double BigSparseEquation::condition() const

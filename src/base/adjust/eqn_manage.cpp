@@ -1,13 +1,15 @@
 #include "eqn_manage.h"
 
-#include <KybEquation.h>
-#include <kyb_error.h>
+#include "KybEquation.h"
+#include "kyb_error.h"
 
 #include <cmath>
 
-namespace Kyb::EQN {
+namespace Kyb::EQN
+{
 
-namespace {
+namespace
+{
 
 auto cells(StorageMatrix<double>& matrix)
 {
@@ -21,10 +23,7 @@ auto cells(const StorageMatrix<double>& matrix)
 
 } // namespace
 
-Equation::Equation(unsigned int n)
-  : size(n), matrix(n, n), rightSide(n, 0.0), pivotIndex(n, 0), rowScale(n, 0.0)
-{
-}
+Equation::Equation(unsigned int n) : size(n), matrix(n, n), rightSide(n, 0.0), pivotIndex(n, 0), rowScale(n, 0.0) {}
 
 Equation::~Equation() = default;
 
@@ -80,7 +79,8 @@ bool Equation::computeInverse(const StorageMatrix<double>& source, StorageMatrix
   if (!local.decomposeLU(true))
     return false;
   std::vector<double> unit(n);
-  for (unsigned int c = 0; c < n; ++c) {
+  for (unsigned int c = 0; c < n; ++c)
+  {
     unit.assign(n, 0.0);
     unit[c] = 1.0;
     local.solveLU(unit);
@@ -148,7 +148,8 @@ bool EquationAdjust::solveError(double sumOfSquares, unsigned int numObservation
     return false;
   const double variance = sumOfSquares / double(numObservations - size);
   std::vector<double> unit(size);
-  for (unsigned int i = 0; i < size; ++i) {
+  for (unsigned int i = 0; i < size; ++i)
+  {
     unit.assign(size, 0.0);
     unit[i] = 1.0;
     solveLU(unit);

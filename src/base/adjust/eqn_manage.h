@@ -2,11 +2,12 @@
 
 #include "adjust_global.h"
 
-#include <KybStorageMatrix.h>
+#include "KybStorageMatrix.h"
 
 #include <vector>
 
-namespace Kyb::EQN {
+namespace Kyb::EQN
+{
 
 // Square system A·x = b solved by LU decomposition with implicit partial
 // pivoting; derived classes fill `matrix` and `rightSide` themselves.

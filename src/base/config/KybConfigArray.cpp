@@ -28,9 +28,9 @@ template class CfgArray<QString>;
 template class CfgArray<TemplateUseEntry>;
 
 CfgTemplateUseArray::CfgTemplateUseArray(const TString& key, const QString& name, bool usedByDefault, Flags flags)
-  : CfgArray<TemplateUseEntry>(key, name, TemplateUseEntry(), 0, false, flags), m_usedByDefault(usedByDefault)
-{
-}
+    : CfgArray<TemplateUseEntry>(key, name, TemplateUseEntry(), 0, false, flags),
+      m_usedByDefault(usedByDefault)
+{}
 
 CfgTemplateUseArray::~CfgTemplateUseArray() = default;
 

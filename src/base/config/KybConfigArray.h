@@ -8,21 +8,29 @@ namespace Kyb
 // A list of values. The default is either a default array (the item is then
 // always of fixed size) or a single value repeated a default number of times.
 // The line holds the count and the elements; every load is tolerant.
-template <typename T> class KYBCONFIG_EXPORT CfgArray : public CfgItem
+template <typename T>
+class KYBCONFIG_EXPORT CfgArray : public CfgItem
 {
 public:
   CfgArray(const TString& key, const QString& name, const std::vector<T>& defaultArray, Flags flags)
-    : CfgItem(key, name, flags), m_array(defaultArray), m_defaultArray(defaultArray), m_defaultValue(),
-      m_defaultSize(static_cast<unsigned int>(defaultArray.size())), m_single(false), m_fixedSize(true)
-  {
-  }
+      : CfgItem(key, name, flags),
+        m_array(defaultArray),
+        m_defaultArray(defaultArray),
+        m_defaultValue(),
+        m_defaultSize(static_cast<unsigned int>(defaultArray.size())),
+        m_single(false),
+        m_fixedSize(true)
+  {}
 
   CfgArray(const TString& key, const QString& name, const T& defaultValue, unsigned int size, bool fixedSize,
            Flags flags)
-    : CfgItem(key, name, flags), m_array(size, defaultValue), m_defaultValue(defaultValue), m_defaultSize(size),
-      m_single(true), m_fixedSize(fixedSize)
-  {
-  }
+      : CfgItem(key, name, flags),
+        m_array(size, defaultValue),
+        m_defaultValue(defaultValue),
+        m_defaultSize(size),
+        m_single(true),
+        m_fixedSize(fixedSize)
+  {}
 
   bool load(std::istream& in, unsigned int /*version*/) override
   {
@@ -207,7 +215,8 @@ private:
   bool m_used = true;
 };
 
-template <> struct CfgTypeName<TemplateUseEntry>
+template <>
+struct CfgTypeName<TemplateUseEntry>
 {
   static constexpr const char* name = "class Kyb::TemplateUseEntry";
 };

@@ -48,10 +48,21 @@ QString decode(const TString& bytes, unsigned int version)
 }
 
 // Bytes that cannot end or split a token are written as they are.
-bool isPlainTokenByte(char c) { return c >= 0x21 && c <= 0x7e; }
+bool isPlainTokenByte(char c)
+{
+  return c >= 0x21 && c <= 0x7e;
+}
 
-template <typename T> void writeNumber(std::ostream& out, T value) { out << TString::number(value); }
-template <typename T> void writeFloat(std::ostream& out, T value) { out << TString::number(double(value), 'g', 6); }
+template <typename T>
+void writeNumber(std::ostream& out, T value)
+{
+  out << TString::number(value);
+}
+template <typename T>
+void writeFloat(std::ostream& out, T value)
+{
+  out << TString::number(double(value), 'g', 6);
+}
 
 // Reads a list whose format mark is 1, appending at most count tokens; a
 // damaged count ends with the stream, never with memory.
@@ -94,7 +105,10 @@ void cfgProgError(const char* className, const char* typeName, const char* opera
 
 namespace CfgText
 {
-void beginLine(std::ostream& out, const CfgItem& item) { out << item.getLocalKey() << " = "; }
+void beginLine(std::ostream& out, const CfgItem& item)
+{
+  out << item.getLocalKey() << " = ";
+}
 
 bool endLine(std::ostream& out)
 {
@@ -120,12 +134,30 @@ void writeValue(std::ostream& out, char value)
     out << tokenize(TString(1, value));
 }
 
-void writeValue(std::ostream& out, short value) { writeNumber(out, value); }
-void writeValue(std::ostream& out, int value) { writeNumber(out, value); }
-void writeValue(std::ostream& out, unsigned int value) { writeNumber(out, value); }
-void writeValue(std::ostream& out, qint64 value) { writeNumber(out, value); }
-void writeValue(std::ostream& out, float value) { writeFloat(out, value); }
-void writeValue(std::ostream& out, double value) { writeFloat(out, value); }
+void writeValue(std::ostream& out, short value)
+{
+  writeNumber(out, value);
+}
+void writeValue(std::ostream& out, int value)
+{
+  writeNumber(out, value);
+}
+void writeValue(std::ostream& out, unsigned int value)
+{
+  writeNumber(out, value);
+}
+void writeValue(std::ostream& out, qint64 value)
+{
+  writeNumber(out, value);
+}
+void writeValue(std::ostream& out, float value)
+{
+  writeFloat(out, value);
+}
+void writeValue(std::ostream& out, double value)
+{
+  writeFloat(out, value);
+}
 
 void writeValue(std::ostream& out, const QString& value)
 {
@@ -145,8 +177,14 @@ void readValue(std::istream& in, char& value)
     in.setstate(std::ios::failbit);
 }
 
-void readValue(std::istream& in, short& value) { in >> value; }
-void readValue(std::istream& in, int& value) { in >> value; }
+void readValue(std::istream& in, short& value)
+{
+  in >> value;
+}
+void readValue(std::istream& in, int& value)
+{
+  in >> value;
+}
 
 void readValue(std::istream& in, unsigned int& value)
 {
@@ -157,10 +195,22 @@ void readValue(std::istream& in, unsigned int& value)
     in >> value;
 }
 
-void readValue(std::istream& in, qint64& value) { in >> value; }
-void readValue(std::istream& in, float& value) { in >> value; }
-void readValue(std::istream& in, double& value) { in >> value; }
-void readValue(std::istream& in, QString& value) { value = readText(in, 2); }
+void readValue(std::istream& in, qint64& value)
+{
+  in >> value;
+}
+void readValue(std::istream& in, float& value)
+{
+  in >> value;
+}
+void readValue(std::istream& in, double& value)
+{
+  in >> value;
+}
+void readValue(std::istream& in, QString& value)
+{
+  value = readText(in, 2);
+}
 
 QString readText(std::istream& in, unsigned int version)
 {
@@ -194,31 +244,27 @@ template class CfgSimple<Color>;
 template class CfgSimple<std::vector<QString>>;
 
 CfgBool::CfgBool(const TString& key, const QString& name, bool value, Flags flags)
-  : CfgSimple<bool>(key, name, value, flags)
-{
-}
+    : CfgSimple<bool>(key, name, value, flags)
+{}
 
 CfgBool::~CfgBool() = default;
 
 CfgFont::CfgFont(const TString& key, const QString& name, const Font& value, Flags flags)
-  : CfgSimple<Font>(key, name, value, flags)
-{
-}
+    : CfgSimple<Font>(key, name, value, flags)
+{}
 
 CfgFont::~CfgFont() = default;
 
 CfgColor::CfgColor(const TString& key, const QString& name, const Color& value, Flags flags)
-  : CfgSimple<Color>(key, name, value, flags)
-{
-}
+    : CfgSimple<Color>(key, name, value, flags)
+{}
 
 CfgColor::~CfgColor() = default;
 
 CfgStringVector::CfgStringVector(const TString& key, const QString& name, const std::vector<QString>& value,
                                  Flags flags)
-  : CfgSimple<std::vector<QString>>(key, name, value, flags)
-{
-}
+    : CfgSimple<std::vector<QString>>(key, name, value, flags)
+{}
 
 CfgStringVector::~CfgStringVector() = default;
 
@@ -232,9 +278,11 @@ bool CfgStringVector::load(std::istream& in, unsigned int version)
 }
 
 CfgString::CfgString(const TString& key, const QString& name, const QString& value, unsigned int lines, Flags flags)
-  : CfgItem(key, name, flags), m_value(value), m_default(value), m_lines(lines == 0 ? 1 : lines)
-{
-}
+    : CfgItem(key, name, flags),
+      m_value(value),
+      m_default(value),
+      m_lines(lines == 0 ? 1 : lines)
+{}
 
 CfgString::~CfgString() = default;
 
@@ -268,9 +316,11 @@ void CfgString::setValue(const QString& value)
 
 CfgFileName::CfgFileName(const TString& key, const QString& name, const QString& value, KybFileMode_t fileMode,
                          Flags flags)
-  : CfgItem(key, name, flags), m_value(value), m_default(value), m_fileMode(fileMode)
-{
-}
+    : CfgItem(key, name, flags),
+      m_value(value),
+      m_default(value),
+      m_fileMode(fileMode)
+{}
 
 CfgFileName::~CfgFileName() = default;
 

@@ -86,15 +86,48 @@ private:
                                                 const char* source, unsigned int line, const char* message);
 
 // How the value types are spelt in the function texts of those reports.
-template <typename T> struct CfgTypeName;
-template <> struct CfgTypeName<char> { static constexpr const char* name = "char"; };
-template <> struct CfgTypeName<short> { static constexpr const char* name = "short"; };
-template <> struct CfgTypeName<int> { static constexpr const char* name = "int"; };
-template <> struct CfgTypeName<unsigned int> { static constexpr const char* name = "unsigned int"; };
-template <> struct CfgTypeName<qint64> { static constexpr const char* name = "__int64"; };
-template <> struct CfgTypeName<float> { static constexpr const char* name = "float"; };
-template <> struct CfgTypeName<double> { static constexpr const char* name = "double"; };
-template <> struct CfgTypeName<QString> { static constexpr const char* name = "class QString"; };
+template <typename T>
+struct CfgTypeName;
+template <>
+struct CfgTypeName<char>
+{
+  static constexpr const char* name = "char";
+};
+template <>
+struct CfgTypeName<short>
+{
+  static constexpr const char* name = "short";
+};
+template <>
+struct CfgTypeName<int>
+{
+  static constexpr const char* name = "int";
+};
+template <>
+struct CfgTypeName<unsigned int>
+{
+  static constexpr const char* name = "unsigned int";
+};
+template <>
+struct CfgTypeName<qint64>
+{
+  static constexpr const char* name = "__int64";
+};
+template <>
+struct CfgTypeName<float>
+{
+  static constexpr const char* name = "float";
+};
+template <>
+struct CfgTypeName<double>
+{
+  static constexpr const char* name = "double";
+};
+template <>
+struct CfgTypeName<QString>
+{
+  static constexpr const char* name = "class QString";
+};
 
 // The pieces of an item line. Numbers are written in the C conventions
 // whatever the locale, floating-point numbers with six significant digits;
@@ -135,12 +168,21 @@ KYBCONFIG_EXPORT void readValue(std::istream& in, QString& value);
 KYBCONFIG_EXPORT QString readText(std::istream& in, unsigned int version);
 
 // Value types of other subsystems bring their own text operators.
-template <typename T> void writeValue(std::ostream& out, const T& value) { out << value; }
-template <typename T> void readValue(std::istream& in, T& value) { in >> value; }
+template <typename T>
+void writeValue(std::ostream& out, const T& value)
+{
+  out << value;
+}
+template <typename T>
+void readValue(std::istream& in, T& value)
+{
+  in >> value;
+}
 
 // The read of a tolerant load: true when a value was read and the stream is
 // still good; a failed read clears the stream's error state.
-template <typename T> bool readTolerant(std::istream& in, T& value)
+template <typename T>
+bool readTolerant(std::istream& in, T& value)
 {
   readValue(in, value);
   // A number on a last line without line end leaves the stream at its end:
@@ -159,13 +201,15 @@ KYBCONFIG_EXPORT std::istream& operator>>(std::istream& in, std::vector<QString>
 
 // An item with a value of any type T whose text operators write a text
 // without line end that reads back to an equal value. Its load is plain.
-template <typename T> class KYBCONFIG_EXPORT CfgSimple : public CfgItem
+template <typename T>
+class KYBCONFIG_EXPORT CfgSimple : public CfgItem
 {
 public:
   CfgSimple(const TString& key, const QString& name, const T& value, Flags flags)
-    : CfgItem(key, name, flags), m_value(value), m_default(value)
-  {
-  }
+      : CfgItem(key, name, flags),
+        m_value(value),
+        m_default(value)
+  {}
 
   bool load(std::istream& in, unsigned int /*version*/) override
   {

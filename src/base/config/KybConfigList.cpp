@@ -9,9 +9,11 @@ namespace
 constexpr const char* RANGE_ERROR = "Range error: Data value";
 } // namespace
 
-CfgList::CfgList(const TString& key, const QString& name, const std::vector<QString>& entries, int value,
-                 Flags flags)
-  : CfgItem(key, name, flags), m_value(value), m_default(value), m_entries(entries)
+CfgList::CfgList(const TString& key, const QString& name, const std::vector<QString>& entries, int value, Flags flags)
+    : CfgItem(key, name, flags),
+      m_value(value),
+      m_default(value),
+      m_entries(entries)
 {
   if (!isEntry(value))
     throw ProgError("Kyb::CfgList::CfgList", "KybConfigList", __LINE__, RANGE_ERROR);

@@ -26,9 +26,15 @@ const std::string HEADER_V1 = "# K.Y.B. Configuration file";
   progError(function, SOURCE, line, text.constData());
 }
 
-bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& text, const char* prefix)
+{
+  return text.rfind(prefix, 0) == 0;
+}
 
-void skipLine(std::istream& in) { in.ignore(CFG_MAX_LENGTH, '\n'); }
+void skipLine(std::istream& in)
+{
+  in.ignore(CFG_MAX_LENGTH, '\n');
+}
 
 // Names no item: empty, or with an empty part.
 bool isBadPath(const std::string& path)
@@ -62,7 +68,10 @@ void CfgNode::reset()
 
 // ---------------------------------------------------------------- structure
 
-TString CfgNode::childKey(const TString& key) const { return getKey().empty() ? key : TString(getKey() + "/" + key); }
+TString CfgNode::childKey(const TString& key) const
+{
+  return getKey().empty() ? key : TString(getKey() + "/" + key);
+}
 
 CfgItem* CfgNode::getItem(unsigned int index) const
 {
@@ -89,7 +98,10 @@ CfgItem* CfgNode::findChild(const std::string& localKey) const
   return nullptr;
 }
 
-CfgItem* CfgNode::findItem(const std::string& path) const { return isBadPath(path) ? nullptr : getItem(path); }
+CfgItem* CfgNode::findItem(const std::string& path) const
+{
+  return isBadPath(path) ? nullptr : getItem(path);
+}
 
 void CfgNode::addItem(CfgItem* item)
 {
@@ -157,8 +169,8 @@ CfgUInt* CfgNode::addUInt(const TString& key, const QString& name, unsigned int 
   return addNew(new CfgUInt(childKey(key), name, min, max, value, step, flags));
 }
 
-CfgInt64* CfgNode::addInt64(const TString& key, const QString& name, qint64 min, qint64 max, qint64 value,
-                            qint64 step, Flags flags)
+CfgInt64* CfgNode::addInt64(const TString& key, const QString& name, qint64 min, qint64 max, qint64 value, qint64 step,
+                            Flags flags)
 {
   return addNew(new CfgInt64(childKey(key), name, min, max, value, step, flags));
 }
@@ -198,8 +210,8 @@ CfgFont* CfgNode::addFont(const TString& key, const QString& name, const Font& f
   return addNew(new CfgFont(childKey(key), name, font, flags));
 }
 
-CfgFileName* CfgNode::addFileName(const TString& key, const QString& name, const QString& value,
-                                  KybFileMode_t fileMode, Flags flags)
+CfgFileName* CfgNode::addFileName(const TString& key, const QString& name, const QString& value, KybFileMode_t fileMode,
+                                  Flags flags)
 {
   return addNew(new CfgFileName(childKey(key), name, value, fileMode, flags));
 }

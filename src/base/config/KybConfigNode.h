@@ -70,8 +70,7 @@ public:
                  unsigned int digits, Flags flags);
   CfgUnit* addUnit(const TString& key, const QString& name, const Unit& unit, double min, double max, double value,
                    double step, unsigned int digits, Flags flags);
-  CfgString* addString(const TString& key, const QString& name, const QString& value, unsigned int lines,
-                       Flags flags);
+  CfgString* addString(const TString& key, const QString& name, const QString& value, unsigned int lines, Flags flags);
   CfgStringVector* addStringVector(const TString& key, const QString& name, const std::vector<QString>& values,
                                    Flags flags);
   CfgFont* addFont(const TString& key, const QString& name, const Font& font, Flags flags);
@@ -89,10 +88,10 @@ public:
   CfgDblArray* addDblArray(const TString& key, const QString& name, double min, double max, double value, double step,
                            unsigned int digits, unsigned int size, bool fixedSize, Flags flags);
   // Any used-by-default value other than 0 means true.
-  CfgTemplateUseArray* addTemplateUseArray(const TString& key, const QString& name, double usedByDefault,
-                                           Flags flags);
+  CfgTemplateUseArray* addTemplateUseArray(const TString& key, const QString& name, double usedByDefault, Flags flags);
   // For settings of further value types.
-  template <typename T> CfgSimple<T>* addSimple(const TString& key, const QString& name, const T& value, Flags flags)
+  template <typename T>
+  CfgSimple<T>* addSimple(const TString& key, const QString& name, const T& value, Flags flags)
   {
     return addNew(new CfgSimple<T>(childKey(key), name, value, flags));
   }
@@ -117,7 +116,8 @@ public:
   CfgIntArray* getIntArray(const TString& path) const;
   CfgDblArray* getDblArray(const TString& path) const;
   CfgTemplateUseArray* getTemplateUseArray(const TString& path) const;
-  template <typename T> CfgSimple<T>* getSimple(const TString& path) const
+  template <typename T>
+  CfgSimple<T>* getSimple(const TString& path) const
   {
     return typedItem<CfgSimple<T>>(path, "Kyb::CfgNode::getSimple", "Invalid Simple '%1'");
   }
@@ -126,7 +126,8 @@ private:
   TString childKey(const TString& key) const;
   // Files an item that carries its full key; the node takes it over.
   void addItem(CfgItem* item);
-  template <class Item> Item* addNew(Item* item)
+  template <class Item>
+  Item* addNew(Item* item)
   {
     addItem(item);
     return item;
@@ -134,7 +135,8 @@ private:
   // The item at a path, or null; a path with an empty part names nothing.
   CfgItem* findItem(const std::string& path) const;
   CfgItem* findChild(const std::string& localKey) const;
-  template <class Item> Item* typedItem(const TString& path, const char* function, const char* message) const
+  template <class Item>
+  Item* typedItem(const TString& path, const char* function, const char* message) const
   {
     if (auto* item = dynamic_cast<Item*>(getItem(path)))
       return item;

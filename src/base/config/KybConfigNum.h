@@ -9,13 +9,17 @@ class Unit;
 // A number item with an inclusive range. The range is checked whenever a
 // value or default is set and before the value is saved; a number from a
 // file outside the range, or one that does not parse, is dropped.
-template <typename T> class KYBCONFIG_EXPORT CfgNum : public CfgSimple<T>
+template <typename T>
+class KYBCONFIG_EXPORT CfgNum : public CfgSimple<T>
 {
 public:
   using typename CfgItem::Flags;
 
   CfgNum(const TString& key, const QString& name, T min, T max, T value, T step, Flags flags)
-    : CfgSimple<T>(key, name, value, flags), m_min(min), m_max(max), m_step(step)
+      : CfgSimple<T>(key, name, value, flags),
+        m_min(min),
+        m_max(max),
+        m_step(step)
   {
     if (!(min < max) || !inRange(value))
       rangeError("CfgNum", __LINE__);
@@ -125,8 +129,8 @@ public:
 class KYBCONFIG_EXPORT CfgFloat : public CfgNum<float>
 {
 public:
-  CfgFloat(const TString& key, const QString& name, float min, float max, float value, float step,
-           unsigned int digits, Flags flags);
+  CfgFloat(const TString& key, const QString& name, float min, float max, float value, float step, unsigned int digits,
+           Flags flags);
   ~CfgFloat() override;
 
   unsigned int getDigits() const { return m_digits; }
@@ -153,8 +157,8 @@ private:
 class KYBCONFIG_EXPORT CfgUnit : public CfgDbl
 {
 public:
-  CfgUnit(const TString& key, const QString& name, const Unit& unit, double min, double max, double value,
-          double step, unsigned int digits, Flags flags);
+  CfgUnit(const TString& key, const QString& name, const Unit& unit, double min, double max, double value, double step,
+          unsigned int digits, Flags flags);
   ~CfgUnit() override;
 
   const Unit& getUnit() const { return *m_unit; }

@@ -9,23 +9,30 @@ namespace Kyb
 // A number array whose elements lie in an inclusive range. A loaded line with
 // an element outside the range keeps the whole array; reset and the defaults
 // are not compared with the range.
-template <typename T> class KYBCONFIG_EXPORT CfgNumArray : public CfgArray<T>
+template <typename T>
+class KYBCONFIG_EXPORT CfgNumArray : public CfgArray<T>
 {
 public:
   using typename CfgItem::Flags;
 
   CfgNumArray(const TString& key, const QString& name, T min, T max, const std::vector<T>& defaultArray, T step,
               Flags flags)
-    : CfgArray<T>(key, name, defaultArray, flags), m_min(min), m_max(max), m_step(step)
+      : CfgArray<T>(key, name, defaultArray, flags),
+        m_min(min),
+        m_max(max),
+        m_step(step)
   {
     if (!(min < max))
       fail("CfgNumArray", __LINE__, "Range error: Data min/max");
     checkRange(defaultArray, "CfgNumArray", __LINE__);
   }
 
-  CfgNumArray(const TString& key, const QString& name, T min, T max, const T& defaultValue, T step,
-              unsigned int size, bool fixedSize, Flags flags)
-    : CfgArray<T>(key, name, defaultValue, size, fixedSize, flags), m_min(min), m_max(max), m_step(step)
+  CfgNumArray(const TString& key, const QString& name, T min, T max, const T& defaultValue, T step, unsigned int size,
+              bool fixedSize, Flags flags)
+      : CfgArray<T>(key, name, defaultValue, size, fixedSize, flags),
+        m_min(min),
+        m_max(max),
+        m_step(step)
   {
     if (!(min < max) || !inRange(defaultValue))
       fail("CfgNumArray", __LINE__, "Range error: Data value");

@@ -238,5 +238,8 @@ void AdministrationProfile::deinitialize()
   _instance = nullptr;
 }
 
-void AdministrationProfile::reload() { loadProfile(UserFile::getLoadFileName(profileControlFileName())); }
+void AdministrationProfile::reload()
+{
+  loadProfile(UserFile::getLoadFileName(profileControlFileName()));
+}
 } // namespace Kyb::Cfg

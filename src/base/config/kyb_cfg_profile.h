@@ -78,7 +78,10 @@ public:
   static void deinitialize();
   static Profile* instance() { return _instance; }
 
-  bool isSystemLevelSkipped(const QString& relativeName) const { return skipSystemLevelFiles().count(relativeName) != 0; }
+  bool isSystemLevelSkipped(const QString& relativeName) const
+  {
+    return skipSystemLevelFiles().count(relativeName) != 0;
+  }
   bool isFileInProfile(const QString& relativeName) const { return includeFiles().count(relativeName) != 0; }
   bool isFileLocked(const QString& relativeName) const { return lockFiles().count(relativeName) != 0; }
 

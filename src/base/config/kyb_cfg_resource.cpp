@@ -18,14 +18,16 @@ namespace
 constexpr QDir::SortFlags BY_NAME = QDir::Name | QDir::IgnoreCase;
 constexpr QDir::Filters FILES = QDir::Files | QDir::Readable | QDir::Hidden;
 
-QString systemPath(const QString& name) { return KybInit::getSoftwareDirectory() + QStringLiteral("/config/") + name; }
+QString systemPath(const QString& name)
+{
+  return KybInit::getSoftwareDirectory() + QStringLiteral("/config/") + name;
+}
 
 // Subdirectories of a directory, without symbolic links, which could lead
 // out of the tree or round in a loop.
 QFileInfoList subdirectories(const QString& path, QDir::Filters extra = {})
 {
-  QFileInfoList dirs =
-    QDir(path).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | extra, BY_NAME);
+  QFileInfoList dirs = QDir(path).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | extra, BY_NAME);
   dirs.erase(std::remove_if(dirs.begin(), dirs.end(), [](const QFileInfo& dir) { return dir.isSymLink(); }),
              dirs.end());
   return dirs;
@@ -141,7 +143,10 @@ std::vector<FileEntry> Resource::getLoadItems() const
   return items;
 }
 
-QString Resource::getSaveItemName() const { return KybInit::createVersionConfigName(_relative_file_name); }
+QString Resource::getSaveItemName() const
+{
+  return KybInit::createVersionConfigName(_relative_file_name);
+}
 
 QString Resource::levelPath(Level level, bool viewer) const
 {
@@ -203,8 +208,7 @@ std::vector<DirectoryEntry> Directory::getLoadFiles() const
   std::vector<DirectoryEntry> entries;
   for (const FileEntry& item : getLoadItems())
     for (const QFileInfo& file : files(item.fileName, _name_filters))
-      entries.push_back(
-        {item.level, file.filePath(), _suffix.isEmpty() ? file.fileName() : file.completeBaseName()});
+      entries.push_back({item.level, file.filePath(), _suffix.isEmpty() ? file.fileName() : file.completeBaseName()});
   return entries;
 }
 
@@ -295,9 +299,15 @@ void Directory::update()
 
 // ---------------------------------------------------------------- UserFile
 
-QString UserFile::getLoadFileName(const QString& name) { return KybInit::getVersionConfigName(name); }
+QString UserFile::getLoadFileName(const QString& name)
+{
+  return KybInit::getVersionConfigName(name);
+}
 
-QString UserFile::getSaveFileName(const QString& name) { return KybInit::createVersionConfigName(name); }
+QString UserFile::getSaveFileName(const QString& name)
+{
+  return KybInit::createVersionConfigName(name);
+}
 
 // ---------------------------------------------------------------- ResourceContainer
 

@@ -9,9 +9,7 @@
 
 namespace Kyb
 {
-Delaunay::Delaunay() : m_data(new DelaunayData)
-{
-}
+Delaunay::Delaunay() : m_data(new DelaunayData) {}
 
 Delaunay::~Delaunay()
 {
@@ -74,9 +72,7 @@ bool Delaunay::intersectsBoundary() const
 {
   const StructVector<SegmentEnds>& segments = m_data->segments;
   const int n = int(m_data->vertices.size());
-  const auto valid = [n](const SegmentEnds& s) {
-    return s.first >= 0 && s.first < n && s.second >= 0 && s.second < n;
-  };
+  const auto valid = [n](const SegmentEnds& s) { return s.first >= 0 && s.first < n && s.second >= 0 && s.second < n; };
   const auto lineSegment = [this](const SegmentEnds& s) {
     const MeshVertex &a = m_data->vertices[s.first], &b = m_data->vertices[s.second];
     return LineSegment2d(BaVec2d<double>(a.x, a.y), BaVec2d<double>(b.x, b.y));

@@ -161,8 +161,7 @@ void DelaunayData::triangulateTwo(int32_t a, int32_t b, TriangleHandle& farLeft,
   farLeft = lprev(right);
 }
 
-void DelaunayData::triangulateThree(int32_t a, int32_t b, int32_t c, TriangleHandle& farLeft,
-                                    TriangleHandle& farRight)
+void DelaunayData::triangulateThree(int32_t a, int32_t b, int32_t c, TriangleHandle& farLeft, TriangleHandle& farRight)
 {
   TriangleHandle mid = makeTriangle(), t1 = makeTriangle(), t2 = makeTriangle(), t3 = makeTriangle();
   const double area = ccw(a, b, c);

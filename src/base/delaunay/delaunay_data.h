@@ -169,7 +169,10 @@ private:
   // sorted position, which keeps the walks in cache) and renumbers the
   // triangles to input indices at its end; everything else reads vertices.
   const double* point(int32_t v) const { return &m_points[v].x; }
-  bool samePoint(int32_t a, int32_t b) const { return m_points[a].x == m_points[b].x && m_points[a].y == m_points[b].y; }
+  bool samePoint(int32_t a, int32_t b) const
+  {
+    return m_points[a].x == m_points[b].x && m_points[a].y == m_points[b].y;
+  }
   double ccw(int32_t a, int32_t b, int32_t c) const;
   double incircle(int32_t a, int32_t b, int32_t c, int32_t d) const;
 

@@ -172,7 +172,8 @@ void copyWindow(const Image* image, std::int64_t left, std::int64_t top, std::ui
   const auto* grey = static_cast<const ImageType*>(image);
   for (std::uint32_t r = 0; r < size; ++r)
     for (std::uint32_t c = 0; c < size; ++c)
-      out[2 * (std::size_t(r) * size + c) + 1] = double(grey->getPixel(std::uint32_t(left + c), std::uint32_t(top + r)));
+      out[2 * (std::size_t(r) * size + c) + 1] =
+          double(grey->getPixel(std::uint32_t(left + c), std::uint32_t(top + r)));
 }
 } // namespace
 
@@ -282,8 +283,7 @@ std::vector<double> FFT2d::fold(const std::vector<double>& a, const std::vector<
 }
 
 bool FFT2d::computeDisplacement(const Image* first, const BaVec2d<double>& firstCentre, const Image* second,
-                                const BaVec2d<double>& secondCentre, unsigned int size,
-                                BaVec2d<double>* displacement)
+                                const BaVec2d<double>& secondCentre, unsigned int size, BaVec2d<double>* displacement)
 {
   if (first->getType() != second->getType())
     throw ProgError("Kyb::FFT2d::computeDisplacement", SOURCE, __LINE__, "mismatching image types");

@@ -20,7 +20,10 @@ double pairDeterminant(const BaVec3d<double>& a, const BaVec3d<double>& b, int i
   return ai[i] * bi[j] - ai[j] * bi[i];
 }
 
-double coordinate(const BaVec3d<double>& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
+double coordinate(const BaVec3d<double>& v, int i)
+{
+  return i == 0 ? v.x : (i == 1 ? v.y : v.z);
+}
 
 bool degenerateCentre(const BaVec3d<double>& p1, const BaVec3d<double>& p2, const BaVec3d<double>& p3,
                       BaVec3d<double>* centre)

@@ -19,8 +19,7 @@ KYBGEOMETRY_EXPORT double signedRadialDistance(const Circle3d& circle, const BaV
 KYBGEOMETRY_EXPORT double radialDistance(const Circle3d& circle, const BaVec3d<double>& p);
 // Distance to the circle curve, negative when the point projects inside the
 // circle, with the nearest curve point.
-KYBGEOMETRY_EXPORT double signedDistance(const Circle3d& circle, const BaVec3d<double>& p,
-                                         BaVec3d<double>* foot);
+KYBGEOMETRY_EXPORT double signedDistance(const Circle3d& circle, const BaVec3d<double>& p, BaVec3d<double>* foot);
 
 // The circle through three points. Coinciding points give the circle on the
 // distinct pair as diameter (radius 0 when all coincide); three distinct
@@ -30,8 +29,8 @@ KYBGEOMETRY_EXPORT bool createCircumCircle(const BaVec3d<double>& p1, const BaVe
 
 // Appends the circle's crossings with the segment a-b; both ends must lie in
 // the circle's plane.
-KYBGEOMETRY_EXPORT void intersectSegment(const Circle3d& circle, const BaVec3d<double>& a,
-                                         const BaVec3d<double>& b, std::vector<BaVec3d<double>>* out);
+KYBGEOMETRY_EXPORT void intersectSegment(const Circle3d& circle, const BaVec3d<double>& a, const BaVec3d<double>& b,
+                                         std::vector<BaVec3d<double>>* out);
 } // namespace Geometry
 
 } // namespace Kyb

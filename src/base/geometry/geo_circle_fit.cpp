@@ -16,7 +16,10 @@ namespace
 constexpr double DIVERGED = 1e15;
 constexpr unsigned int MAX_PASSES = 40;
 
-double coordinate(const BaVec3d<double>& p, unsigned int i) { return i == 0 ? p.x : (i == 1 ? p.y : p.z); }
+double coordinate(const BaVec3d<double>& p, unsigned int i)
+{
+  return i == 0 ? p.x : (i == 1 ? p.y : p.z);
+}
 
 double meanPlaneDistance(const Plane3d& plane, const std::vector<BaVec3d<double>>& points)
 {
@@ -57,7 +60,7 @@ struct CircleInPlane
 
 // Gauss-Newton on the centre (and the radius unless fixed) in plane
 // coordinates; false on a singular pass, divergence or no convergence.
-template<unsigned int N>
+template <unsigned int N>
 bool iterateCircle(const Transformation& toPlane, const std::vector<BaVec3d<double>>& points, CircleInPlane* c)
 {
   EQN::EquationAdjustTemplate<N> equation;
@@ -90,7 +93,7 @@ bool iterateCircle(const Transformation& toPlane, const std::vector<BaVec3d<doub
   return false;
 }
 
-template<class Point>
+template <class Point>
 std::vector<BaVec3d<double>> positions(const std::vector<Point>& points)
 {
   return std::vector<BaVec3d<double>>(points.begin(), points.end());

@@ -27,8 +27,7 @@ KYBGEOMETRY_EXPORT double fitCircleInPlane(const Plane3d& plane, const std::vect
 KYBGEOMETRY_EXPORT double adjustCircle(const std::vector<BaVec3d<double>>& points, Circle3d* circle);
 KYBGEOMETRY_EXPORT double adjustCircle(const std::vector<BaVec3d<double>>& points, double radius, Circle3d* circle);
 KYBGEOMETRY_EXPORT double adjustCircle(const std::vector<BaPoint3d<double>>& points, Circle3d* circle);
-KYBGEOMETRY_EXPORT double adjustCircle(const std::vector<BaPoint3d<double>>& points, double radius,
-                                       Circle3d* circle);
+KYBGEOMETRY_EXPORT double adjustCircle(const std::vector<BaPoint3d<double>>& points, double radius, Circle3d* circle);
 
 // The circle through exactly three points (fewer or more are a program
 // error); false for an opening angle outside [0.01, 179.99] degrees.

@@ -76,7 +76,10 @@ double Cone3d::distance(const BaVec3d<double>& p, BaVec3d<double>* foot) const
   return axisLine.distanceSquared(onGeneratrix) < axisLine.distanceSquared(p) ? result : -result;
 }
 
-double Cone3d::distance(const BaVec3d<double>& p) const { return distance(p, nullptr); }
+double Cone3d::distance(const BaVec3d<double>& p) const
+{
+  return distance(p, nullptr);
+}
 
 void Cone3d::intersect(const Line3d& line, std::vector<BaVec3d<double>>* out) const
 {

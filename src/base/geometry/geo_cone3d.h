@@ -35,8 +35,7 @@ public:
   // larger radius.
   void intersect(const Line3d& line, std::vector<BaVec3d<double>>* out) const;
   // Appends the crossings that lie on the segment a-b.
-  void intersectSegment(const BaVec3d<double>& a, const BaVec3d<double>& b,
-                        std::vector<BaVec3d<double>>* out) const;
+  void intersectSegment(const BaVec3d<double>& a, const BaVec3d<double>& b, std::vector<BaVec3d<double>>* out) const;
 
 private:
   BaVec3d<double> m_point1{0.0, 0.0, 0.0};

@@ -49,8 +49,8 @@ void Cylinder3d::intersectSegment(const BaVec3d<double>& a, const BaVec3d<double
 
 namespace Geometry
 {
-void appendCylinderCrossings(const BaVec3d<double>& axisPoint, const BaVec3d<double>& axisDirection,
-                             double radius, const Line3d& line, std::vector<BaVec3d<double>>* out)
+void appendCylinderCrossings(const BaVec3d<double>& axisPoint, const BaVec3d<double>& axisDirection, double radius,
+                             const Line3d& line, std::vector<BaVec3d<double>>* out)
 {
   const BaVec3d<double>& d = line.getDirection();
   const BaVec3d<double> delta = line.getPoint() - axisPoint;

@@ -17,9 +17,10 @@ class KYBGEOMETRY_EXPORT Cylinder3d
 public:
   Cylinder3d() = default;
   Cylinder3d(const BaVec3d<double>& point, const BaVec3d<double>& direction, double radius)
-    : m_point(point), m_direction(direction), m_radius(radius)
-  {
-  }
+      : m_point(point),
+        m_direction(direction),
+        m_radius(radius)
+  {}
 
   const BaVec3d<double>& getPoint() const { return m_point; }
   const BaVec3d<double>& getDirection() const { return m_direction; }
@@ -38,8 +39,7 @@ public:
   // Replaces `out` by the crossings of the line with the surface.
   void intersect(const Line3d& line, std::vector<BaVec3d<double>>* out) const;
   // Appends the crossings that lie on the segment a-b.
-  void intersectSegment(const BaVec3d<double>& a, const BaVec3d<double>& b,
-                        std::vector<BaVec3d<double>>* out) const;
+  void intersectSegment(const BaVec3d<double>& a, const BaVec3d<double>& b, std::vector<BaVec3d<double>>* out) const;
 
 private:
   BaVec3d<double> m_point{0.0, 0.0, 0.0};
@@ -51,9 +51,8 @@ namespace Geometry
 {
 // Appends the crossings of the line with the infinite cylinder (axis point,
 // axis direction, radius); nothing for a line parallel to the axis.
-KYBGEOMETRY_EXPORT void appendCylinderCrossings(const BaVec3d<double>& axisPoint,
-                                                const BaVec3d<double>& axisDirection, double radius,
-                                                const Line3d& line, std::vector<BaVec3d<double>>* out);
+KYBGEOMETRY_EXPORT void appendCylinderCrossings(const BaVec3d<double>& axisPoint, const BaVec3d<double>& axisDirection,
+                                                double radius, const Line3d& line, std::vector<BaVec3d<double>>* out);
 // Appends those of `crossings` whose foot on the segment a-b lies within it.
 KYBGEOMETRY_EXPORT void appendWithinSegment(const BaVec3d<double>& a, const BaVec3d<double>& b,
                                             const std::vector<BaVec3d<double>>& crossings,

@@ -11,9 +11,10 @@ class KYBGEOMETRY_EXPORT Disc3d : public GeneralPlane3d
 public:
   Disc3d() = default;
   Disc3d(const BaVec3d<double>& normal, const BaVec3d<double>& centre, double radius)
-    : GeneralPlane3d(normal, centre), m_centre(centre), m_radius(radius)
-  {
-  }
+      : GeneralPlane3d(normal, centre),
+        m_centre(centre),
+        m_radius(radius)
+  {}
 
   BaVec3d<double> getCenter() const { return m_centre; }
   double getRadius() const { return m_radius; }

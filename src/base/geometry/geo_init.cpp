@@ -4,6 +4,9 @@
 
 namespace Kyb::Geometry
 {
-void InitLibrary() { installTranslator("KybGeometry"); }
+void InitLibrary()
+{
+  installTranslator("KybGeometry");
+}
 
 } // namespace Kyb::Geometry

@@ -44,8 +44,12 @@ double readValue(IO::InStream& in)
 LimitedPlane3d::LimitedPlane3d(const BaVec3d<double>& normal, const BaVec3d<double>& centre,
                                const BaVec3d<double>& direction1, double width, const BaVec3d<double>& direction2,
                                double height)
-  : GeneralPlane3d(normal, centre), m_centre(centre), m_direction2(direction2), m_direction1(direction1),
-    m_width(width), m_height(height)
+    : GeneralPlane3d(normal, centre),
+      m_centre(centre),
+      m_direction2(direction2),
+      m_direction1(direction1),
+      m_width(width),
+      m_height(height)
 {
   m_direction1.setLength(1.0);
   m_direction2.setLength(1.0);
@@ -53,7 +57,8 @@ LimitedPlane3d::LimitedPlane3d(const BaVec3d<double>& normal, const BaVec3d<doub
 }
 
 LimitedPlane3d::LimitedPlane3d(const BaVec3d<double>& p1, const BaVec3d<double>& p2, const BaVec3d<double>& p3)
-  : GeneralPlane3d(p1, p2, p3), m_direction1(p2 - p1)
+    : GeneralPlane3d(p1, p2, p3),
+      m_direction1(p2 - p1)
 {
   m_width = m_direction1.length();
   m_direction1.setLength(1.0);
@@ -104,8 +109,8 @@ void LimitedPlane3d::recompute()
 {
   const BaVec3d<double> halfWidth = m_direction1 * (m_width / 2.0);
   const BaVec3d<double> halfHeight = m_direction2 * (m_height / 2.0);
-  m_corners = {m_centre - halfWidth + halfHeight, m_centre + halfWidth + halfHeight,
-               m_centre + halfWidth - halfHeight, m_centre - halfWidth - halfHeight};
+  m_corners = {m_centre - halfWidth + halfHeight, m_centre + halfWidth + halfHeight, m_centre + halfWidth - halfHeight,
+               m_centre - halfWidth - halfHeight};
   m_borders = {Plane3d(m_direction2, m_corners[0]), Plane3d(m_direction1, m_corners[1]),
                Plane3d(m_direction2 * -1.0, m_corners[2]), Plane3d(m_direction1 * -1.0, m_corners[3])};
 }

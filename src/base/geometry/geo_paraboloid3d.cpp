@@ -20,13 +20,16 @@ constexpr double NO_LIMIT = 1.7976931348623157e308;
 constexpr unsigned int MIN_POINTS_WITH_DIRECTION = 7;
 constexpr std::uint32_t RAW_SIZE = 22 * 8;
 
-template<class Points>
+template <class Points>
 std::vector<BaVec3d<double>> positions(const Points& points)
 {
   return std::vector<BaVec3d<double>>(points.begin(), points.end());
 }
 
-double distanceFromZAxis(const BaVec3d<double>& p) { return std::sqrt(p.x * p.x + p.y * p.y); }
+double distanceFromZAxis(const BaVec3d<double>& p)
+{
+  return std::sqrt(p.x * p.x + p.y * p.y);
+}
 
 // The stored record: 16 matrix values row by row, then a to f.
 void assignRecord(const double (&values)[22], Paraboloid3d* paraboloid)
@@ -39,7 +42,7 @@ void assignRecord(const double (&values)[22], Paraboloid3d* paraboloid)
 } // namespace
 
 Paraboloid3d::Paraboloid3d(double a, double b, double c, double d, double e, double f)
-  : m_coefficients{a, b, c, d, e, f}
+    : m_coefficients{a, b, c, d, e, f}
 {
   m_transformation.set(BaVec3d<double>(0, 0, 0), BaVec3d<double>(0, 0, 0), 1.0);
 }
@@ -85,8 +88,8 @@ bool Paraboloid3d::intersect(const Line3d& line, BaVec3d<double>* first, BaVec3d
   const BaVec3d<double> d = m_transformation.transformPoint(line.getPoint() + line.getDirection()) - p;
   const double* k = m_coefficients;
   const double c2 = k[0] * d.x * d.x + k[1] * d.y * d.y + k[2] * d.x * d.y;
-  const double c1 = 2 * k[0] * p.x * d.x + 2 * k[1] * p.y * d.y + k[2] * (p.x * d.y + p.y * d.x) + k[3] * d.x +
-                    k[4] * d.y - d.z;
+  const double c1 =
+      2 * k[0] * p.x * d.x + 2 * k[1] * p.y * d.y + k[2] * (p.x * d.y + p.y * d.x) + k[3] * d.x + k[4] * d.y - d.z;
   const double c0 = compute(p.x, p.y) - p.z;
   BaVec3d<double> one, two;
   if (std::fabs(c2) <= 1e-12)
@@ -121,7 +124,7 @@ bool Paraboloid3d::intersect(const Line3d& line, BaVec3d<double>* first, BaVec3d
   return true;
 }
 
-template<class Points>
+template <class Points>
 double Paraboloid3d::fitInFrame(const Points& points, const Transformation& transformation)
 {
   const unsigned int count = unsigned(points.size());

@@ -10,9 +10,9 @@
 namespace Kyb
 {
 class Line3d;
-template<class T>
+template <class T>
 class StructVector;
-template<class T>
+template <class T>
 class PagedVector;
 namespace IO
 {
@@ -65,7 +65,7 @@ public:
   void loadOldStructure(IO::InStream* stream);
 
 private:
-  template<class Points>
+  template <class Points>
   double fitInFrame(const Points& points, const Transformation& transformation);
 
   Transformation m_transformation;

@@ -17,7 +17,10 @@ constexpr unsigned int COORDINATES = 3;
   progError(function, "geo_poly_surface", __LINE__, "wrong order for u/v");
 }
 
-QString errorText(const char* text) { return translate("Geometry_err", text); }
+QString errorText(const char* text)
+{
+  return translate("Geometry_err", text);
+}
 } // namespace
 
 PolynomSurface::PolynomSurface() : m_parameter(1, COORDINATES)
@@ -33,7 +36,10 @@ PolynomSurface::PolynomSurface(unsigned int orderU, unsigned int orderV)
   setOrder(orderU, orderV);
 }
 
-PolynomSurface::PolynomSurface(const PolynomSurface& other) { copyFrom(other); }
+PolynomSurface::PolynomSurface(const PolynomSurface& other)
+{
+  copyFrom(other);
+}
 
 PolynomSurface& PolynomSurface::operator=(const PolynomSurface& other)
 {

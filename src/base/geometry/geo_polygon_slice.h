@@ -14,8 +14,8 @@ class KYBGEOMETRY_EXPORT PolygonSlice
 {
 public:
   PolygonSlice() = default;
-  PolygonSlice(const BaVec2d<double>* points, unsigned int count, const Transformation& transformation,
-               double zMinimum, double zMaximum);
+  PolygonSlice(const BaVec2d<double>* points, unsigned int count, const Transformation& transformation, double zMinimum,
+               double zMaximum);
   PolygonSlice(const std::vector<BaVec2d<double>>& points, const Transformation& transformation, double zMinimum,
                double zMaximum);
 

@@ -38,7 +38,10 @@ RegularPolygon3d::RegularPolygon3d(const Circle3d& circle, const BaVec3d<double>
   setPolygon(circle, orientation, count);
 }
 
-Plane3d RegularPolygon3d::getPlane() const { return Plane3d(getNormal(), getCenter()); }
+Plane3d RegularPolygon3d::getPlane() const
+{
+  return Plane3d(getNormal(), getCenter());
+}
 
 double RegularPolygon3d::getEdgeLength() const
 {
@@ -123,8 +126,8 @@ bool RegularPolygon3d::isInPolygon(const BaVec3d<double>& point) const
 void RegularPolygon3d::transform(const Transformation& transformation)
 {
   const BaVec3d<double> normal = transformation.getRotationMatrix().transformPoint(getNormal());
-  m_circle = Circle3d(transformation.transformPoint(getCenter()), normal,
-                      m_circle.getRadius() * transformation.getScale());
+  m_circle =
+      Circle3d(transformation.transformPoint(getCenter()), normal, m_circle.getRadius() * transformation.getScale());
   for (BaVec3d<double>& corner : m_corners)
     corner = transformation.transformPoint(corner);
 }
@@ -140,7 +143,10 @@ void RegularPolygon3d::mirror(const Plane3d& plane)
     corner = reflect(corner, planeNormal, plane.d);
 }
 
-void RegularPolygon3d::invertNormal() { m_circle = Circle3d(getCenter(), getNormal() * -1.0, m_circle.getRadius()); }
+void RegularPolygon3d::invertNormal()
+{
+  m_circle = Circle3d(getCenter(), getNormal() * -1.0, m_circle.getRadius());
+}
 
 void RegularPolygon3d::clear()
 {

@@ -33,13 +33,16 @@ InStream::InStream(std::istream* stream) : InStream(stream, false, 0) {}
 InStream::InStream(const QString& fileName) : InStream(fileName, false, 0) {}
 
 InStream::InStream(std::istream* stream, bool checkVersion, std::uint32_t maxVersion)
-  : Stream(QString(), false, 0), m_stream(stream)
+    : Stream(QString(), false, 0),
+      m_stream(stream)
 {
   readHeader(checkVersion, maxVersion);
 }
 
 InStream::InStream(const QString& fileName, bool checkVersion, std::uint32_t maxVersion)
-  : Stream(QString(), true, 0), m_stream(nullptr), m_file(std::make_unique<std::ifstream>())
+    : Stream(QString(), true, 0),
+      m_stream(nullptr),
+      m_file(std::make_unique<std::ifstream>())
 {
   Kyb::OS::openStdStream(*m_file, fileName, Kyb::OS::READ_BINARY);
   m_stream = m_file.get();
@@ -81,8 +84,8 @@ void InStream::refuseVersion(const QString& writerVersion)
 {
   const QString written = writerVersion.isEmpty() ? Kyb::translate("IO_err", "unknown file version") : writerVersion;
   throw StreamException(
-    Kyb::translate("IO_err", "invalid file version: %1. the file is newer than the actual program version: %2")
-      .arg(written, QLatin1String(PROGRAM_VERSION)));
+      Kyb::translate("IO_err", "invalid file version: %1. the file is newer than the actual program version: %2")
+          .arg(written, QLatin1String(PROGRAM_VERSION)));
 }
 
 void InStream::openBlock()
@@ -116,7 +119,7 @@ void InStream::readBlockHeader()
   const std::uint16_t id = getUInt16(header);
   if (id != BLOCK_ID_CHECKED && id != BLOCK_ID_UNCHECKED)
     throw StreamException(Kyb::translate("IO_err", "header-id is invalid (0x%1 != 0x%2)")
-                            .arg(QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')), QStringLiteral("abcd")));
+                              .arg(QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')), QStringLiteral("abcd")));
   m_blockVersion = getUInt16(header + 2);
   m_blockSize = getUInt32(header + 4);
   m_blockChecked = id == BLOCK_ID_CHECKED;
@@ -345,24 +348,58 @@ void InStream::externalReadIsNotGood(std::uint32_t count)
   m_read += count;
 }
 
-template <typename T> T InStream::readLittleEndian()
+template <typename T>
+T InStream::readLittleEndian()
 {
   char bytes[sizeof(T)];
   readData(bytes, sizeof bytes);
   return qFromLittleEndian<T>(bytes);
 }
 
-void InStream::readBool(bool* value) { *value = readLittleEndian<std::uint8_t>() != 0; }
-void InStream::readChar(char* value) { readData(value, 1); }
-void InStream::readByte(unsigned char* value) { readData(value, 1); }
-void InStream::readShort(short* value) { *value = readLittleEndian<std::int16_t>(); }
-void InStream::readUShort(unsigned short* value) { *value = readLittleEndian<std::uint16_t>(); }
-void InStream::readInt(int* value) { *value = readLittleEndian<std::int32_t>(); }
-void InStream::readUInt(unsigned int* value) { *value = readLittleEndian<std::uint32_t>(); }
-void InStream::readInt64(std::int64_t* value) { *value = readLittleEndian<std::int64_t>(); }
-void InStream::readUInt64(std::uint64_t* value) { *value = readLittleEndian<std::uint64_t>(); }
-void InStream::readFloat(float* value) { *value = std::bit_cast<float>(readLittleEndian<std::uint32_t>()); }
-void InStream::readDouble(double* value) { *value = std::bit_cast<double>(readLittleEndian<std::uint64_t>()); }
+void InStream::readBool(bool* value)
+{
+  *value = readLittleEndian<std::uint8_t>() != 0;
+}
+void InStream::readChar(char* value)
+{
+  readData(value, 1);
+}
+void InStream::readByte(unsigned char* value)
+{
+  readData(value, 1);
+}
+void InStream::readShort(short* value)
+{
+  *value = readLittleEndian<std::int16_t>();
+}
+void InStream::readUShort(unsigned short* value)
+{
+  *value = readLittleEndian<std::uint16_t>();
+}
+void InStream::readInt(int* value)
+{
+  *value = readLittleEndian<std::int32_t>();
+}
+void InStream::readUInt(unsigned int* value)
+{
+  *value = readLittleEndian<std::uint32_t>();
+}
+void InStream::readInt64(std::int64_t* value)
+{
+  *value = readLittleEndian<std::int64_t>();
+}
+void InStream::readUInt64(std::uint64_t* value)
+{
+  *value = readLittleEndian<std::uint64_t>();
+}
+void InStream::readFloat(float* value)
+{
+  *value = std::bit_cast<float>(readLittleEndian<std::uint32_t>());
+}
+void InStream::readDouble(double* value)
+{
+  *value = std::bit_cast<double>(readLittleEndian<std::uint64_t>());
+}
 
 void InStream::readTime(Kyb::Time* time)
 {

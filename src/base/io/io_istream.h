@@ -80,7 +80,8 @@ private:
   bool openImplicitBlock();
   // Takes `count` bytes of the open block and returns where they start.
   const char* take(std::uint64_t count);
-  template <typename T> T readLittleEndian();
+  template <typename T>
+  T readLittleEndian();
 
   std::istream* m_stream;
   std::unique_ptr<std::ifstream> m_file; // set when the reader opened the file

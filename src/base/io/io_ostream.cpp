@@ -17,7 +17,10 @@ namespace Kyb::IO
 {
 namespace
 {
-QString temporaryName(const QString& fileName) { return fileName + QStringLiteral(".tmp"); }
+QString temporaryName(const QString& fileName)
+{
+  return fileName + QStringLiteral(".tmp");
+}
 
 bool syncPath(const QString& path)
 {
@@ -31,24 +34,25 @@ bool syncPath(const QString& path)
 } // namespace
 
 OutStream::OutStream(std::ostream* stream, const QString& fileType, std::uint32_t version)
-  : OutStream(stream, false, fileType, version)
-{
-}
+    : OutStream(stream, false, fileType, version)
+{}
 
 OutStream::OutStream(const QString& fileName, const QString& fileType, std::uint32_t version)
-  : OutStream(fileName, false, fileType, version)
-{
-}
+    : OutStream(fileName, false, fileType, version)
+{}
 
 OutStream::OutStream(std::ostream* stream, bool longHeader, const QString& fileType, std::uint32_t version)
-  : Stream(fileType, false, version), m_stream(stream)
+    : Stream(fileType, false, version),
+      m_stream(stream)
 {
   writeHeader(longHeader);
 }
 
 OutStream::OutStream(const QString& fileName, bool longHeader, const QString& fileType, std::uint32_t version)
-  : Stream(fileType, true, version), m_stream(nullptr), m_file(std::make_unique<std::ofstream>()),
-    m_fileName(fileName)
+    : Stream(fileType, true, version),
+      m_stream(nullptr),
+      m_file(std::make_unique<std::ofstream>()),
+      m_fileName(fileName)
 {
   try
   {
@@ -179,24 +183,58 @@ void OutStream::writeData(const void* data, std::uint32_t count)
     endBlock();
 }
 
-template <typename T> void OutStream::writeLittleEndian(T value)
+template <typename T>
+void OutStream::writeLittleEndian(T value)
 {
   char bytes[sizeof(T)];
   qToLittleEndian(value, bytes);
   writeData(bytes, sizeof bytes);
 }
 
-void OutStream::writeBool(bool value) { writeByte(value ? 1 : 0); }
-void OutStream::writeChar(char value) { writeData(&value, 1); }
-void OutStream::writeByte(unsigned char value) { writeData(&value, 1); }
-void OutStream::writeShort(short value) { writeLittleEndian<std::int16_t>(value); }
-void OutStream::writeUShort(unsigned short value) { writeLittleEndian<std::uint16_t>(value); }
-void OutStream::writeInt(int value) { writeLittleEndian<std::int32_t>(value); }
-void OutStream::writeUInt(unsigned int value) { writeLittleEndian<std::uint32_t>(value); }
-void OutStream::writeInt64(std::int64_t value) { writeLittleEndian(value); }
-void OutStream::writeUInt64(std::uint64_t value) { writeLittleEndian(value); }
-void OutStream::writeFloat(float value) { writeLittleEndian(std::bit_cast<std::uint32_t>(value)); }
-void OutStream::writeDouble(double value) { writeLittleEndian(std::bit_cast<std::uint64_t>(value)); }
+void OutStream::writeBool(bool value)
+{
+  writeByte(value ? 1 : 0);
+}
+void OutStream::writeChar(char value)
+{
+  writeData(&value, 1);
+}
+void OutStream::writeByte(unsigned char value)
+{
+  writeData(&value, 1);
+}
+void OutStream::writeShort(short value)
+{
+  writeLittleEndian<std::int16_t>(value);
+}
+void OutStream::writeUShort(unsigned short value)
+{
+  writeLittleEndian<std::uint16_t>(value);
+}
+void OutStream::writeInt(int value)
+{
+  writeLittleEndian<std::int32_t>(value);
+}
+void OutStream::writeUInt(unsigned int value)
+{
+  writeLittleEndian<std::uint32_t>(value);
+}
+void OutStream::writeInt64(std::int64_t value)
+{
+  writeLittleEndian(value);
+}
+void OutStream::writeUInt64(std::uint64_t value)
+{
+  writeLittleEndian(value);
+}
+void OutStream::writeFloat(float value)
+{
+  writeLittleEndian(std::bit_cast<std::uint32_t>(value));
+}
+void OutStream::writeDouble(double value)
+{
+  writeLittleEndian(std::bit_cast<std::uint64_t>(value));
+}
 
 void OutStream::writeTime(Kyb::Time time)
 {

@@ -59,7 +59,8 @@ public:
 private:
   void writeHeader(bool longHeader);
   bool beginImplicitBlock(std::uint32_t size);
-  template <typename T> void writeLittleEndian(T value);
+  template <typename T>
+  void writeLittleEndian(T value);
   void writeText(std::uint32_t lengthWord, const void* units, std::uint32_t size);
   void commitFile();
 

@@ -9,8 +9,7 @@
 #include <cstring>
 #include <emmintrin.h>
 
-static_assert(std::endian::native == std::endian::little,
-              "texts and raw arrays are copied as little-endian memory");
+static_assert(std::endian::native == std::endian::little, "texts and raw arrays are copied as little-endian memory");
 
 namespace Kyb::IO
 {
@@ -79,7 +78,9 @@ void BlockChecksum::addUInt32(std::uint32_t value)
 }
 
 Stream::Stream(const QString& fileType, bool ownsDevice, std::uint32_t version)
-  : m_version(version), m_fileType(fileType), m_ownsDevice(ownsDevice)
+    : m_version(version),
+      m_fileType(fileType),
+      m_ownsDevice(ownsDevice)
 {
   checkFileTypeLength(fileType, "Kyb::IO::Stream::Stream", __LINE__);
 }
@@ -107,9 +108,15 @@ std::uint32_t Stream::blockSize(std::uint64_t size)
   return static_cast<std::uint32_t>(size);
 }
 
-std::uint32_t Stream::sizeOf(const QString& text) { return textSize(text.size(), 2); }
+std::uint32_t Stream::sizeOf(const QString& text)
+{
+  return textSize(text.size(), 2);
+}
 
-std::uint32_t Stream::sizeOf(const Kyb::TString& text) { return textSize(std::int64_t(text.size()), 1); }
+std::uint32_t Stream::sizeOf(const Kyb::TString& text)
+{
+  return textSize(std::int64_t(text.size()), 1);
+}
 
 bool Stream::isOfFileType(const std::vector<char>& firstBytes, const QString& fileType)
 {
@@ -123,16 +130,34 @@ bool Stream::isOfFileType(const std::vector<char>& firstBytes, const QString& fi
   return std::equal(type.begin(), type.end(), stored) && stored[type.size()] == 0;
 }
 
-void Stream::fail(const char* sourceText) { throw StreamException(Kyb::translate("IO_err", sourceText)); }
+void Stream::fail(const char* sourceText)
+{
+  throw StreamException(Kyb::translate("IO_err", sourceText));
+}
 
-void Stream::putUInt16(char* at, std::uint16_t value) { qToLittleEndian(value, at); }
+void Stream::putUInt16(char* at, std::uint16_t value)
+{
+  qToLittleEndian(value, at);
+}
 
-void Stream::putUInt32(char* at, std::uint32_t value) { qToLittleEndian(value, at); }
+void Stream::putUInt32(char* at, std::uint32_t value)
+{
+  qToLittleEndian(value, at);
+}
 
-std::uint16_t Stream::getUInt16(const char* at) { return qFromLittleEndian<std::uint16_t>(at); }
+std::uint16_t Stream::getUInt16(const char* at)
+{
+  return qFromLittleEndian<std::uint16_t>(at);
+}
 
-std::uint32_t Stream::getUInt32(const char* at) { return qFromLittleEndian<std::uint32_t>(at); }
+std::uint32_t Stream::getUInt32(const char* at)
+{
+  return qFromLittleEndian<std::uint32_t>(at);
+}
 
-void InitLibrary() { Kyb::installTranslator("KybIO"); }
+void InitLibrary()
+{
+  Kyb::installTranslator("KybIO");
+}
 
 } // namespace Kyb::IO

@@ -24,8 +24,8 @@ bool isNameStart(char32_t c)
 
 bool isNameChar(char32_t c)
 {
-  return isNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
-         (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+  return isNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 || (c >= 0x300 && c <= 0x36F) ||
+         (c >= 0x203F && c <= 0x2040);
 }
 
 // Element and attribute names come from code, so a bad one is a programming error.
@@ -46,7 +46,8 @@ bool isForbiddenSingle(char16_t c)
 
 // Copies the text without the characters XML 1.0 cannot hold; `append` gets
 // each kept character and may escape it.
-template <typename Append> void forEachAllowed(const QString& text, Append append)
+template <typename Append>
+void forEachAllowed(const QString& text, Append append)
 {
   for (qsizetype i = 0; i < text.size(); ++i)
   {
@@ -107,7 +108,10 @@ void XMLProducer::write(const QString& text)
   m_stream->write(bytes.constData(), bytes.size());
 }
 
-void XMLProducer::write(const char* text) { *m_stream << text; }
+void XMLProducer::write(const char* text)
+{
+  *m_stream << text;
+}
 
 void XMLProducer::nextLine()
 {
@@ -158,9 +162,15 @@ void XMLProducer::internalBeginElement(const QString& name, bool empty)
   checkWritten();
 }
 
-void XMLProducer::beginElement(const QString& name) { internalBeginElement(name, false); }
+void XMLProducer::beginElement(const QString& name)
+{
+  internalBeginElement(name, false);
+}
 
-void XMLProducer::emptyElement(const QString& name) { internalBeginElement(name, true); }
+void XMLProducer::emptyElement(const QString& name)
+{
+  internalBeginElement(name, true);
+}
 
 void XMLProducer::endElement()
 {

@@ -11,14 +11,16 @@ namespace Kyb
 {
 namespace Detail
 {
-template <std::size_t N> struct SourceName
+template <std::size_t N>
+struct SourceName
 {
   char text[N];
 };
 
 // The file name without its extension, computed at compile time so that the
 // result is static text like the other two parts of a location.
-template <std::size_t N> consteval SourceName<N> sourceStem(const char (&file)[N])
+template <std::size_t N>
+consteval SourceName<N> sourceStem(const char (&file)[N])
 {
   SourceName<N> name{};
   std::size_t end = N - 1;
@@ -33,10 +35,10 @@ template <std::size_t N> consteval SourceName<N> sourceStem(const char (&file)[N
 } // namespace Kyb
 
 // The calling source file's name without extension, e.g. "kyb_progress".
-#define KYB_SOURCE_NAME                                                                                      \
-  ([]() -> const char* {                                                                                     \
-    static constexpr auto name = ::Kyb::Detail::sourceStem(__FILE_NAME__);                                   \
-    return name.text;                                                                                        \
+#define KYB_SOURCE_NAME                                                                                                \
+  ([]() -> const char* {                                                                                               \
+    static constexpr auto name = ::Kyb::Detail::sourceStem(__FILE_NAME__);                                             \
+    return name.text;                                                                                                  \
   }())
 
 // The location triple (function, source name, line) that mutexes, conditions,
@@ -55,9 +57,10 @@ public:
   // Constant-initialised, so that static mutexes are usable during static initialisation.
   constexpr Mutex() : m_function("global"), m_file("unknown file"), m_line(0) {}
   constexpr Mutex(const char* function, const char* file, unsigned int line)
-      : m_function(function), m_file(file), m_line(line)
-  {
-  }
+      : m_function(function),
+        m_file(file),
+        m_line(line)
+  {}
   Mutex(const Mutex&) = delete;
   Mutex& operator=(const Mutex&) = delete;
   ~Mutex();

@@ -33,7 +33,7 @@ KYB_EXPORT void warnDataManipulation();
 // its first write (consecutive ones gathered into ranges), compacting moves
 // are noted as such, and entries cut off by a size reduction stay in the
 // physical data until the recording stops. Used by one thread at a time.
-template<class T>
+template <class T>
 class StructRecordVector : public StructRecordVectorBase
 {
 public:
@@ -132,15 +132,18 @@ private:
   bool m_modified = false;
 };
 
-template<class T>
+template <class T>
 void StructRecordVector<T>::recordEntry(uint32_t index)
 {
   if (index >= m_recordedSize || m_saved[index])
     return;
   m_saved[index] = true;
-  if (index == m_runEnd && m_runBuffer.size() < MAX_RUN) {
+  if (index == m_runEnd && m_runBuffer.size() < MAX_RUN)
+  {
     ++m_runEnd;
-  } else {
+  }
+  else
+  {
     flushRun();
     m_runStart = index;
     m_runEnd = index + 1;
@@ -148,7 +151,7 @@ void StructRecordVector<T>::recordEntry(uint32_t index)
   m_runBuffer.push_back(m_data[index]);
 }
 
-template<class T>
+template <class T>
 void StructRecordVector<T>::flushRun()
 {
   if (m_runBuffer.empty())
@@ -163,10 +166,11 @@ void StructRecordVector<T>::flushRun()
 
 // Compacting a vector moves entries towards the front; such a move is noted
 // as one entry without saving both ends.
-template<class T>
+template <class T>
 void StructRecordVector<T>::copyEntry(uint32_t destination, uint32_t source)
 {
-  switch (m_mode) {
+  switch (m_mode)
+  {
   case RECORD_READ_ONLY:
     if (differs(destination, source))
       m_modified = true;
@@ -175,13 +179,16 @@ void StructRecordVector<T>::copyEntry(uint32_t destination, uint32_t source)
     return;
   case RECORD_CHANGES:
     ++m_writeCount;
-    if (source >= destination && source < m_recordedSize && !m_saved[source] && !m_saved[destination]) {
+    if (source >= destination && source < m_recordedSize && !m_saved[source] && !m_saved[destination])
+    {
       flushRun();
       m_record->addMove(destination, source, m_data[destination]);
       m_saved[source] = true;
       m_data[destination] = m_data[source];
       m_modified = true;
-    } else {
+    }
+    else
+    {
       const T value = m_data[source];
       set(destination, value);
     }
@@ -194,20 +201,26 @@ void StructRecordVector<T>::copyEntry(uint32_t destination, uint32_t source)
   }
 }
 
-template<class T>
+template <class T>
 void StructRecordVector<T>::push_back(const T& value)
 {
-  if (m_mode == RECORD_NONE || m_mode == RECORD_READ_ONLY) {
+  if (m_mode == RECORD_NONE || m_mode == RECORD_READ_ONLY)
+  {
     if (m_mode == RECORD_READ_ONLY)
       warnOnce();
     m_data.push_back(value);
-  } else {
+  }
+  else
+  {
     ++m_writeCount;
     if (m_data.size() < m_logicalSize)
       progError("Kyb::StructRecordVector::push_back", "KybStructRecordVector", __LINE__, "size mismatch");
-    if (m_data.size() > m_logicalSize) {
+    if (m_data.size() > m_logicalSize)
+    {
       set(m_logicalSize, value); // reuses an entry retained from a reduction
-    } else {
+    }
+    else
+    {
       ++m_appendCount;
       if (m_mode == RECORD_CHANGES)
         recordEntry(m_logicalSize);
@@ -220,20 +233,24 @@ void StructRecordVector<T>::push_back(const T& value)
 
 // While recording, the physical data never shrinks: entries cut off stay
 // available for the change record.
-template<class T>
+template <class T>
 void StructRecordVector<T>::resizeTo(uint32_t count, const T* fill)
 {
   if (count != m_data.size())
     m_modified = true;
-  if (m_mode == RECORD_COPY || m_mode == RECORD_CHANGES) {
-    if (m_logicalSize < count) {
+  if (m_mode == RECORD_COPY || m_mode == RECORD_CHANGES)
+  {
+    if (m_logicalSize < count)
+    {
       if (m_data.size() < count)
         m_data.resize(count);
       if (fill)
         for (uint32_t i = m_logicalSize; i < count; ++i)
           set(i, *fill);
     }
-  } else {
+  }
+  else
+  {
     if (m_mode == RECORD_READ_ONLY && count != m_data.size())
       warnOnce();
     if (fill)
@@ -244,7 +261,7 @@ void StructRecordVector<T>::resizeTo(uint32_t count, const T* fill)
   m_logicalSize = count;
 }
 
-template<class T>
+template <class T>
 void StructRecordVector<T>::startRecording(RecordVectorBase* owner, StructRecordVectorMode_t mode)
 {
   m_mode = mode;
@@ -259,13 +276,14 @@ void StructRecordVector<T>::startRecording(RecordVectorBase* owner, StructRecord
       m_record->addRange(first, std::min(first + MAX_RUN, m_data.size()), m_data, true);
 }
 
-template<class T>
+template <class T>
 void StructRecordVector<T>::stopRecording()
 {
   if (!m_record)
     return;
   flushRun();
-  if (m_logicalSize != m_recordedSize) {
+  if (m_logicalSize != m_recordedSize)
+  {
     m_record->addResize(m_recordedSize, m_logicalSize, m_data, m_saved);
     if (m_logicalSize < m_recordedSize)
       ++m_reductionCount;

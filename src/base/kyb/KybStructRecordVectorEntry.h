@@ -37,13 +37,13 @@ public:
 // itself over.
 class RecordVectorBase;
 
-template<class T>
+template <class T>
 class StructRecordVector;
 
 namespace Detail
 {
 // Resolved where the element model's record list is complete.
-template<class List>
+template <class List>
 void appendChild(List* list, RecordBase* record)
 {
   list->appendChild(record);
@@ -56,7 +56,7 @@ KYB_EXPORT void printRecordInfo(const QString& name, int writeCount, unsigned me
 // What one recording changed in a StructRecordVector: old values, moves of
 // entries and size changes, in the order of recording. Applying it exchanges
 // the stored values with the vector's, so the same call serves undo and redo.
-template<class T>
+template <class T>
 class StructVectorRecord : public RecordBase
 {
 public:
@@ -95,7 +95,9 @@ public:
 
   // Appends itself to the owner's record list, which owns it from then on.
   StructVectorRecord(RecordVectorBase* owner, StructRecordVector<T>* vector, const QString& name)
-    : m_owner(owner), m_vector(vector), m_name(name)
+      : m_owner(owner),
+        m_vector(vector),
+        m_name(name)
   {
     Detail::appendChild(m_owner, this);
   }
@@ -160,7 +162,7 @@ private:
   int m_writeCount = 0;
 };
 
-template<class T>
+template <class T>
 void StructVectorRecord<T>::addRange(uint32_t first, uint32_t end, const StructVector<T>& source, bool sameIndices)
 {
   const uint32_t count = end - first;
@@ -168,23 +170,22 @@ void StructVectorRecord<T>::addRange(uint32_t first, uint32_t end, const StructV
     progError("Kyb::StructVectorRecord::RangeModEntry::init", "KybStructRecordVectorEntry", __LINE__,
               "invalid range size");
   if (count == 0)
-    progError("Kyb::StructVectorRecord::RangeModEntry::init", "KybStructRecordVectorEntry", __LINE__,
-              "invalid size");
+    progError("Kyb::StructVectorRecord::RangeModEntry::init", "KybStructRecordVectorEntry", __LINE__, "invalid size");
   T* values = new T[count];
   std::memcpy(values, source.data() + (sameIndices ? first : 0), count * sizeof(T));
   m_ranges.push_back({first, uint16_t(count), values});
   add(RANGE, count * sizeof(T) + 10);
 }
 
-template<class T>
+template <class T>
 void StructVectorRecord<T>::addResize(uint32_t from, uint32_t to, const StructVector<T>& data,
                                       const std::vector<bool>& saved)
 {
   if (from == to)
-    progError("Kyb::StructVectorRecord::ResizeModEntry::init", "KybStructRecordVectorEntry", __LINE__,
-              "invalid size");
+    progError("Kyb::StructVectorRecord::ResizeModEntry::init", "KybStructRecordVectorEntry", __LINE__, "invalid size");
   ResizeModEntry entry{from, to, 0, nullptr, nullptr};
-  if (to < from) {
+  if (to < from)
+  {
     auto isSaved = [&](uint32_t i) { return i < saved.size() && saved[i]; };
     std::vector<bool> mask(from - to);
     for (uint32_t i = to; i < from; ++i)
@@ -193,7 +194,8 @@ void StructVectorRecord<T>::addResize(uint32_t from, uint32_t to, const StructVe
     for (uint32_t i = to; i < from; ++i)
       if (!isSaved(i))
         entry.values[entry.stored++] = data[i];
-    if (entry.stored == 0) {
+    if (entry.stored == 0)
+    {
       delete[] entry.values;
       entry.values = nullptr;
     }
@@ -204,7 +206,7 @@ void StructVectorRecord<T>::addResize(uint32_t from, uint32_t to, const StructVe
   add(RESIZE, entry.stored * sizeof(T) + 16 + maskBytes(entry));
 }
 
-template<class T>
+template <class T>
 void StructVectorRecord<T>::apply(bool undo)
 {
   if (m_kinds.empty())
@@ -218,15 +220,19 @@ void StructVectorRecord<T>::apply(bool undo)
     const uint32_t n = taken[kind]++;
     return undo ? sizes[kind] - 1 - n : n;
   };
-  for (uint32_t k = 0; k < m_kinds.size(); ++k) {
+  for (uint32_t k = 0; k < m_kinds.size(); ++k)
+  {
     const auto kind = Kind(m_kinds[undo ? m_kinds.size() - 1 - k : k]);
-    switch (kind) {
-    case VALUE: {
+    switch (kind)
+    {
+    case VALUE:
+    {
       ValueModEntry& entry = m_values[next(kind)];
       std::swap(entry.value, data[entry.index]);
       break;
     }
-    case MOVE: {
+    case MOVE:
+    {
       MoveModEntry& entry = m_moves[next(kind)];
       const T current = data[entry.source];
       data[entry.source] = data[entry.destination];
@@ -235,7 +241,8 @@ void StructVectorRecord<T>::apply(bool undo)
       std::swap(entry.source, entry.destination);
       break;
     }
-    case RANGE: {
+    case RANGE:
+    {
       RangeModEntry& entry = m_ranges[next(kind)];
       for (uint32_t i = 0; i < entry.count && entry.first + i < data.size(); ++i)
         std::swap(entry.values[i], data[entry.first + i]);
@@ -251,19 +258,22 @@ void StructVectorRecord<T>::apply(bool undo)
 
 // Undoing a growth keeps the cut entries for redo; undoing a reduction puts
 // the stored entries back. Either way the entry then describes the way back.
-template<class T>
+template <class T>
 void StructVectorRecord<T>::applyResize(ResizeModEntry& entry)
 {
   StructVector<T>& data = m_vector->m_data;
   auto isMasked = [&](uint32_t k) { return entry.mask && (*entry.mask)[k]; };
-  if (entry.from < entry.to) {
+  if (entry.from < entry.to)
+  {
     entry.values = new T[entry.to - entry.from];
     entry.stored = 0;
     for (uint32_t i = entry.from; i < entry.to; ++i)
       if (!isMasked(i - entry.from))
         entry.values[entry.stored++] = data[i];
     data.resize(entry.from);
-  } else if (entry.from > entry.to) {
+  }
+  else if (entry.from > entry.to)
+  {
     data.resize(entry.from);
     for (uint32_t i = entry.to, stored = 0; i < entry.from; ++i)
       if (!isMasked(i - entry.to))
@@ -272,19 +282,22 @@ void StructVectorRecord<T>::applyResize(ResizeModEntry& entry)
     delete[] entry.values;
     entry.mask = nullptr;
     entry.values = nullptr;
-  } else {
+  }
+  else
+  {
     progError("Kyb::StructVectorRecord::ResizeModEntry::applyToVector", "KybStructRecordVectorEntry", __LINE__,
               "wrong modification type");
   }
   std::swap(entry.from, entry.to);
 }
 
-template<class T>
+template <class T>
 void StructVectorRecord<T>::releaseStoredValues()
 {
   for (RangeModEntry& entry : m_ranges)
     delete[] entry.values;
-  for (ResizeModEntry& entry : m_resizes) {
+  for (ResizeModEntry& entry : m_resizes)
+  {
     delete entry.mask;
     delete[] entry.values;
   }
@@ -292,7 +305,7 @@ void StructVectorRecord<T>::releaseStoredValues()
   m_resizes.resize(0);
 }
 
-template<class T>
+template <class T>
 void StructVectorRecord<T>::printInfo() const
 {
   if (m_kinds.empty())
@@ -302,7 +315,8 @@ void StructVectorRecord<T>::printInfo() const
     rangeValues += entry.count;
   unsigned resizeValues = 0;
   unsigned masks = 0;
-  for (const ResizeModEntry& entry : m_resizes) {
+  for (const ResizeModEntry& entry : m_resizes)
+  {
     resizeValues += entry.stored;
     masks += maskBytes(entry);
   }

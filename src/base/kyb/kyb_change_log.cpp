@@ -58,18 +58,24 @@ std::map<QString, EntryList> byContext(const EntryList& entries)
 // ============================================================ VersionNumber
 
 VersionNumber::VersionNumber(std::uint32_t major, std::uint32_t minor, std::uint32_t revision, std::uint32_t build)
-    : m_major(major), m_minor(minor), m_revision(revision), m_build(build)
-{
-}
+    : m_major(major),
+      m_minor(minor),
+      m_revision(revision),
+      m_build(build)
+{}
 
 VersionNumber VersionNumber::version(const Version_t& release, unsigned int build)
 {
   switch (release)
   {
-  case V610: return VersionNumber(6, 1, 0, build);
-  case V611: return VersionNumber(6, 1, 1, build);
-  case V620: return VersionNumber(6, 2, 0, build);
-  case V700: return VersionNumber(7, 0, 0, build);
+  case V610:
+    return VersionNumber(6, 1, 0, build);
+  case V611:
+    return VersionNumber(6, 1, 1, build);
+  case V620:
+    return VersionNumber(6, 2, 0, build);
+  case V700:
+    return VersionNumber(7, 0, 0, build);
   }
   return invalidVersion();
 }
@@ -85,8 +91,7 @@ VersionNumber VersionNumber::fromString(const char* text)
 QString VersionNumber::toString() const
 {
   return QStringLiteral("v%1.%2.%3-%4")
-      .arg(QString::number(m_major), QString::number(m_minor), QString::number(m_revision),
-           QString::number(m_build));
+      .arg(QString::number(m_major), QString::number(m_minor), QString::number(m_revision), QString::number(m_build));
 }
 
 bool VersionNumber::operator<(const VersionNumber& other) const
@@ -107,10 +112,13 @@ LogEntry::LogEntry() : m_version(VersionNumber::invalidVersion()), m_type(Elemen
 
 LogEntry::LogEntry(const QString& context, const VersionNumber& version, const QString& element, Type_t type,
                    const QString& relatedElement, const QString& description)
-    : m_context(context), m_version(version), m_element(element), m_type(type), m_relatedElement(relatedElement),
+    : m_context(context),
+      m_version(version),
+      m_element(element),
+      m_type(type),
+      m_relatedElement(relatedElement),
       m_description(description)
-{
-}
+{}
 
 LogEntry::LogEntry(const LogEntry&) = default;
 LogEntry& LogEntry::operator=(const LogEntry&) = default;
@@ -143,10 +151,18 @@ QString LogEntry::getHtmlText() const
   QString html;
   switch (m_type)
   {
-  case ElementCreated: html = sentence("new %1.").arg(code(m_element)); break;
-  case ElementRenamed: html = sentence("%1 renamed to %2.").arg(code(m_relatedElement), code(m_element)); break;
-  case ElementRemoved: html = sentence("removed %1.").arg(code(m_element)); break;
-  case ElementSemantics: html = sentence("changed semantics of %1.").arg(code(m_element)); break;
+  case ElementCreated:
+    html = sentence("new %1.").arg(code(m_element));
+    break;
+  case ElementRenamed:
+    html = sentence("%1 renamed to %2.").arg(code(m_relatedElement), code(m_element));
+    break;
+  case ElementRemoved:
+    html = sentence("removed %1.").arg(code(m_element));
+    break;
+  case ElementSemantics:
+    html = sentence("changed semantics of %1.").arg(code(m_element));
+    break;
   }
   if (!m_description.isEmpty())
     html += QLatin1Char(' ') + m_description;

@@ -8,10 +8,16 @@ namespace Kyb
 {
 namespace
 {
-std::uint8_t fade(std::uint8_t value) { return static_cast<std::uint8_t>((value + 255) / 3); }
+std::uint8_t fade(std::uint8_t value)
+{
+  return static_cast<std::uint8_t>((value + 255) / 3);
+}
 } // namespace
 
-Color Color::fadeColor() const { return Color(fade(r), fade(g), fade(b), a); }
+Color Color::fadeColor() const
+{
+  return Color(fade(r), fade(g), fade(b), a);
+}
 
 bool ColorCmp::operator()(const Color& first, const Color& second) const
 {

@@ -13,9 +13,11 @@ struct KYB_EXPORT Color
 {
   Color() = default; // the bytes stay unset, as for any plain structure
   Color(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t alpha = 255)
-    : r(red), g(green), b(blue), a(alpha)
-  {
-  }
+      : r(red),
+        g(green),
+        b(blue),
+        a(alpha)
+  {}
 
   bool operator==(const Color& other) const = default;
 

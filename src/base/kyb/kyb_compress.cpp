@@ -50,9 +50,12 @@ Compress::Compress(Format format, StructVector<unsigned char>* out) : m_out(out)
 
 Compress::~Compress()
 {
-  try {
+  try
+  {
     flush();
-  } catch (...) {
+  }
+  catch (...)
+  {
     // flush() is where callers learn about errors; a destructor only cleans up.
   }
   deflateEnd(m_stream);
@@ -62,10 +65,11 @@ Compress::~Compress()
 void Compress::init(Format format)
 {
   std::memset(m_stream, 0, sizeof(z_stream));
-  const int answer = format == ZLIB
-                         ? deflateInit(m_stream, LEVEL)
-                         : deflateInit2(m_stream, LEVEL, Z_DEFLATED, GZIP_WINDOW_BITS, MEMORY_LEVEL, Z_DEFAULT_STRATEGY);
-  if (answer != Z_OK) {
+  const int answer =
+      format == ZLIB ? deflateInit(m_stream, LEVEL)
+                     : deflateInit2(m_stream, LEVEL, Z_DEFLATED, GZIP_WINDOW_BITS, MEMORY_LEVEL, Z_DEFAULT_STRATEGY);
+  if (answer != Z_OK)
+  {
     delete m_stream;
     throw std::bad_alloc();
   }
@@ -94,7 +98,8 @@ void Compress::write(const void* data, unsigned length)
   const int mode = m_finished ? Z_FINISH : Z_NO_FLUSH;
   if (m_stream->avail_out == 0)
     openWindow();
-  for (;;) {
+  for (;;)
+  {
     const int answer = deflate(m_stream, mode);
     if (answer == Z_STREAM_END)
       break;
@@ -108,7 +113,8 @@ void Compress::write(const void* data, unsigned length)
     m_out->resize(m_out->size() + OUTBUF_SIZE);
     openWindow();
   }
-  if (m_finished) {
+  if (m_finished)
+  {
     m_out->resize(m_out->size() + (OUTBUF_SIZE - m_stream->avail_out));
     m_out->shrinkToFit();
     m_stream->next_out = nullptr;
@@ -122,7 +128,8 @@ Decompress::Decompress(const StructVector<unsigned char>& in) : Decompress(ZLIB,
 Decompress::Decompress(Format format, const StructVector<unsigned char>& in) : m_in(in), m_stream(newStream())
 {
   const int answer = format == ZLIB ? inflateInit(m_stream) : inflateInit2(m_stream, GZIP_WINDOW_BITS);
-  if (answer != Z_OK) {
+  if (answer != Z_OK)
+  {
     inflateEnd(m_stream);
     delete m_stream;
     throw std::bad_alloc();
@@ -148,7 +155,8 @@ bool Decompress::read(void* buffer, unsigned length)
 bool Decompress::read(StructVector<unsigned char>* out, uint32_t maxSize)
 {
   unsigned char piece[10240];
-  for (;;) {
+  for (;;)
+  {
     m_stream->next_out = piece;
     m_stream->avail_out = sizeof(piece);
     const int answer = inflate(m_stream, Z_SYNC_FLUSH);

@@ -20,7 +20,11 @@ namespace Kyb
 class KYB_EXPORT Compress
 {
 public:
-  enum Format { ZLIB = 0, GZIP = 1 };
+  enum Format
+  {
+    ZLIB = 0,
+    GZIP = 1
+  };
 
   explicit Compress(StructVector<unsigned char>* out);
   Compress(Format format, StructVector<unsigned char>* out);
@@ -49,7 +53,11 @@ private:
 class KYB_EXPORT Decompress
 {
 public:
-  enum Format { ZLIB = 0, GZIP = 1 };
+  enum Format
+  {
+    ZLIB = 0,
+    GZIP = 1
+  };
 
   explicit Decompress(const StructVector<unsigned char>& in);
   Decompress(Format format, const StructVector<unsigned char>& in);

@@ -5,10 +5,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -107,7 +107,10 @@ bool writeAll(int fd, const char* data, std::size_t length)
   return true;
 }
 
-bool writeText(int fd, const char* text) { return writeAll(fd, text, std::strlen(text)); }
+bool writeText(int fd, const char* text)
+{
+  return writeAll(fd, text, std::strlen(text));
+}
 
 // A line of the report, written when it goes out of scope.
 class Line : public Text
@@ -128,7 +131,10 @@ void printError(int fd, const char* step, int error)
   Line(fd) << "   " << step << ": " << (reason ? reason : "<unknown reason>") << "\n";
 }
 
-pid_t currentThreadId() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
+pid_t currentThreadId()
+{
+  return static_cast<pid_t>(::syscall(SYS_gettid));
+}
 
 const mcontext_t* machineContext(const void* context)
 {
@@ -379,11 +385,11 @@ void copyFile(int toFd, const char* path)
 void writeRegisters(int fd, const void* context)
 {
   static constexpr std::pair<const char*, int> REGISTERS[] = {
-    {"rax", REG_RAX}, {"rbx", REG_RBX}, {"rcx", REG_RCX}, {"rdx", REG_RDX}, {"rsi", REG_RSI},
-    {"rdi", REG_RDI}, {"rbp", REG_RBP}, {"rsp", REG_RSP}, {"r8", REG_R8},   {"r9", REG_R9},
-    {"r10", REG_R10}, {"r11", REG_R11}, {"r12", REG_R12}, {"r13", REG_R13}, {"r14", REG_R14},
-    {"r15", REG_R15}, {"rip", REG_RIP}, {"eflags", REG_EFL}, {"err", REG_ERR}, {"trapno", REG_TRAPNO},
-    {"cr2", REG_CR2},
+      {"rax", REG_RAX}, {"rbx", REG_RBX}, {"rcx", REG_RCX},    {"rdx", REG_RDX}, {"rsi", REG_RSI},
+      {"rdi", REG_RDI}, {"rbp", REG_RBP}, {"rsp", REG_RSP},    {"r8", REG_R8},   {"r9", REG_R9},
+      {"r10", REG_R10}, {"r11", REG_R11}, {"r12", REG_R12},    {"r13", REG_R13}, {"r14", REG_R14},
+      {"r15", REG_R15}, {"rip", REG_RIP}, {"eflags", REG_EFL}, {"err", REG_ERR}, {"trapno", REG_TRAPNO},
+      {"cr2", REG_CR2},
   };
   for (const auto& [name, index] : REGISTERS)
   {
@@ -435,7 +441,10 @@ void createDump(int signalNumber, const siginfo_t* info, const void* context)
   ::close(fd);
 }
 
-void onWatchdog(int) { ::_exit(1); }
+void onWatchdog(int)
+{
+  ::_exit(1);
+}
 
 void startWatchdog()
 {
@@ -562,7 +571,10 @@ private:
 };
 } // namespace
 
-void CrashHandler::prepareThread() { static thread_local ThreadAlternateStack stack; }
+void CrashHandler::prepareThread()
+{
+  static thread_local ThreadAlternateStack stack;
+}
 
 void CrashHandler::install()
 {

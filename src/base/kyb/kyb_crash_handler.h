@@ -2,9 +2,9 @@
 
 #include "kyb_global.h"
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
-#include <csignal>
 
 namespace Kyb
 {

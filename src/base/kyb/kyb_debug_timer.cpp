@@ -24,8 +24,7 @@ QString ruleLine(int width0, int width1, int width2)
 }
 } // namespace
 
-DebugTimer::DebugTimer(const QString& title)
-  : m_title(title), m_frequency(Counter::period::den / Counter::period::num)
+DebugTimer::DebugTimer(const QString& title) : m_title(title), m_frequency(Counter::period::den / Counter::period::num)
 {
   start();
 }
@@ -82,7 +81,8 @@ QString DebugTimer::marksTable() const
 
   QStringList names, absolutes, deltas;
   double previous = 0.0;
-  for (const auto& [name, ms] : m_marks) {
+  for (const auto& [name, ms] : m_marks)
+  {
     names << name;
     absolutes << formatMs(ms);
     deltas << formatMs(ms - previous);
@@ -98,8 +98,8 @@ QString DebugTimer::marksTable() const
   const int absWidth = widthOf(absLabel, absolutes);
   const int deltaWidth = widthOf(deltaLabel, deltas);
 
-  QString text = joinRow({nameLabel.leftJustified(nameWidth), absLabel.leftJustified(absWidth),
-                          deltaLabel.leftJustified(deltaWidth)});
+  QString text = joinRow(
+      {nameLabel.leftJustified(nameWidth), absLabel.leftJustified(absWidth), deltaLabel.leftJustified(deltaWidth)});
   text += ruleLine(nameWidth, absWidth, deltaWidth);
   for (qsizetype i = 0; i < names.size(); ++i)
     text += joinRow({names[i].leftJustified(nameWidth), absolutes[i].rightJustified(absWidth),
@@ -113,7 +113,8 @@ QString DebugTimer::intervalsTable() const
   int timeWidth = 9;
   int countWidth = 5;
   double sum = 0.0;
-  for (const auto& [name, interval] : m_intervals) {
+  for (const auto& [name, interval] : m_intervals)
+  {
     nameWidth = std::max(nameWidth, int(QString::fromLocal8Bit(name).size()));
     timeWidth = std::max(timeWidth, int(formatMs(interval.totalMs).size()));
     countWidth = std::max(countWidth, int(formatMs(double(interval.count)).size()));
@@ -124,15 +125,17 @@ QString DebugTimer::intervalsTable() const
     timeWidth = std::max(timeWidth, int(formatMs(sum).size()));
 
   QString text = QStringLiteral("\n\n");
-  text += joinRow({QStringLiteral("Interval").leftJustified(nameWidth), QStringLiteral("Time [ms]").leftJustified(timeWidth),
+  text += joinRow({QStringLiteral("Interval").leftJustified(nameWidth),
+                   QStringLiteral("Time [ms]").leftJustified(timeWidth),
                    QStringLiteral("Count").leftJustified(countWidth)});
   text += ruleLine(nameWidth, timeWidth, countWidth);
   for (const auto& [name, interval] : m_intervals)
-    text += joinRow({QString::fromLocal8Bit(name).leftJustified(nameWidth), formatMs(interval.totalMs).rightJustified(timeWidth),
+    text += joinRow({QString::fromLocal8Bit(name).leftJustified(nameWidth),
+                     formatMs(interval.totalMs).rightJustified(timeWidth),
                      QString::number(interval.count).rightJustified(countWidth)});
   if (withSum)
-    text += QStringLiteral("Summe").leftJustified(nameWidth) + QStringLiteral(" | ") + formatMs(sum).rightJustified(timeWidth)
-            + QStringLiteral(" | \n");
+    text += QStringLiteral("Summe").leftJustified(nameWidth) + QStringLiteral(" | ") +
+            formatMs(sum).rightJustified(timeWidth) + QStringLiteral(" | \n");
   return text;
 }
 

@@ -18,18 +18,13 @@ QList<FileInfo> toFileInfos(const QFileInfoList& infos)
 }
 } // namespace
 
-Dir::Dir(const QString& path) : QDir(path)
-{
-}
+Dir::Dir(const QString& path) : QDir(path) {}
 
-Dir::Dir(const QDir& directory) : QDir(directory)
-{
-}
+Dir::Dir(const QDir& directory) : QDir(directory) {}
 
 Dir::Dir(const QString& path, const QString& nameFilter, SortFlags sort, Filters filters)
-  : QDir(path, nameFilter, sort, filters)
-{
-}
+    : QDir(path, nameFilter, sort, filters)
+{}
 
 Dir::Dir(const Dir& other) = default;
 

@@ -33,11 +33,20 @@ void ErrorLog::appendLine()
   m_entry.clear();
 }
 
-void ErrorLog::addInt64(long long value) { m_entry += QString::number(value); }
+void ErrorLog::addInt64(long long value)
+{
+  m_entry += QString::number(value);
+}
 
-void ErrorLog::addUInt64(unsigned long long value) { m_entry += QString::number(value); }
+void ErrorLog::addUInt64(unsigned long long value)
+{
+  m_entry += QString::number(value);
+}
 
-void ErrorLog::addDouble(double value) { m_entry += QString::number(value, 'g', 6); }
+void ErrorLog::addDouble(double value)
+{
+  m_entry += QString::number(value, 'g', 6);
+}
 
 void ErrorLog::addPointer(const void* pointer)
 {
@@ -53,7 +62,10 @@ void ErrorLog::addChar(char c)
     m_entry += QChar::fromLatin1(c);
 }
 
-void ErrorLog::addString(const QString& text) { m_entry += text; }
+void ErrorLog::addString(const QString& text)
+{
+  m_entry += text;
+}
 
 OutputErrorLog::OutputErrorLog(bool outputMessage) : ErrorLog(true), m_outputMessage(outputMessage) {}
 
@@ -76,7 +88,10 @@ Exception::Exception(const QString& text) : std::logic_error(text.toUtf8().toStd
 
 Exception::~Exception() = default;
 
-QString Exception::getText() const { return QString::fromUtf8(what()); }
+QString Exception::getText() const
+{
+  return QString::fromUtf8(what());
+}
 
 namespace
 {
@@ -93,7 +108,10 @@ void writeRaw(const char* text, std::size_t length)
   }
 }
 
-void writeRaw(const char* text) { writeRaw(text, text ? std::strlen(text) : 0); }
+void writeRaw(const char* text)
+{
+  writeRaw(text, text ? std::strlen(text) : 0);
+}
 
 void writeInt(long long value)
 {
@@ -150,7 +168,10 @@ ProgError::ProgError()
   faultAtZero();
 }
 
-void ProgError::CallDebugger() { faultAtZero(); }
+void ProgError::CallDebugger()
+{
+  faultAtZero();
+}
 
 void progError(const char* function, const char* file, unsigned int line, const char* message)
 {

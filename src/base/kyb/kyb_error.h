@@ -18,21 +18,81 @@ template <typename Log>
 class LogStreaming
 {
 public:
-  Log& operator<<(char c) { log().addChar(c); return log(); }
-  Log& operator<<(unsigned char v) { log().addUInt64(v); return log(); }
-  Log& operator<<(unsigned short v) { log().addUInt64(v); return log(); }
-  Log& operator<<(unsigned int v) { log().addUInt64(v); return log(); }
-  Log& operator<<(unsigned long v) { log().addUInt64(v); return log(); }
-  Log& operator<<(unsigned long long v) { log().addUInt64(v); return log(); }
-  Log& operator<<(short v) { log().addInt64(v); return log(); }
-  Log& operator<<(int v) { log().addInt64(v); return log(); }
-  Log& operator<<(long v) { log().addInt64(v); return log(); }
-  Log& operator<<(long long v) { log().addInt64(v); return log(); }
-  Log& operator<<(float v) { log().addDouble(v); return log(); }
-  Log& operator<<(double v) { log().addDouble(v); return log(); }
-  Log& operator<<(const char* text) { log().addString(QString::fromUtf8(text)); return log(); }
-  Log& operator<<(const QString& text) { log().addString(text); return log(); }
-  Log& operator<<(const void* pointer) { log().addPointer(pointer); return log(); }
+  Log& operator<<(char c)
+  {
+    log().addChar(c);
+    return log();
+  }
+  Log& operator<<(unsigned char v)
+  {
+    log().addUInt64(v);
+    return log();
+  }
+  Log& operator<<(unsigned short v)
+  {
+    log().addUInt64(v);
+    return log();
+  }
+  Log& operator<<(unsigned int v)
+  {
+    log().addUInt64(v);
+    return log();
+  }
+  Log& operator<<(unsigned long v)
+  {
+    log().addUInt64(v);
+    return log();
+  }
+  Log& operator<<(unsigned long long v)
+  {
+    log().addUInt64(v);
+    return log();
+  }
+  Log& operator<<(short v)
+  {
+    log().addInt64(v);
+    return log();
+  }
+  Log& operator<<(int v)
+  {
+    log().addInt64(v);
+    return log();
+  }
+  Log& operator<<(long v)
+  {
+    log().addInt64(v);
+    return log();
+  }
+  Log& operator<<(long long v)
+  {
+    log().addInt64(v);
+    return log();
+  }
+  Log& operator<<(float v)
+  {
+    log().addDouble(v);
+    return log();
+  }
+  Log& operator<<(double v)
+  {
+    log().addDouble(v);
+    return log();
+  }
+  Log& operator<<(const char* text)
+  {
+    log().addString(QString::fromUtf8(text));
+    return log();
+  }
+  Log& operator<<(const QString& text)
+  {
+    log().addString(text);
+    return log();
+  }
+  Log& operator<<(const void* pointer)
+  {
+    log().addPointer(pointer);
+    return log();
+  }
 
 private:
   Log& log() { return static_cast<Log&>(*this); }
@@ -122,8 +182,7 @@ public:
 
 // The same report as a plain [[noreturn]] function, for noexcept code and
 // destructors, where a throw expression would draw -Wterminate.
-[[noreturn]] KYB_EXPORT void progError(const char* function, const char* file, unsigned int line,
-                                       const char* message);
+[[noreturn]] KYB_EXPORT void progError(const char* function, const char* file, unsigned int line, const char* message);
 
 } // namespace Kyb
 

@@ -33,18 +33,24 @@ QString toSlashes(QString text)
 QString resolveDots(QString path)
 {
   qsizetype p = 0;
-  while ((p = path.indexOf(QStringLiteral("/."), p)) >= 0) {
+  while ((p = path.indexOf(QStringLiteral("/."), p)) >= 0)
+  {
     const qsizetype after = p + 2;
     const auto endsStepAt = [&path](qsizetype i) { return i == path.size() || path[i] == QLatin1Char('/'); };
-    if (endsStepAt(after)) {
+    if (endsStepAt(after))
+    {
       path.remove(p, 2);
-    } else if (path[after] == QLatin1Char('.') && endsStepAt(after + 1)) {
+    }
+    else if (path[after] == QLatin1Char('.') && endsStepAt(after + 1))
+    {
       qsizetype from = p > 0 ? path.lastIndexOf(QLatin1Char('/'), p - 1) : -1;
       if (from < 0)
         from = p;
       path.remove(from, after + 1 - from);
       p = from;
-    } else {
+    }
+    else
+    {
       p = after;
     }
   }
@@ -104,22 +110,30 @@ void Name::parseFilename(const QString& fileName)
   const QString text = toSlashes(fileName);
   QString rest;
   const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
-  if (slash >= 0) {
+  if (slash >= 0)
+  {
     setDirectory(text.left(slash));
     rest = text.mid(slash + 1);
-  } else if (startsWithDrive(text)) {
+  }
+  else if (startsWithDrive(text))
+  {
     setDirectory(text.left(2));
     rest = text.mid(2);
-  } else {
+  }
+  else
+  {
     setDirectory(QStringLiteral("."));
     rest = text;
   }
 
   const qsizetype dot = rest.lastIndexOf(QLatin1Char('.'));
-  if (dot < 0 || dot == rest.size() - 1) {
+  if (dot < 0 || dot == rest.size() - 1)
+  {
     setExtension(QString());
     setBaseName(rest);
-  } else {
+  }
+  else
+  {
     setExtension(rest.mid(dot));
     setBaseName(rest.left(dot));
   }
@@ -161,7 +175,8 @@ bool Name::getCreationTime(Time* creationTime) const
   struct ::stat status;
   if (OS::stat(getFullName(), &status) != 0)
     return false;
-  if (creationTime) {
+  if (creationTime)
+  {
     // Linux's st_ctime is the inode change time; the birth time is the creation
     // time where the file system records it.
     const QFileInfo info(getFullName());
@@ -198,7 +213,8 @@ void NameWithNumber::setBaseName(const QString& baseName)
   while (runStart > 0 && baseName[runStart - 1] >= QLatin1Char('0') && baseName[runStart - 1] <= QLatin1Char('9'))
     --runStart;
   const QString run = baseName.mid(runStart);
-  if (run.isEmpty()) {
+  if (run.isEmpty())
+  {
     Name::setBaseName(QString());
     m_number = 0;
     m_correct = false;

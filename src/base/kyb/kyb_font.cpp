@@ -79,19 +79,25 @@ Font& Font::getSystemLabelFont()
   return systemLabelFont;
 }
 
-void Font::setSystemLabelFont(const Font& font) { getSystemLabelFont() = font; }
+void Font::setSystemLabelFont(const Font& font)
+{
+  getSystemLabelFont() = font;
+}
 
 QString Font::createParameterString(bool withFamily, const QString& family, bool withSize, double size,
                                     std::uint32_t mask, std::uint32_t style)
 {
   return QStringLiteral("3-%1-%2-%3-%4")
-    .arg(QString::number(withSize ? size : 0.0, 'f', 4))
-    .arg(mask)
-    .arg(style)
-    .arg(withFamily ? family : QString());
+      .arg(QString::number(withSize ? size : 0.0, 'f', 4))
+      .arg(mask)
+      .arg(style)
+      .arg(withFamily ? family : QString());
 }
 
-QString Font::getParameterString() const { return createParameterString(true, m_family, true, m_size, 127, m_style); }
+QString Font::getParameterString() const
+{
+  return createParameterString(true, m_family, true, m_size, 127, m_style);
+}
 
 bool Font::createFromParameterString(const QString& text)
 {

@@ -32,12 +32,10 @@ struct ApplicationFacts
 };
 
 constexpr ApplicationFacts APPLICATIONS[] = {
-  {"dunvek", "DUNVEK", true},        {"kelvo", "KELVO", true},
-  {"vexo", "VEXO", true},            {"orvix", "ORVIX", false},
-  {"pelmar", "PELMAR", false},       {"stoven", "STOVEN", false},
-  {"malvor", "MALVOR", true},        {"server", "server", false},
-  {"other", "other", true},          {"vexoviewer", "VEXO Viewer", true},
-  {"gesrin", "GESRIN", true},        {"gesrinviewer", "GESRIN Viewer", true},
+    {"dunvek", "DUNVEK", true},          {"kelvo", "KELVO", true},    {"vexo", "VEXO", true},
+    {"orvix", "ORVIX", false},           {"pelmar", "PELMAR", false}, {"stoven", "STOVEN", false},
+    {"malvor", "MALVOR", true},          {"server", "server", false}, {"other", "other", true},
+    {"vexoviewer", "VEXO Viewer", true}, {"gesrin", "GESRIN", true},  {"gesrinviewer", "GESRIN Viewer", true},
 };
 constexpr ApplicationFacts UNKNOWN_APPLICATION = {"other", "other", false};
 
@@ -52,11 +50,20 @@ char crashDirectory[PATH_MAX] = {};
 constexpr qsizetype MAX_TEMP_DIRECTORY = PATH_MAX - 32;
 } // namespace
 
-const char* KybInit::getApplicationName() { return factsOf(_app).name; }
+const char* KybInit::getApplicationName()
+{
+  return factsOf(_app).name;
+}
 
-QString KybInit::getTranslatedApplicationName() { return QString::fromLatin1(factsOf(_app).displayName); }
+QString KybInit::getTranslatedApplicationName()
+{
+  return QString::fromLatin1(factsOf(_app).displayName);
+}
 
-bool KybInit::hasProfileDirectory(Application_t kind) { return factsOf(kind).profileDirectory; }
+bool KybInit::hasProfileDirectory(Application_t kind)
+{
+  return factsOf(kind).profileDirectory;
+}
 
 const QString& KybInit::getConfigDirectory(ConfigDirectory which)
 {
@@ -84,7 +91,10 @@ const QString& KybInit::getProfileDirectory(ProfileDirectory_t which)
   }
 }
 
-QString KybInit::createVersionConfigName(const QString& name) { return _roaming_version_cfg_dir + u'/' + name; }
+QString KybInit::createVersionConfigName(const QString& name)
+{
+  return _roaming_version_cfg_dir + u'/' + name;
+}
 
 // Logs and dumps live in the user's own non-roaming directory, never in the
 // shared /tmp, where another user could plant a file or link of that name.
@@ -154,6 +164,9 @@ void KybInit::InitTranslator(std::uint32_t languages, const QString& name)
   installTranslator("Kyb");
 }
 
-void KybInit::CloseTranslator() { delete Translator::instance(); }
+void KybInit::CloseTranslator()
+{
+  delete Translator::instance();
+}
 
 } // namespace Kyb

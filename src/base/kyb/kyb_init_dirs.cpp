@@ -37,11 +37,20 @@ const QLatin1StringView START_WATCH_OPTION("-start-watch-socket");
 const QLatin1StringView NO_VERSION_KEY("000000");
 const QLatin1StringView ANY_VERSION_KEY("999999");
 
-QString toUnixSeparators(QString path) { return path.replace(u'\\', u'/'); }
+QString toUnixSeparators(QString path)
+{
+  return path.replace(u'\\', u'/');
+}
 
-bool exists(const QString& path) { return QFileInfo::exists(path); }
+bool exists(const QString& path)
+{
+  return QFileInfo::exists(path);
+}
 
-QString programFilePath() { return QFile::symLinkTarget(QStringLiteral("/proc/self/exe")); }
+QString programFilePath()
+{
+  return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+}
 
 // A name's base and extension, split at its last '.'.
 std::pair<QString, QString> splitExtension(const QString& name)
@@ -164,7 +173,8 @@ void KybInit::initConfigDirectories()
   else
   {
     _roaming_cfg_dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/zuv");
-    _nonroaming_cfg_dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/zuv");
+    _nonroaming_cfg_dir =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/zuv");
   }
   _roaming_version_cfg_dir = _roaming_cfg_dir + u'/' + _config_version;
   setTempDirectory(_nonroaming_cfg_dir + QStringLiteral("/tmp"));
@@ -174,8 +184,8 @@ void KybInit::initConfigDirectories()
 
 void KybInit::createDirectories()
 {
-  for (const QString& dir : {_roaming_cfg_dir, _roaming_version_cfg_dir, _nonroaming_cfg_dir,
-                             _roaming_cfg_dir + QStringLiteral("/log")})
+  for (const QString& dir :
+       {_roaming_cfg_dir, _roaming_version_cfg_dir, _nonroaming_cfg_dir, _roaming_cfg_dir + QStringLiteral("/log")})
     QDir().mkpath(dir);
 }
 
@@ -285,8 +295,8 @@ QString KybInit::findVersionedFile(const QString& baseDir, const QString& versio
   const QDir base(baseDir);
   if (!base.exists())
     return QString();
-  const QFileInfoList entries = base.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                                   QDir::Name);
+  const QFileInfoList entries =
+      base.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
   const QString currentKey = getVersionKey(QString::fromLatin1(SOFTWARE_VERSION));
 
   QString best;

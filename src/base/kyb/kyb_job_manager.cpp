@@ -57,7 +57,10 @@ bool JobManager::isInterrupted() const
   return m_interrupted;
 }
 
-void JobManager::registerWorker(Worker* worker) { m_workers.push_back(worker); }
+void JobManager::registerWorker(Worker* worker)
+{
+  m_workers.push_back(worker);
+}
 
 void JobManager::serve(Worker* worker)
 {

@@ -35,7 +35,8 @@ int parseOwner(const std::string& text)
     ++i;
   long long value = 0;
   const std::size_t digitsStart = i;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+  {
     value = value * 10 + (text[i] - '0');
     if (value > INT_MAX)
       return 0;
@@ -139,7 +140,8 @@ Creation createLockFile(const QString& lockFileName)
   const int fd = ::open(privateFile.constData(), O_CREAT | O_TRUNC | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0)
     return Creation::FAILED;
-  if (!writeOwnerFile(fd)) {
+  if (!writeOwnerFile(fd))
+  {
     ::unlink(privateFile.constData());
     return Creation::FAILED;
   }
@@ -156,9 +158,7 @@ Creation createLockFile(const QString& lockFileName)
 }
 } // namespace
 
-LockingManager::LockingManager(const QString& suffix) : m_suffix(suffix)
-{
-}
+LockingManager::LockingManager(const QString& suffix) : m_suffix(suffix) {}
 
 QString LockingManager::getLockFileName(const QString& path) const
 {
@@ -185,7 +185,8 @@ LockingManager::LockingMode_t LockingManager::isLocked(const QString& path) cons
 bool LockingManager::lock(const QString& path) const
 {
   const QString lockFileName = getLockFileName(path);
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  for (int attempt = 0; attempt < 2; ++attempt)
+  {
     const Creation creation = createLockFile(lockFileName);
     if (creation == Creation::CREATED)
       return true;
@@ -212,7 +213,8 @@ void LockingManager::removeStaleLocks(const QString& directory) const
   std::vector<QString> entries;
   if (!OS::readDirectory(directory, entries))
     return;
-  for (const QString& entry : entries) {
+  for (const QString& entry : entries)
+  {
     if (!entry.endsWith(m_suffix))
       continue;
     const QString lockFileName = directory + QLatin1Char('/') + entry;

@@ -7,9 +7,7 @@
 
 namespace Kyb
 {
-MemoryObserver::MemoryObserver(const QString& name) : m_name(name), m_start(Time::actualTime())
-{
-}
+MemoryObserver::MemoryObserver(const QString& name) : m_name(name), m_start(Time::actualTime()) {}
 
 double MemoryObserver::millisecondsSinceStart(const Time& now) const
 {
@@ -52,7 +50,8 @@ void MemoryObserver::printMemoryUsage(bool details) const
             << "min    : " << m_minimum << '\n'
             << "max    : " << m_maximum << '\n'
             << "average: " << getAverageMemoryUsage() << '\n';
-  if (details) {
+  if (details)
+  {
     std::cout << "Details: " << '\n';
     for (const auto& [milliseconds, usage] : m_curve)
       std::cout << "t:" << milliseconds << " memory: " << usage << '\n';

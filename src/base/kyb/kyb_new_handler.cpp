@@ -32,9 +32,15 @@ bool installed = false;
 
 NewHandler::~NewHandler() = default;
 
-void NewHandler::registerThisNewHandler() { addHandler(this); }
+void NewHandler::registerThisNewHandler()
+{
+  addHandler(this);
+}
 
-void NewHandler::deregisterThisNewHandler() { removeHandler(this); }
+void NewHandler::deregisterThisNewHandler()
+{
+  removeHandler(this);
+}
 
 void NewHandler::addHandler(NewHandler* handler)
 {

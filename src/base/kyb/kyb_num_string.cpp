@@ -137,9 +137,10 @@ int NumString::compare(const NumString& other) const
     }
     else
     {
-      const int order = QStringView(m_text).mid(partBegin(i), m_partEnds[i] - partBegin(i))
-                            .compare(QStringView(other.m_text).mid(other.partBegin(i),
-                                                                   other.m_partEnds[i] - other.partBegin(i)));
+      const int order =
+          QStringView(m_text)
+              .mid(partBegin(i), m_partEnds[i] - partBegin(i))
+              .compare(QStringView(other.m_text).mid(other.partBegin(i), other.m_partEnds[i] - other.partBegin(i)));
       if (order != 0)
         return order < 0 ? -1 : 1;
     }

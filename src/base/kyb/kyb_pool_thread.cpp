@@ -12,9 +12,10 @@ PoolForThreads* pool = nullptr;
 } // namespace
 
 PoolThread::PoolThread(LockGUI_t lockGUI, const char* function, const char* file, unsigned int line)
-    : Thread(lockGUI, function, file, line), m_mutex(KYB_LOCATION), m_condition(KYB_LOCATION, &m_mutex)
-{
-}
+    : Thread(lockGUI, function, file, line),
+      m_mutex(KYB_LOCATION),
+      m_condition(KYB_LOCATION, &m_mutex)
+{}
 
 PoolThread::~PoolThread() = default;
 
@@ -91,8 +92,7 @@ void PoolForThreads::registerThreads(const QString& name, const ThreadList& thre
     return;
   AutoMutex lock(&registryMutex);
   if (m_groups.contains(name))
-    progError("Kyb::PoolForThreads::registerThreads", KYB_SOURCE_NAME, __LINE__,
-              "Thread with the same name exists!");
+    progError("Kyb::PoolForThreads::registerThreads", KYB_SOURCE_NAME, __LINE__, "Thread with the same name exists!");
   m_groups.emplace(name, threads);
 }
 

@@ -47,7 +47,10 @@ std::uint32_t overallPercent()
   return min + (max - min) * progressValue / 100u;
 }
 
-bool isValidWindow(int min, int max) { return min >= 0 && max >= min && max <= 100; }
+bool isValidWindow(int min, int max)
+{
+  return min >= 0 && max >= min && max <= 100;
+}
 
 // Part i of n equal parts of a to b starts here. 64 bits keep (b - a) * i exact.
 int partBoundary(const char* function, int a, int b, unsigned int n, std::uint64_t i)

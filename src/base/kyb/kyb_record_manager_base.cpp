@@ -52,8 +52,7 @@ uint32_t RecordManagerBase::_next_record_id = 0;
 RecordManagerBase::RecordManagerBase()
 {
   if (_manager_base)
-    progError("Kyb::RecordManagerBase::RecordManagerBase", "kyb_record_manager", __LINE__,
-              "only one manager allowed");
+    progError("Kyb::RecordManagerBase::RecordManagerBase", "kyb_record_manager", __LINE__, "only one manager allowed");
   _manager_base = this;
 }
 

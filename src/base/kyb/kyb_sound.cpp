@@ -21,12 +21,8 @@ void Sound::playSound(Sound_t kind)
     play(fileName);
 }
 
-void Sound::play(const QString&)
-{
-}
+void Sound::play(const QString&) {}
 
-void Sound::stop()
-{
-}
+void Sound::stop() {}
 
 } // namespace Kyb

@@ -19,11 +19,12 @@ uint32_t bytesFor(uint64_t count, uint32_t elementSize)
 namespace
 {
 // Asks again after every NewHandler::freeMemory, which throws when nothing can be freed.
-template<class Request>
+template <class Request>
 void* untilGranted(Request request)
 {
   void* block = request();
-  while (!block) {
+  while (!block)
+  {
     NewHandler::freeMemory();
     block = request();
   }

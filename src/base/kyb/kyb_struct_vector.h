@@ -23,7 +23,7 @@ KYB_EXPORT void release(void* block, uint32_t bytes);
 // A vector of plain, byte-wise copyable elements kept in one block of whole
 // pages outside the heap, so that huge element arrays neither fragment the heap
 // nor copy element by element when they grow. Indexing is unchecked.
-template<class T>
+template <class T>
 class StructVector
 {
   static_assert(std::is_trivially_copyable_v<T>, "StructVector holds byte-wise copyable elements only");
@@ -39,7 +39,8 @@ public:
   StructVector(const StructVector& other) { *this = other; }
   StructVector& operator=(const StructVector& other)
   {
-    if (this != &other) {
+    if (this != &other)
+    {
       if (m_capacity < other.m_size)
         adjustCapacity(int64_t(other.m_size) - m_capacity);
       m_size = other.m_size;
@@ -68,7 +69,8 @@ public:
   void adjustCapacity(int64_t delta)
   {
     const int64_t wanted = int64_t(m_capacity) + delta;
-    if (wanted <= 0) {
+    if (wanted <= 0)
+    {
       if (m_data)
         StructVectorBlock::release(m_data, m_allocatedBytes);
       m_allocatedBytes = m_size = m_capacity = 0;

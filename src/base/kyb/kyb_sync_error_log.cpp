@@ -66,11 +66,20 @@ bool SyncErrorLog::isLog() const
   return m_texts->isLog();
 }
 
-void SyncErrorLog::appendLine() { m_texts->fileEntry(); }
+void SyncErrorLog::appendLine()
+{
+  m_texts->fileEntry();
+}
 
-QString& SyncErrorLog::entry() { return m_texts->entry(); }
+QString& SyncErrorLog::entry()
+{
+  return m_texts->entry();
+}
 
-QString& SyncErrorLog::log() { return m_texts->log(); }
+QString& SyncErrorLog::log()
+{
+  return m_texts->log();
+}
 
 void SyncErrorLog::addInt64(long long value)
 {

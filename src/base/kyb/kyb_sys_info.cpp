@@ -1,7 +1,7 @@
 #include "kyb_sys_info.h"
 
-#include "kyb_file_info.h"
 #include "kyb_error.h"
+#include "kyb_file_info.h"
 #include "kyb_init.h"
 #include "kyb_zipped_tar.h"
 
@@ -39,7 +39,10 @@ struct Key
 
 using Section = std::vector<Key>;
 
-Key missingKey(const QString& path) { return {path, {}, NOT_FOUND}; }
+Key missingKey(const QString& path)
+{
+  return {path, {}, NOT_FOUND};
+}
 
 void addValue(Key& key, const QString& name, const QStringList& value)
 {
@@ -66,7 +69,8 @@ Section settingsSection(QSettings::Scope scope)
   for (const QString& name : settings.allKeys())
   {
     const QVariant value = settings.value(name);
-    addValue(key, name, value.typeId() == QMetaType::QStringList ? value.toStringList() : QStringList{value.toString()});
+    addValue(key, name,
+             value.typeId() == QMetaType::QStringList ? value.toStringList() : QStringList{value.toString()});
   }
   return {key};
 }
@@ -256,7 +260,10 @@ void SysInfo::collectSystemInfo(ZippedTarWriter& writer, const QString& prefix)
     QFile::remove(file);
 }
 
-bool SysInfo::getMsInfoCmdLine(const QString&, std::vector<QString>&) { return false; }
+bool SysInfo::getMsInfoCmdLine(const QString&, std::vector<QString>&)
+{
+  return false;
+}
 
 void SysInfo::addLogs(std::vector<Entry>& entries, const QString& prefix)
 {
@@ -311,9 +318,9 @@ std::vector<SysInfo::Entry> SysInfo::listSystemInfo(const QString& prefix, QStri
   const QString tempDir = KybInit::getTempDirectory();
   QDir().mkpath(tempDir);
   const std::pair<const char*, bool (*)(const QString&)> descriptions[] = {
-    {"registry.log", &saveRegistryInfo},
-    {"displaydevices.log", &saveDisplayDevicesInfo},
-    {"opengl.log", &saveOpenGLInfo},
+      {"registry.log", &saveRegistryInfo},
+      {"displaydevices.log", &saveDisplayDevicesInfo},
+      {"opengl.log", &saveOpenGLInfo},
   };
   for (const auto& [name, save] : descriptions)
   {
@@ -339,10 +346,10 @@ bool SysInfo::saveRegistryInfo(const QString& fileName)
   QTextStream out(&file);
   writeSection(out, QStringLiteral("ZUV global settings"), settingsSection(QSettings::SystemScope));
   writeSection(out, QStringLiteral("ZUV user settings"), settingsSection(QSettings::UserScope));
-  writeSection(out, QStringLiteral("Current Control Set"),
-               fileValuesSection(QStringLiteral("/proc/sys/kernel"),
-                                 {QStringLiteral("hostname"), QStringLiteral("ostype"), QStringLiteral("osrelease"),
-                                  QStringLiteral("version")}));
+  writeSection(
+      out, QStringLiteral("Current Control Set"),
+      fileValuesSection(QStringLiteral("/proc/sys/kernel"), {QStringLiteral("hostname"), QStringLiteral("ostype"),
+                                                             QStringLiteral("osrelease"), QStringLiteral("version")}));
   writeSection(out, QStringLiteral("global environment"), environmentFileSection(QStringLiteral("/etc/environment")));
   writeSection(out, QStringLiteral("user environment"), processEnvironmentSection());
   writeSection(out, QStringLiteral("video adapters"), videoAdapterSection());

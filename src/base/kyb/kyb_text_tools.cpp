@@ -17,16 +17,26 @@ char escapeLetter(unsigned char c)
 {
   switch (c)
   {
-  case '\a': return 'a';
-  case '\b': return 'b';
-  case '\t': return 't';
-  case '\n': return 'n';
-  case '\v': return 'v';
-  case '\f': return 'f';
-  case '\r': return 'r';
-  case ' ': return '_';
-  case '\\': return '\\';
-  default: return 0;
+  case '\a':
+    return 'a';
+  case '\b':
+    return 'b';
+  case '\t':
+    return 't';
+  case '\n':
+    return 'n';
+  case '\v':
+    return 'v';
+  case '\f':
+    return 'f';
+  case '\r':
+    return 'r';
+  case ' ':
+    return '_';
+  case '\\':
+    return '\\';
+  default:
+    return 0;
   }
 }
 
@@ -35,16 +45,26 @@ int unescapedByte(char letter)
 {
   switch (letter)
   {
-  case '\\': return '\\';
-  case '_': return ' ';
-  case 'a': return '\a';
-  case 'b': return '\b';
-  case 'f': return '\f';
-  case 'n': return '\n';
-  case 'r': return '\r';
-  case 't': return '\t';
-  case 'v': return '\v';
-  default: return -1;
+  case '\\':
+    return '\\';
+  case '_':
+    return ' ';
+  case 'a':
+    return '\a';
+  case 'b':
+    return '\b';
+  case 'f':
+    return '\f';
+  case 'n':
+    return '\n';
+  case 'r':
+    return '\r';
+  case 't':
+    return '\t';
+  case 'v':
+    return '\v';
+  default:
+    return -1;
   }
 }
 
@@ -129,14 +149,22 @@ QString tokenizeRT(const QString& text, bool nonBreakingSpaces)
   return escaped(text, [nonBreakingSpaces](QChar c) -> const char* {
     switch (c.unicode())
     {
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    case '&': return "&amp;";
-    case '\n': return "<br>";
-    case '"': return "&quot;";
-    case '\'': return "&apos;";
-    case ' ': return nonBreakingSpaces ? "&nbsp;" : nullptr;
-    default: return nullptr;
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    case '&':
+      return "&amp;";
+    case '\n':
+      return "<br>";
+    case '"':
+      return "&quot;";
+    case '\'':
+      return "&apos;";
+    case ' ':
+      return nonBreakingSpaces ? "&nbsp;" : nullptr;
+    default:
+      return nullptr;
     }
   });
 }
@@ -146,13 +174,20 @@ QString quotePythonString(const QString& text)
   return escaped(text, [](QChar c) -> const char* {
     switch (c.unicode())
     {
-    case '\'': return "\\'";
-    case '\n': return "\\n";
-    case '\r': return "\\r";
-    case '\f': return "\\f";
-    case '\t': return "\\t";
-    case '\\': return "\\\\";
-    default: return nullptr;
+    case '\'':
+      return "\\'";
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    case '\f':
+      return "\\f";
+    case '\t':
+      return "\\t";
+    case '\\':
+      return "\\\\";
+    default:
+      return nullptr;
     }
   });
 }
@@ -172,11 +207,21 @@ QString unquotePythonString(const QString& text)
       break;
     switch (text[i].unicode())
     {
-    case 'n': plain += QLatin1Char('\n'); break;
-    case 'r': plain += QLatin1Char('\r'); break;
-    case 'f': plain += QLatin1Char('\f'); break;
-    case 't': plain += QLatin1Char('\t'); break;
-    default: plain += text[i]; break;
+    case 'n':
+      plain += QLatin1Char('\n');
+      break;
+    case 'r':
+      plain += QLatin1Char('\r');
+      break;
+    case 'f':
+      plain += QLatin1Char('\f');
+      break;
+    case 't':
+      plain += QLatin1Char('\t');
+      break;
+    default:
+      plain += text[i];
+      break;
     }
   }
   return plain;
@@ -251,8 +296,10 @@ TString getNameForCodec(TextCodec_t codec)
 {
   switch (codec)
   {
-  case Latin1: return "iso8859-1";
-  case Utf8: return "utf-8";
+  case Latin1:
+    return "iso8859-1";
+  case Utf8:
+    return "utf-8";
   }
   return TString();
 }

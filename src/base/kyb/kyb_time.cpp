@@ -32,7 +32,8 @@ public:
     if (*m_text < '0' || *m_text > '9')
       fail();
     long long value = 0;
-    for (; *m_text >= '0' && *m_text <= '9'; ++m_text) {
+    for (; *m_text >= '0' && *m_text <= '9'; ++m_text)
+    {
       value = value * 10 + (*m_text - '0');
       if (value > INT_MAX)
         fail();
@@ -96,11 +97,13 @@ double Time::getSeconds() const
 void Time::setSeconds(double seconds)
 {
   constexpr double LIMIT = 4294967296.0;
-  if (!(seconds >= 0.0)) {
+  if (!(seconds >= 0.0))
+  {
     *this = Time();
     return;
   }
-  if (seconds >= LIMIT) {
+  if (seconds >= LIMIT)
+  {
     *this = Time(UINT32_MAX, 999999);
     return;
   }
@@ -111,8 +114,8 @@ void Time::setSeconds(double seconds)
 
 double Time::difference(const Time& other) const
 {
-  return (double(m_microseconds) - double(other.m_microseconds)) / MICROSECONDS_PER_SECOND
-         + (double(m_seconds) - double(other.m_seconds));
+  return (double(m_microseconds) - double(other.m_microseconds)) / MICROSECONDS_PER_SECOND +
+         (double(m_seconds) - double(other.m_seconds));
 }
 
 Time Time::absoluteDifference(const Time& other) const

@@ -48,12 +48,12 @@ struct Language
 
 // Indexed by Lang_t; the bit of a language in the supported set is 1 << index.
 constexpr Language LANGUAGES[] = {
-  {"en", "english"}, {"de", "german"}, {"fr", "french"}, {"jp", "japanese"}, {"cn", "chinese"}, {"pt", "portuguese"},
+    {"en", "english"}, {"de", "german"}, {"fr", "french"}, {"jp", "japanese"}, {"cn", "chinese"}, {"pt", "portuguese"},
 };
 
 constexpr const char* LANGUAGE_NAMES[] = {
-  "language: english", "language: german",  "language: french",
-  "language: japanese", "language: chinese", "language: portuguese",
+    "language: english",  "language: german",  "language: french",
+    "language: japanese", "language: chinese", "language: portuguese",
 };
 
 const QLatin1StringView LANGUAGE_KEY("language=");
@@ -96,13 +96,13 @@ QString codeOfLocale(QLocale::Language language)
 
 bool translatesWithoutTranslator(Application_t kind)
 {
-  return kind == APP_PELMAR || kind == APP_SERVER || kind == APP_OTHER || kind < APP_DUNVEK ||
-         kind > APP_GESRINVIEWER;
+  return kind == APP_PELMAR || kind == APP_SERVER || kind == APP_OTHER || kind < APP_DUNVEK || kind > APP_GESRINVIEWER;
 }
 } // namespace
 
 Translator::Translator(std::uint32_t languages, const QString& name)
-  : m_changeable(true), m_cache(std::make_unique<Cache>())
+    : m_changeable(true),
+      m_cache(std::make_unique<Cache>())
 {
   const QString defaultCode = systemDefaultCode();
   const std::optional<QString> fileCode = readLanguageFile(languageFilePath(name));
@@ -207,7 +207,8 @@ void Translator::installTranslator(const char* name)
   const bool isQt = catalogueName == QLatin1StringView("qt");
   const QString fileName = QStringLiteral("%1_%2.qm").arg(catalogueName, m_language);
 
-  QStringList directories = {KybInit::getConfigDirectory(), KybInit::getSoftwareDirectory() + QStringLiteral("/messages")};
+  QStringList directories = {KybInit::getConfigDirectory(),
+                             KybInit::getSoftwareDirectory() + QStringLiteral("/messages")};
   if (isQt)
     directories << QLibraryInfo::path(QLibraryInfo::TranslationsPath);
 

@@ -192,8 +192,8 @@ T toInteger(const Text& text, bool* ok, int base, Pos* pos)
     if constexpr (isSigned)
     {
       // Two's-complement negation also gives the smallest long long right.
-      const long long v = parsed.negative ? static_cast<long long>(0ULL - parsed.magnitude)
-                                          : static_cast<long long>(parsed.magnitude);
+      const long long v =
+          parsed.negative ? static_cast<long long>(0ULL - parsed.magnitude) : static_cast<long long>(parsed.magnitude);
       inRange = v >= std::numeric_limits<T>::min() && v <= std::numeric_limits<T>::max();
       value = inRange ? static_cast<T>(v) : 0;
     }
@@ -311,8 +311,7 @@ TString TString::arg(const std::string& a1, const std::string& a2, const std::st
   return multiArg(3, a1, a2, a3, std::string());
 }
 
-TString TString::arg(const std::string& a1, const std::string& a2, const std::string& a3,
-                     const std::string& a4) const
+TString TString::arg(const std::string& a1, const std::string& a2, const std::string& a3, const std::string& a4) const
 {
   return multiArg(4, a1, a2, a3, a4);
 }

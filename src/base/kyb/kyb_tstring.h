@@ -31,45 +31,137 @@ public:
 
   TString& operator=(const TString& s) = default;
   TString& operator=(TString&& s) noexcept = default;
-  TString& operator=(const std::string& s) { std::string::operator=(s); return *this; }
-  TString& operator=(std::string&& s) noexcept { std::string::operator=(std::move(s)); return *this; }
-  TString& operator=(const char* s) { std::string::operator=(s); return *this; }
-  TString& operator=(char c) { std::string::operator=(c); return *this; }
+  TString& operator=(const std::string& s)
+  {
+    std::string::operator=(s);
+    return *this;
+  }
+  TString& operator=(std::string&& s) noexcept
+  {
+    std::string::operator=(std::move(s));
+    return *this;
+  }
+  TString& operator=(const char* s)
+  {
+    std::string::operator=(s);
+    return *this;
+  }
+  TString& operator=(char c)
+  {
+    std::string::operator=(c);
+    return *this;
+  }
 
-  TString& operator+=(const std::string& s) { std::string::operator+=(s); return *this; }
-  TString& operator+=(const char* s) { std::string::operator+=(s); return *this; }
-  TString& operator+=(char c) { std::string::operator+=(c); return *this; }
+  TString& operator+=(const std::string& s)
+  {
+    std::string::operator+=(s);
+    return *this;
+  }
+  TString& operator+=(const char* s)
+  {
+    std::string::operator+=(s);
+    return *this;
+  }
+  TString& operator+=(char c)
+  {
+    std::string::operator+=(c);
+    return *this;
+  }
 
   // The modifiers of std::string, returning the TString itself. The base
   // overloads not redeclared here (iterators, ranges) stay available.
   using std::string::append;
-  TString& append(const std::string& s) { std::string::append(s); return *this; }
-  TString& append(const std::string& s, size_type pos, size_type n) { std::string::append(s, pos, n); return *this; }
-  TString& append(const char* s, size_type n) { std::string::append(s, n); return *this; }
-  TString& append(const char* s) { std::string::append(s); return *this; }
-  TString& append(size_type n, char c) { std::string::append(n, c); return *this; }
+  TString& append(const std::string& s)
+  {
+    std::string::append(s);
+    return *this;
+  }
+  TString& append(const std::string& s, size_type pos, size_type n)
+  {
+    std::string::append(s, pos, n);
+    return *this;
+  }
+  TString& append(const char* s, size_type n)
+  {
+    std::string::append(s, n);
+    return *this;
+  }
+  TString& append(const char* s)
+  {
+    std::string::append(s);
+    return *this;
+  }
+  TString& append(size_type n, char c)
+  {
+    std::string::append(n, c);
+    return *this;
+  }
 
   using std::string::assign;
-  TString& assign(const std::string& s) { std::string::assign(s); return *this; }
-  TString& assign(std::string&& s) noexcept { std::string::assign(std::move(s)); return *this; }
-  TString& assign(const std::string& s, size_type pos, size_type n) { std::string::assign(s, pos, n); return *this; }
-  TString& assign(const char* s, size_type n) { std::string::assign(s, n); return *this; }
-  TString& assign(const char* s) { std::string::assign(s); return *this; }
-  TString& assign(size_type n, char c) { std::string::assign(n, c); return *this; }
+  TString& assign(const std::string& s)
+  {
+    std::string::assign(s);
+    return *this;
+  }
+  TString& assign(std::string&& s) noexcept
+  {
+    std::string::assign(std::move(s));
+    return *this;
+  }
+  TString& assign(const std::string& s, size_type pos, size_type n)
+  {
+    std::string::assign(s, pos, n);
+    return *this;
+  }
+  TString& assign(const char* s, size_type n)
+  {
+    std::string::assign(s, n);
+    return *this;
+  }
+  TString& assign(const char* s)
+  {
+    std::string::assign(s);
+    return *this;
+  }
+  TString& assign(size_type n, char c)
+  {
+    std::string::assign(n, c);
+    return *this;
+  }
 
   using std::string::insert;
-  TString& insert(size_type pos, const std::string& s) { std::string::insert(pos, s); return *this; }
+  TString& insert(size_type pos, const std::string& s)
+  {
+    std::string::insert(pos, s);
+    return *this;
+  }
   TString& insert(size_type pos, const std::string& s, size_type pos2, size_type n)
   {
     std::string::insert(pos, s, pos2, n);
     return *this;
   }
-  TString& insert(size_type pos, const char* s, size_type n) { std::string::insert(pos, s, n); return *this; }
-  TString& insert(size_type pos, const char* s) { std::string::insert(pos, s); return *this; }
-  TString& insert(size_type pos, size_type n, char c) { std::string::insert(pos, n, c); return *this; }
+  TString& insert(size_type pos, const char* s, size_type n)
+  {
+    std::string::insert(pos, s, n);
+    return *this;
+  }
+  TString& insert(size_type pos, const char* s)
+  {
+    std::string::insert(pos, s);
+    return *this;
+  }
+  TString& insert(size_type pos, size_type n, char c)
+  {
+    std::string::insert(pos, n, c);
+    return *this;
+  }
 
   using std::string::erase;
-  TString& erase(size_type pos = 0, size_type n = npos) { std::string::erase(pos, n); return *this; }
+  TString& erase(size_type pos = 0, size_type n = npos)
+  {
+    std::string::erase(pos, n);
+    return *this;
+  }
 
   using std::string::replace;
   TString& replace(size_type pos, size_type n, const std::string& s)
@@ -87,19 +179,31 @@ public:
     std::string::replace(pos, n, s, n2);
     return *this;
   }
-  TString& replace(size_type pos, size_type n, const char* s) { std::string::replace(pos, n, s); return *this; }
+  TString& replace(size_type pos, size_type n, const char* s)
+  {
+    std::string::replace(pos, n, s);
+    return *this;
+  }
   TString& replace(size_type pos, size_type n, size_type n2, char c)
   {
     std::string::replace(pos, n, n2, c);
     return *this;
   }
-  TString& replace(iterator i1, iterator i2, const std::string& s) { std::string::replace(i1, i2, s); return *this; }
+  TString& replace(iterator i1, iterator i2, const std::string& s)
+  {
+    std::string::replace(i1, i2, s);
+    return *this;
+  }
   TString& replace(iterator i1, iterator i2, const char* s, size_type n)
   {
     std::string::replace(i1, i2, s, n);
     return *this;
   }
-  TString& replace(iterator i1, iterator i2, const char* s) { std::string::replace(i1, i2, s); return *this; }
+  TString& replace(iterator i1, iterator i2, const char* s)
+  {
+    std::string::replace(i1, i2, s);
+    return *this;
+  }
   TString& replace(iterator i1, iterator i2, size_type n, char c)
   {
     std::string::replace(i1, i2, n, c);
@@ -141,10 +245,7 @@ public:
   TString arg(int n, int fieldWidth = 0, int base = 10) const { return arg(number(n, base), fieldWidth); }
   TString arg(unsigned int n, int fieldWidth = 0, int base = 10) const { return arg(number(n, base), fieldWidth); }
   TString arg(short n, int fieldWidth = 0, int base = 10) const { return arg(number(n, base), fieldWidth); }
-  TString arg(unsigned short n, int fieldWidth = 0, int base = 10) const
-  {
-    return arg(number(n, base), fieldWidth);
-  }
+  TString arg(unsigned short n, int fieldWidth = 0, int base = 10) const { return arg(number(n, base), fieldWidth); }
   TString arg(double x, int fieldWidth = 0, char format = 'g', int precision = -1) const
   {
     return arg(number(x, format, precision), fieldWidth);
@@ -201,8 +302,7 @@ KYB_EXPORT unsigned short qstringToUShort(const QString& s, bool* ok = nullptr, 
 KYB_EXPORT int qstringToInt(const QString& s, bool* ok = nullptr, int base = 10, int* pos = nullptr);
 KYB_EXPORT unsigned int qstringToUInt(const QString& s, bool* ok = nullptr, int base = 10, int* pos = nullptr);
 KYB_EXPORT long long qstringToInt64(const QString& s, bool* ok = nullptr, int base = 10, int* pos = nullptr);
-KYB_EXPORT unsigned long long qstringToUInt64(const QString& s, bool* ok = nullptr, int base = 10,
-                                              int* pos = nullptr);
+KYB_EXPORT unsigned long long qstringToUInt64(const QString& s, bool* ok = nullptr, int base = 10, int* pos = nullptr);
 KYB_EXPORT double qstringToDouble(const QString& s, bool* ok = nullptr, int* pos = nullptr);
 KYB_EXPORT float qstringToFloat(const QString& s, bool* ok = nullptr, int* pos = nullptr);
 

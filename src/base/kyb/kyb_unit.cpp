@@ -45,7 +45,8 @@ QString formatConverted(double value, unsigned digits, Conversion convert)
   const double change = std::max(std::fabs(shown - convert(value - step)), std::fabs(convert(value + step) - shown));
 
   const bool finite = std::isfinite(shown);
-  const int magnitude = finite && shown != 0.0 ? static_cast<int>(std::log10(std::fabs(shown))) : (finite ? INT_MIN : INT_MAX);
+  const int magnitude =
+      finite && shown != 0.0 ? static_cast<int>(std::log10(std::fabs(shown))) : (finite ? INT_MIN : INT_MAX);
   if (magnitude >= 7)
     return QString::number(shown, 'e', 7);
 
@@ -82,11 +83,20 @@ QString Unit::toString(double internal, unsigned digits, Units_t unit) const
   return formatConverted(internal, digits, [&](double x) { return to(x, unit); });
 }
 
-QString Unit::toString(double internal, unsigned digits) const { return toString(internal, digits, getDefault()); }
+QString Unit::toString(double internal, unsigned digits) const
+{
+  return toString(internal, digits, getDefault());
+}
 
-void Unit::setDefault(Units_t unit) { m_default = unit; }
+void Unit::setDefault(Units_t unit)
+{
+  m_default = unit;
+}
 
-double Unit::getStepAdjustmentFactor(Units_t) const { return 1.0; }
+double Unit::getStepAdjustmentFactor(Units_t) const
+{
+  return 1.0;
+}
 
 QString Unit::getID(const Unit* unit)
 {
@@ -116,9 +126,15 @@ const Unit* Unit::getUnit(const QString& id, bool* known)
   return nullptr;
 }
 
-QString Unit::getExpCoeffUnitAsAscii() { return QStringLiteral("10^-6 1/K"); }
+QString Unit::getExpCoeffUnitAsAscii()
+{
+  return QStringLiteral("10^-6 1/K");
+}
 
-QString Unit::getExpCoeffUnitAsHtml() { return QStringLiteral("10<sup>-6</sup> K<sup>-1</sup>"); }
+QString Unit::getExpCoeffUnitAsHtml()
+{
+  return QStringLiteral("10<sup>-6</sup> K<sup>-1</sup>");
+}
 
 // --- UnitLinear -----------------------------------------------------------------------------------------------------
 
@@ -147,7 +163,10 @@ double UnitLinear::to(double internal, Units_t unit) const
   return internal / out.factor + out.offset;
 }
 
-double UnitLinear::to(double internal) const { return internal / m_defaultFactor + m_defaultOffset; }
+double UnitLinear::to(double internal) const
+{
+  return internal / m_defaultFactor + m_defaultOffset;
+}
 
 double UnitLinear::from(double shown, Units_t unit) const
 {
@@ -155,9 +174,15 @@ double UnitLinear::from(double shown, Units_t unit) const
   return (shown - in.offset) * in.factor;
 }
 
-double UnitLinear::from(double shown) const { return (shown - m_defaultOffset) * m_defaultFactor; }
+double UnitLinear::from(double shown) const
+{
+  return (shown - m_defaultOffset) * m_defaultFactor;
+}
 
-QString UnitLinear::getUName(Units_t unit) const { return entry(unit, __PRETTY_FUNCTION__, "wrong unit").name; }
+QString UnitLinear::getUName(Units_t unit) const
+{
+  return entry(unit, __PRETTY_FUNCTION__, "wrong unit").name;
+}
 
 bool UnitLinear::getUnitByName(const QString& name, Units_t* unit) const
 {
@@ -208,7 +233,10 @@ int UnitLinear::digitDifferenceToInternal(Units_t unit) const
   return static_cast<int>(std::ceil(std::log10(to(1.0, unit) - to(0.0, unit)) - 1e-10));
 }
 
-void UnitLinear::addUnit(Units_t unit, const UnitEntry& unitEntry) { m_units.insert_or_assign(unit, unitEntry); }
+void UnitLinear::addUnit(Units_t unit, const UnitEntry& unitEntry)
+{
+  m_units.insert_or_assign(unit, unitEntry);
+}
 
 // --- UnitDiff -------------------------------------------------------------------------------------------------------
 

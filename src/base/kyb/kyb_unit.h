@@ -14,10 +14,7 @@ enum Application_t : std::int32_t;
 // One unit of a kind: internal value = (shown value - offset) * factor.
 struct UnitEntry
 {
-  UnitEntry(const QString& name, double factor, double offset = 0.0)
-    : name(name), factor(factor), offset(offset)
-  {
-  }
+  UnitEntry(const QString& name, double factor, double offset = 0.0) : name(name), factor(factor), offset(offset) {}
 
   QString name;
   double factor;
@@ -33,20 +30,63 @@ public:
   // Stored in files: the numbers never change. Several kinds reuse numbers.
   enum Units_t
   {
-    MM = 0, UM = 1, M = 2, INCH = 3, FT = 4,
-    DEG_C = 5, KELVIN = 6, DEG_R = 7, DEG_F = 8,
+    MM = 0,
+    UM = 1,
+    M = 2,
+    INCH = 3,
+    FT = 4,
+    DEG_C = 5,
+    KELVIN = 6,
+    DEG_R = 7,
+    DEG_F = 8,
     DEG = 9,
-    SEC = 10, MSEC = 11, MINUTE = 12, HOUR = 13,
-    MPA = 14, BAR = 15,
-    PIXEL = 16, USEC = 17, MIL = 18,
-    MM_PER_S = 19, UM_PER_S = 20, M_PER_S = 21, FT_PER_S = 22, FT_PER_MIN = 23, KM_PER_H = 24, MILE_PER_H = 25,
-    MM_PER_S2 = 26, UM_PER_S2 = 27, M_PER_S2 = 28, FT_PER_S2 = 29,
-    PERCENT = 30, PERMILLE = 31, UM_PER_M = 32,
-    MM2 = 33, UM2 = 34, M2 = 35, INCH2 = 36, FT2 = 37, MIL2 = 38,
-    MM3 = 39, UM3 = 40, M3 = 41, LITRE = 42, INCH3 = 43, FT3 = 44,
-    FRACTION_PERCENT = 47, FRACTION_PERMILLE = 48,
-    PER_MM = 49, PER_UM = 50, PER_M = 51, PER_INCH = 52, PER_FT = 53, PER_MIL = 54,
-    DEG_PER_S = 55, DEG_PER_MIN = 56, DEG_PER_H = 57, DEG_PER_S2 = 58,
+    SEC = 10,
+    MSEC = 11,
+    MINUTE = 12,
+    HOUR = 13,
+    MPA = 14,
+    BAR = 15,
+    PIXEL = 16,
+    USEC = 17,
+    MIL = 18,
+    MM_PER_S = 19,
+    UM_PER_S = 20,
+    M_PER_S = 21,
+    FT_PER_S = 22,
+    FT_PER_MIN = 23,
+    KM_PER_H = 24,
+    MILE_PER_H = 25,
+    MM_PER_S2 = 26,
+    UM_PER_S2 = 27,
+    M_PER_S2 = 28,
+    FT_PER_S2 = 29,
+    PERCENT = 30,
+    PERMILLE = 31,
+    UM_PER_M = 32,
+    MM2 = 33,
+    UM2 = 34,
+    M2 = 35,
+    INCH2 = 36,
+    FT2 = 37,
+    MIL2 = 38,
+    MM3 = 39,
+    UM3 = 40,
+    M3 = 41,
+    LITRE = 42,
+    INCH3 = 43,
+    FT3 = 44,
+    FRACTION_PERCENT = 47,
+    FRACTION_PERMILLE = 48,
+    PER_MM = 49,
+    PER_UM = 50,
+    PER_M = 51,
+    PER_INCH = 52,
+    PER_FT = 53,
+    PER_MIL = 54,
+    DEG_PER_S = 55,
+    DEG_PER_MIN = 56,
+    DEG_PER_H = 57,
+    DEG_PER_S2 = 58,
     GRAVITY = 59
   };
 

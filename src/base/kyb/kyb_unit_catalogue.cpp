@@ -237,8 +237,8 @@ UnitAngleAcceleration uAngleAccel;
 std::vector<Unit*> Unit::getAvailableUnitsForApplication(Application_t application)
 {
   std::vector<Unit*> units = {&uLength, &uTime, &uTemp, &uFigure, &uShutter, &uArea};
-  const std::vector<Unit*> motion = {&uStrain,         &uVelocity, &uStrainVelocity, &uAngleVelocity,
-                                     &uAccel,          &uStrainAccel, &uAngleAccel};
+  const std::vector<Unit*> motion = {&uStrain, &uVelocity,    &uStrainVelocity, &uAngleVelocity,
+                                     &uAccel,  &uStrainAccel, &uAngleAccel};
   switch (application)
   {
   case APP_DUNVEK:

@@ -44,7 +44,8 @@ constexpr unsigned PROGRAM_VERSION_AT = 72;
 constexpr const char OLD_HEADER[OLD_HEADER_SIZE] = {'K', 'y', 'b', '-', 'Z', 'I', 'P', 0};
 constexpr const char MAGIC[16] = {'K', 'y', 'b', '-', 'V', '5', '.', 'x', 0, 'H', 'E', 'A', 'D', 'E', 'R', 0};
 constexpr const char FILE_TYPE[] = "Kyb-ZIP-Stream";
-constexpr const char LINE_END_PROBE[PROBE_SIZE] = {0x0D, 0x0A, 0x00, 0x0A, 0x00, 0x0D, 0x00, 0x0A, 0x0D, 0x00, 0x00, 0x00};
+constexpr const char LINE_END_PROBE[PROBE_SIZE] = {0x0D, 0x0A, 0x00, 0x0A, 0x00, 0x0D,
+                                                   0x00, 0x0A, 0x0D, 0x00, 0x00, 0x00};
 
 using Header = std::array<char, HEADER_SIZE>;
 
@@ -172,10 +173,13 @@ bool syncFile(const QString& path)
 } // namespace
 
 ZipOutStreamBuffer::ZipOutStreamBuffer(std::ostream* target, const QString& fileName, unsigned version)
-  : m_target(target), m_ownsTarget(!fileName.isEmpty()), m_fileName(fileName)
+    : m_target(target),
+      m_ownsTarget(!fileName.isEmpty()),
+      m_fileName(fileName)
 {
   const Header header = buildHeader(version);
-  if (!m_target->write(header.data(), HEADER_SIZE)) {
+  if (!m_target->write(header.data(), HEADER_SIZE))
+  {
     drop();
     return;
   }
@@ -183,7 +187,8 @@ ZipOutStreamBuffer::ZipOutStreamBuffer(std::ostream* target, const QString& file
   m_out.reset(new char[AREA_SIZE]);
   setp(m_in.get(), m_in.get() + AREA_SIZE);
   m_stream = newStream();
-  if (deflateInit(m_stream, LEVEL) != Z_OK) {
+  if (deflateInit(m_stream, LEVEL) != Z_OK)
+  {
     deflateEnd(m_stream);
     delete m_stream;
     m_stream = nullptr;
@@ -196,7 +201,8 @@ ZipOutStreamBuffer::~ZipOutStreamBuffer()
 {
   if (!m_finished)
     drop();
-  if (m_stream) {
+  if (m_stream)
+  {
     deflateEnd(m_stream);
     delete m_stream;
   }
@@ -205,7 +211,8 @@ ZipOutStreamBuffer::~ZipOutStreamBuffer()
 // Forgets the target; a file of its own is closed and removed.
 void ZipOutStreamBuffer::drop()
 {
-  if (m_ownsTarget && m_target) {
+  if (m_ownsTarget && m_target)
+  {
     const bool created = static_cast<std::ofstream*>(m_target)->is_open();
     delete m_target;
     if (created)
@@ -220,7 +227,8 @@ ZipOutStreamBuffer::int_type ZipOutStreamBuffer::overflow(int_type c)
   unsigned length = unsigned(pptr() - pbase());
   if (!traits_type::eq_int_type(c, traits_type::eof()))
     m_in[length++] = traits_type::to_char_type(c);
-  if (!compress(m_in.get(), length, false)) {
+  if (!compress(m_in.get(), length, false))
+  {
     drop();
     return traits_type::eof();
   }
@@ -244,14 +252,17 @@ std::streamsize ZipOutStreamBuffer::xsputn(const char* data, std::streamsize cou
   constexpr std::streamsize MAX_DIRECT = 1 << 30;
   if (count < AREA_SIZE)
     return std::streambuf::xsputn(data, count);
-  if (!compressPending(false)) {
+  if (!compressPending(false))
+  {
     drop();
     return 0;
   }
   setp(m_in.get(), m_in.get() + AREA_SIZE);
-  for (std::streamsize done = 0; done < count;) {
+  for (std::streamsize done = 0; done < count;)
+  {
     const auto part = unsigned(std::min(count - done, MAX_DIRECT));
-    if (!compress(data + done, part, false)) {
+    if (!compress(data + done, part, false))
+    {
       drop();
       return done;
     }
@@ -266,12 +277,14 @@ bool ZipOutStreamBuffer::compress(const char* data, unsigned length, bool finish
     return false;
   m_stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
   m_stream->avail_in = length;
-  if (m_stream->avail_out == 0) {
+  if (m_stream->avail_out == 0)
+  {
     m_stream->next_out = reinterpret_cast<Bytef*>(m_out.get());
     m_stream->avail_out = AREA_SIZE;
   }
   const int mode = finishing ? Z_FINISH : Z_NO_FLUSH;
-  for (;;) {
+  for (;;)
+  {
     const int answer = deflate(m_stream, mode);
     if (answer == Z_STREAM_END)
       break;
@@ -297,7 +310,8 @@ void ZipOutStreamBuffer::finish()
 {
   if (m_finished)
     return;
-  if (!compressPending(true) || !m_target->flush()) {
+  if (!compressPending(true) || !m_target->flush())
+  {
     drop();
     throw Exception(translated("cannot write compressed data"));
   }
@@ -316,7 +330,8 @@ void ZipOutStreamBuffer::saveOwnedFile()
   const bool saved = !file->fail() && syncFile(temporary) && OS::rename(temporary, m_fileName);
   delete file;
   m_target = nullptr;
-  if (!saved) {
+  if (!saved)
+  {
     OS::unlink(temporary);
     throw Exception(translated("cannot save file %1").arg(m_fileName));
   }
@@ -325,7 +340,8 @@ void ZipOutStreamBuffer::saveOwnedFile()
 }
 
 ZipOutStream::ZipOutStream(const QString& fileName, unsigned version)
-  : std::ostream(nullptr), m_buffer(new ZipOutStreamBuffer(openOwnedFile(fileName), fileName, version))
+    : std::ostream(nullptr),
+      m_buffer(new ZipOutStreamBuffer(openOwnedFile(fileName), fileName, version))
 {
   rdbuf(m_buffer);
   if (!m_buffer->isOpen())
@@ -333,7 +349,8 @@ ZipOutStream::ZipOutStream(const QString& fileName, unsigned version)
 }
 
 ZipOutStream::ZipOutStream(std::ostream* target, unsigned version)
-  : std::ostream(nullptr), m_buffer(new ZipOutStreamBuffer(target, QString(), version))
+    : std::ostream(nullptr),
+      m_buffer(new ZipOutStreamBuffer(target, QString(), version))
 {
   rdbuf(m_buffer);
   if (!m_buffer->isOpen())
@@ -347,9 +364,12 @@ ZipOutStream::~ZipOutStream()
 
 void ZipOutStream::finish()
 {
-  try {
+  try
+  {
     m_buffer->finish();
-  } catch (...) {
+  }
+  catch (...)
+  {
     setstate(std::ios::badbit);
     throw;
   }
@@ -398,7 +418,8 @@ private:
 };
 
 ZipInStreamBuffer::ZipInStreamBuffer(std::istream* source, bool ownsSource, unsigned maxVersion)
-  : m_source(source), m_ownsSource(ownsSource)
+    : m_source(source),
+      m_ownsSource(ownsSource)
 {
   checkHeader(maxVersion);
   if (!m_source)
@@ -407,7 +428,8 @@ ZipInStreamBuffer::ZipInStreamBuffer(std::istream* source, bool ownsSource, unsi
   m_in.reset(new char[INPUT_AREA_SIZE]);
   setg(m_out.get(), m_out.get(), m_out.get());
   m_stream = newStream();
-  if (inflateInit(m_stream) != Z_OK) {
+  if (inflateInit(m_stream) != Z_OK)
+  {
     inflateEnd(m_stream);
     delete m_stream;
     m_stream = nullptr;
@@ -419,7 +441,8 @@ ZipInStreamBuffer::ZipInStreamBuffer(std::istream* source, bool ownsSource, unsi
 
 ZipInStreamBuffer::~ZipInStreamBuffer()
 {
-  if (m_stream) {
+  if (m_stream)
+  {
     inflateEnd(m_stream);
     delete m_stream;
   }
@@ -454,12 +477,12 @@ void ZipInStreamBuffer::checkHeader(unsigned maxVersion)
   if (!startsWith(header.data(), headerStart().data(), TYPE_END))
     return fail(ZipInStream::HEADER_INVALID, translated("invalid zip stream header"));
   if (!hasLineEndProbe(header.data()))
-    return fail(ZipInStream::HEADER_CORRUPT,
-                translated("invalid header: the file was transferred by ascii-ftp.\n"
-                           "it must be transferred by binary-ftp."));
+    return fail(ZipInStream::HEADER_CORRUPT, translated("invalid header: the file was transferred by ascii-ftp.\n"
+                                                        "it must be transferred by binary-ftp."));
   if (getU32(header.data() + HEADER_SIZE_AT) != HEADER_SIZE)
     return fail(ZipInStream::HEADER_CORRUPT, translated("invalid zip stream header"));
-  if (getU32(header.data() + VERSION_AT) > maxVersion) {
+  if (getU32(header.data() + VERSION_AT) > maxVersion)
+  {
     header[HEADER_SIZE - 1] = 0;
     QString fileVersion = QString::fromUtf8(header.data() + PROGRAM_VERSION_AT);
     if (fileVersion.isEmpty())
@@ -487,18 +510,24 @@ std::streamsize ZipInStreamBuffer::xsgetn(char* to, std::streamsize count)
 {
   constexpr std::streamsize MAX_DIRECT = 1 << 30;
   std::streamsize done = 0;
-  while (done < count) {
-    if (gptr() < egptr()) {
+  while (done < count)
+  {
+    if (gptr() < egptr())
+    {
       const std::streamsize part = std::min<std::streamsize>(egptr() - gptr(), count - done);
       std::memcpy(to + done, gptr(), size_t(part));
       gbump(int(part));
       done += part;
-    } else if (count - done >= AREA_SIZE && canRefill()) {
+    }
+    else if (count - done >= AREA_SIZE && canRefill())
+    {
       const unsigned produced = refill(to + done, unsigned(std::min(count - done, MAX_DIRECT)));
       if (produced == 0)
         break;
       done += produced;
-    } else if (traits_type::eq_int_type(underflow(), traits_type::eof())) {
+    }
+    else if (traits_type::eq_int_type(underflow(), traits_type::eof()))
+    {
       break;
     }
   }
@@ -511,7 +540,8 @@ std::streamsize ZipInStreamBuffer::xsgetn(char* to, std::streamsize count)
 void ZipInStreamBuffer::gatherChunks()
 {
   unsigned filled = 0;
-  while (m_inputEnd == InputEnd::NONE && filled + AREA_SIZE <= INPUT_AREA_SIZE) {
+  while (m_inputEnd == InputEnd::NONE && filled + AREA_SIZE <= INPUT_AREA_SIZE)
+  {
     unsigned char size[2] = {0, 0};
     const bool haveLength = readExactly(reinterpret_cast<char*>(size), 2);
     const unsigned length = size[0] | unsigned(size[1]) << 8;
@@ -532,12 +562,15 @@ unsigned ZipInStreamBuffer::refill(char* to, unsigned capacity)
 {
   m_stream->next_out = reinterpret_cast<Bytef*>(to);
   m_stream->avail_out = capacity;
-  for (;;) {
+  for (;;)
+  {
     if (m_stream->avail_out == 0)
       return capacity;
-    if (m_stream->avail_in == 0) {
+    if (m_stream->avail_in == 0)
+    {
       gatherChunks();
-      if (m_stream->avail_in == 0) {
+      if (m_stream->avail_in == 0)
+      {
         if (m_inputEnd != InputEnd::END_MARK)
           return 0;
         m_atEnd = true;
@@ -556,8 +589,8 @@ unsigned ZipInStreamBuffer::refill(char* to, unsigned capacity)
 }
 
 ZipInStream::ZipInStream(const QString& fileName, unsigned maxVersion)
-  : std::istream(nullptr),
-    m_buffer(new ZipInStreamBuffer(openSourceFile(fileName), true, maxVersion))
+    : std::istream(nullptr),
+      m_buffer(new ZipInStreamBuffer(openSourceFile(fileName), true, maxVersion))
 {
   rdbuf(m_buffer);
   if (m_buffer->headerError() != HEADER_OK)
@@ -565,7 +598,8 @@ ZipInStream::ZipInStream(const QString& fileName, unsigned maxVersion)
 }
 
 ZipInStream::ZipInStream(std::istream* source, unsigned maxVersion)
-  : std::istream(nullptr), m_buffer(new ZipInStreamBuffer(source, false, maxVersion))
+    : std::istream(nullptr),
+      m_buffer(new ZipInStreamBuffer(source, false, maxVersion))
 {
   rdbuf(m_buffer);
   if (m_buffer->headerError() != HEADER_OK)
@@ -601,7 +635,8 @@ bool ZipInStream::decompressHeader(const std::vector<char>& firstBytes, std::vec
   if (!isZipStream(firstBytes))
     return false;
   size_t dataAt = OLD_HEADER_SIZE;
-  if (!startsWith(firstBytes.data(), OLD_HEADER, OLD_HEADER_SIZE)) {
+  if (!startsWith(firstBytes.data(), OLD_HEADER, OLD_HEADER_SIZE))
+  {
     if (firstBytes.size() < HEADER_SIZE + 2 || !hasLineEndProbe(firstBytes.data()))
       return false;
     dataAt = HEADER_SIZE;
@@ -616,7 +651,8 @@ bool ZipInStream::decompressHeader(const std::vector<char>& firstBytes, std::vec
 
   z_stream stream;
   std::memset(&stream, 0, sizeof(stream));
-  if (inflateInit(&stream) != Z_OK) {
+  if (inflateInit(&stream) != Z_OK)
+  {
     inflateEnd(&stream);
     return false;
   }
@@ -627,7 +663,8 @@ bool ZipInStream::decompressHeader(const std::vector<char>& firstBytes, std::vec
   stream.avail_out = PEEK_SIZE;
   const int answer = inflate(&stream, Z_SYNC_FLUSH);
   inflateEnd(&stream);
-  if (answer != Z_OK && answer != Z_STREAM_END) {
+  if (answer != Z_OK && answer != Z_STREAM_END)
+  {
     out.clear();
     return false;
   }

@@ -42,7 +42,7 @@ void putOctal(char* at, uint32_t value, unsigned width)
 
 struct Checksums
 {
-  int32_t withSignedBytes; // this system's own
+  int32_t withSignedBytes;   // this system's own
   int32_t withUnsignedBytes; // everybody else's
 };
 
@@ -50,7 +50,8 @@ struct Checksums
 Checksums checksums(const char* header)
 {
   Checksums sums{CHECKSUM_SIZE * ' ', CHECKSUM_SIZE * ' '};
-  for (unsigned i = 0; i < BLOCK; ++i) {
+  for (unsigned i = 0; i < BLOCK; ++i)
+  {
     if (i >= CHECKSUM_AT && i < CHECKSUM_AT + CHECKSUM_SIZE)
       continue;
     sums.withSignedBytes += int8_t(header[i]);
@@ -64,7 +65,8 @@ Checksums checksums(const char* header)
 int64_t readOctal(const unsigned char* at, unsigned maxDigits)
 {
   int64_t value = 0;
-  for (unsigned i = 0; i < maxDigits && at[i] != 0 && at[i] != ' '; ++i) {
+  for (unsigned i = 0; i < maxDigits && at[i] != 0 && at[i] != ' '; ++i)
+  {
     if (at[i] < '0' || at[i] > '7')
       return -1;
     value = value * 8 + (at[i] - '0');
@@ -86,7 +88,8 @@ Header buildHeader(const QByteArray& name, uint32_t size, uint32_t modificationT
   // bytes; six digits cannot hold that, so such headers carry the usual
   // unsigned sum, which readers here accept as well.
   const Checksums sums = checksums(header.data());
-  putOctal(header.data() + CHECKSUM_AT, uint32_t(sums.withSignedBytes >= 0 ? sums.withSignedBytes : sums.withUnsignedBytes), 6);
+  putOctal(header.data() + CHECKSUM_AT,
+           uint32_t(sums.withSignedBytes >= 0 ? sums.withSignedBytes : sums.withUnsignedBytes), 6);
   header[CHECKSUM_AT + 6] = 0;
   header[CHECKSUM_AT + 7] = ' ';
   return header;
@@ -138,7 +141,8 @@ bool ZippedTarWriter::addStream(std::istream& in, const QByteArray& name, uint32
   m_compress.write(header.data(), BLOCK);
 
   std::vector<char> piece(READ_PIECE);
-  for (uint64_t left = roundUpToBlocks(size), unread = size; left > 0;) {
+  for (uint64_t left = roundUpToBlocks(size), unread = size; left > 0;)
+  {
     const auto length = unsigned(std::min<uint64_t>(left, READ_PIECE));
     const auto wanted = unsigned(std::min<uint64_t>(unread, length));
     std::fill(piece.begin() + wanted, piece.begin() + length, 0);
@@ -155,7 +159,8 @@ void ZippedTarWriter::addDirectory(const QString& directory, bool recursive, con
   std::vector<QString> entries;
   if (!OS::readDirectory(directory, entries))
     return;
-  for (const QString& entry : entries) {
+  for (const QString& entry : entries)
+  {
     const FileInfo info(directory + QLatin1Char('/') + entry);
     const QString name = nameInArchive + QLatin1Char('/') + entry;
     if (info.isReadableFile())
@@ -182,9 +187,11 @@ ZippedTarReader::ZippedTarReader(const StructVector<unsigned char>& archive, uin
 void ZippedTarReader::parse(const StructVector<unsigned char>& tar)
 {
   const unsigned char* data = tar.data();
-  for (uint64_t at = 0; at + BLOCK <= tar.size();) {
+  for (uint64_t at = 0; at + BLOCK <= tar.size();)
+  {
     const unsigned char* header = data + at;
-    if (isZeroBlock(header)) {
+    if (isZeroBlock(header))
+    {
       m_valid = true;
       return;
     }
@@ -193,7 +200,8 @@ void ZippedTarReader::parse(const StructVector<unsigned char>& tar)
     const int64_t size = readOctal(header + SIZE_AT, 11);
     if (size < 0 || at + BLOCK + roundUpToBlocks(uint64_t(size)) > tar.size())
       return;
-    if (header[TYPE_AT] == REGULAR_FILE) {
+    if (header[TYPE_AT] == REGULAR_FILE)
+    {
       const auto* name = reinterpret_cast<const char*>(header);
       m_names.push_back(QString::fromUtf8(name, qsizetype(strnlen(name, MAX_NAME))));
       m_contents.emplace_back(header + BLOCK, header + BLOCK + size);
@@ -213,8 +221,8 @@ void ZippedTarReader::getFile(unsigned index, QString* name, std::vector<unsigne
 bool ZippedTarReader::isSafeEntryName(const QString& name)
 {
   static const QRegularExpression drivePrefix(QStringLiteral("^[A-Za-z]:"));
-  if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\'))
-      || drivePrefix.match(name).hasMatch())
+  if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')) ||
+      drivePrefix.match(name).hasMatch())
     return false;
   static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
   const QStringList components = name.split(separators);

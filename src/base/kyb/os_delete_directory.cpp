@@ -52,7 +52,8 @@ public:
   bool run(const QString& root)
   {
     push({root, false});
-    while (!m_stack.empty()) {
+    while (!m_stack.empty())
+    {
       const PendingDirectory entry = pop();
       if (!deleteStep(entry))
         return false;
@@ -64,21 +65,26 @@ private:
   bool deleteStep(const PendingDirectory& entry)
   {
     std::vector<QString> names;
-    if (!OS::readDirectory(entry.path, names)) {
+    if (!OS::readDirectory(entry.path, names))
+    {
       if (!OS::rmdir(entry.path))
         return report(m_log, tr("deletion of directory \"%1\" failed").arg(entry.path));
       return true;
     }
-    if (!entry.visited) {
+    if (!entry.visited)
+    {
       bool descended = false;
       if (!deleteContents(entry, names, &descended))
         return false;
       if (descended)
         return true;
-    } else if (!names.empty()) {
+    }
+    else if (!names.empty())
+    {
       return report(m_log, tr("directory \"%1\" is not empty").arg(entry.path));
     }
-    if (!OS::rmdir(entry.path)) {
+    if (!OS::rmdir(entry.path))
+    {
       const int error = errno;
       return report(m_log, tr("deletion of directory \"%1\" failed: %2").arg(entry.path, systemErrorText(error)));
     }
@@ -89,16 +95,19 @@ private:
   // subdirectories, with the directory itself below them to be removed last.
   bool deleteContents(const PendingDirectory& entry, const std::vector<QString>& names, bool* descended)
   {
-    for (const QString& name : names) {
+    for (const QString& name : names)
+    {
       const QString child = entry.path + QLatin1Char('/') + name;
-      if (!isRealDirectory(child)) {
+      if (!isRealDirectory(child))
+      {
         if (!OS::unlink(child))
           return report(m_log, tr("deletion of file \"%1\" failed").arg(child));
         continue;
       }
       if (m_onStack.contains(child))
         return report(m_log, tr("defect file system"));
-      if (!*descended) {
+      if (!*descended)
+      {
         push({entry.path, true});
         *descended = true;
       }
@@ -134,7 +143,8 @@ bool OS::deleteDirectoryRecursion(const QString& path, ErrorLog* log)
   struct ::stat status;
   if (OS::lstat(path, &status) != 0)
     return report(log, tr("cannot stat the directory or file to delete"));
-  if (!S_ISDIR(status.st_mode)) {
+  if (!S_ISDIR(status.st_mode))
+  {
     if (!OS::unlink(path))
       return report(log, tr("deletion of file \"%1\" failed").arg(path));
     return true;

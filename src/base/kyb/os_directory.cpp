@@ -22,18 +22,27 @@ namespace Kyb
 namespace
 {
 // Paths go to the C library in the file-system encoding.
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
+QByteArray native(const QString& path)
+{
+  return QFile::encodeName(path);
+}
 
 const char* modeString(OS::OpenMode mode)
 {
   switch (mode)
   {
-  case OS::READ_TEXT: return "r";
-  case OS::READ_BINARY: return "rb";
-  case OS::WRITE_TEXT: return "w";
-  case OS::WRITE_BINARY: return "wb";
-  case OS::APPEND_TEXT: return "a";
-  case OS::APPEND_BINARY: return "ab";
+  case OS::READ_TEXT:
+    return "r";
+  case OS::READ_BINARY:
+    return "rb";
+  case OS::WRITE_TEXT:
+    return "w";
+  case OS::WRITE_BINARY:
+    return "wb";
+  case OS::APPEND_TEXT:
+    return "a";
+  case OS::APPEND_BINARY:
+    return "ab";
   }
   return nullptr;
 }
@@ -73,23 +82,33 @@ bool copyContents(int source, int target)
 bool isSameFile(const struct ::stat& status, const QString& path)
 {
   struct ::stat other;
-  return ::stat(native(path).constData(), &other) == 0 && other.st_dev == status.st_dev && other.st_ino == status.st_ino;
+  return ::stat(native(path).constData(), &other) == 0 && other.st_dev == status.st_dev &&
+         other.st_ino == status.st_ino;
 }
 
-QString replaced(QString text, QChar from, QChar to) { return text.replace(from, to); }
+QString replaced(QString text, QChar from, QChar to)
+{
+  return text.replace(from, to);
+}
 } // namespace
 
 int OS::openFile(const QString& path, OpenMode mode)
 {
   switch (mode)
   {
-  case READ_BINARY: return ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
-  case WRITE_BINARY: return ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  default: throw ProgError("Kyb::OS::openFile", "os_directory", __LINE__, "not implemented, use QFile");
+  case READ_BINARY:
+    return ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+  case WRITE_BINARY:
+    return ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  default:
+    throw ProgError("Kyb::OS::openFile", "os_directory", __LINE__, "not implemented, use QFile");
   }
 }
 
-void OS::closeFile(int descriptor) { ::close(descriptor); }
+void OS::closeFile(int descriptor)
+{
+  ::close(descriptor);
+}
 
 FILE* OS::openFileStream(const QString& path, OpenMode mode)
 {
@@ -104,9 +123,14 @@ void OS::openStdStream(std::ifstream& stream, const QString& path, OpenMode mode
   case WRITE_TEXT:
   case WRITE_BINARY:
   case APPEND_TEXT:
-  case APPEND_BINARY: throw ProgError("Kyb::OS::openStdStream", "os_directory", __LINE__, "write on ifstream");
-  case READ_BINARY: stream.open(native(path).constData(), std::ios::in | std::ios::binary); return;
-  default: stream.open(native(path).constData(), std::ios::in); return;
+  case APPEND_BINARY:
+    throw ProgError("Kyb::OS::openStdStream", "os_directory", __LINE__, "write on ifstream");
+  case READ_BINARY:
+    stream.open(native(path).constData(), std::ios::in | std::ios::binary);
+    return;
+  default:
+    stream.open(native(path).constData(), std::ios::in);
+    return;
   }
 }
 
@@ -115,24 +139,42 @@ void OS::openStdStream(std::ofstream& stream, const QString& path, OpenMode mode
   switch (mode)
   {
   case READ_TEXT:
-  case READ_BINARY: throw ProgError("Kyb::OS::openStdStream", "os_directory", __LINE__, "read on ofstream");
-  case WRITE_BINARY: stream.open(native(path).constData(), std::ios::out | std::ios::trunc | std::ios::binary); return;
-  case APPEND_TEXT: stream.open(native(path).constData(), std::ios::out | std::ios::app); return;
-  case APPEND_BINARY: stream.open(native(path).constData(), std::ios::out | std::ios::app | std::ios::binary); return;
-  default: stream.open(native(path).constData(), std::ios::out | std::ios::trunc); return;
+  case READ_BINARY:
+    throw ProgError("Kyb::OS::openStdStream", "os_directory", __LINE__, "read on ofstream");
+  case WRITE_BINARY:
+    stream.open(native(path).constData(), std::ios::out | std::ios::trunc | std::ios::binary);
+    return;
+  case APPEND_TEXT:
+    stream.open(native(path).constData(), std::ios::out | std::ios::app);
+    return;
+  case APPEND_BINARY:
+    stream.open(native(path).constData(), std::ios::out | std::ios::app | std::ios::binary);
+    return;
+  default:
+    stream.open(native(path).constData(), std::ios::out | std::ios::trunc);
+    return;
   }
 }
 
-int OS::stat(const QString& path, struct ::stat* status) { return ::stat(native(path).constData(), status); }
+int OS::stat(const QString& path, struct ::stat* status)
+{
+  return ::stat(native(path).constData(), status);
+}
 
-int OS::lstat(const QString& path, struct ::stat* status) { return ::lstat(native(path).constData(), status); }
+int OS::lstat(const QString& path, struct ::stat* status)
+{
+  return ::lstat(native(path).constData(), status);
+}
 
 bool OS::chmod(const QString& path, int permissions)
 {
   return ::chmod(native(path).constData(), static_cast<mode_t>(permissions)) == 0;
 }
 
-bool OS::unlink(const QString& path) { return ::unlink(native(path).constData()) == 0; }
+bool OS::unlink(const QString& path)
+{
+  return ::unlink(native(path).constData()) == 0;
+}
 
 bool OS::rename(const QString& from, const QString& to)
 {
@@ -196,11 +238,20 @@ bool OS::convertToFATStylePath(const QString& path, QString& shortPath)
   return true;
 }
 
-bool OS::mkdir(const QString& path) { return ::mkdir(native(path).constData(), 0777) == 0; }
+bool OS::mkdir(const QString& path)
+{
+  return ::mkdir(native(path).constData(), 0777) == 0;
+}
 
-bool OS::rmdir(const QString& path) { return ::rmdir(native(path).constData()) == 0; }
+bool OS::rmdir(const QString& path)
+{
+  return ::rmdir(native(path).constData()) == 0;
+}
 
-bool OS::changeCWD(const QString& path) { return ::chdir(native(path).constData()) == 0; }
+bool OS::changeCWD(const QString& path)
+{
+  return ::chdir(native(path).constData()) == 0;
+}
 
 QString OS::getCWD()
 {
@@ -208,9 +259,15 @@ QString OS::getCWD()
   return ::getcwd(buffer, sizeof buffer) ? QFile::decodeName(buffer) : QString();
 }
 
-QString OS::convertSeparators(const QString& path) { return replaced(path, u'/', u'\\'); }
+QString OS::convertSeparators(const QString& path)
+{
+  return replaced(path, u'/', u'\\');
+}
 
-QString OS::convertSeparatorsToUnix(const QString& path) { return replaced(path, u'\\', u'/'); }
+QString OS::convertSeparatorsToUnix(const QString& path)
+{
+  return replaced(path, u'\\', u'/');
+}
 
 // Entries come in the order the system delivers them, unsorted.
 bool OS::readDirectory(const QString& directory, std::vector<QString>& entries)
@@ -264,6 +321,9 @@ bool OS::setEnv(const QString& name, const QString& value)
   return qputenv(key.constData(), value.toLocal8Bit());
 }
 
-OS::SignalHandler OS::signal(int signalNumber, SignalHandler handler) { return std::signal(signalNumber, handler); }
+OS::SignalHandler OS::signal(int signalNumber, SignalHandler handler)
+{
+  return std::signal(signalNumber, handler);
+}
 
 } // namespace Kyb

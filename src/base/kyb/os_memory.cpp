@@ -23,7 +23,10 @@ std::atomic<int> allocatedKiB{0};
 std::atomic<int> limitKiB{INT_MAX};
 std::atomic<int> memorySizeOverrideKiB{0};
 
-int kibOfBlock(unsigned size) { return static_cast<int>(size / 1024); }
+int kibOfBlock(unsigned size)
+{
+  return static_cast<int>(size / 1024);
+}
 
 // Counts kib in and tells whether the sum stays within the limit; a refused
 // amount is taken out again. An amount that does not grow the account is never
@@ -129,9 +132,15 @@ bool OS::freeVirtualMemory(void* block, unsigned size)
   return block && ::munmap(block, size) == 0;
 }
 
-void OS::setMaxVirtualMemorySize(int kib) { limitKiB.store(kib, std::memory_order_relaxed); }
+void OS::setMaxVirtualMemorySize(int kib)
+{
+  limitKiB.store(kib, std::memory_order_relaxed);
+}
 
-int OS::getAllocatedVirtualMemorySize() { return allocatedKiB.load(); }
+int OS::getAllocatedVirtualMemorySize()
+{
+  return allocatedKiB.load();
+}
 
 unsigned OS::getpagesize()
 {
@@ -139,9 +148,15 @@ unsigned OS::getpagesize()
   return pageSize;
 }
 
-int OS::mlock(const void* address, unsigned length) { return ::mlock(address, length) == 0 ? 0 : -1; }
+int OS::mlock(const void* address, unsigned length)
+{
+  return ::mlock(address, length) == 0 ? 0 : -1;
+}
 
-int OS::munlock(const void* address, unsigned length) { return ::munlock(address, length) == 0 ? 0 : -1; }
+int OS::munlock(const void* address, unsigned length)
+{
+  return ::munlock(address, length) == 0 ? 0 : -1;
+}
 
 int OS::getSizeOfMemory()
 {
@@ -149,11 +164,20 @@ int OS::getSizeOfMemory()
   return override != 0 ? override : memInfoKiB("MemTotal");
 }
 
-void OS::setSizeOfMemory(int kib) { memorySizeOverrideKiB.store(kib, std::memory_order_relaxed); }
+void OS::setSizeOfMemory(int kib)
+{
+  memorySizeOverrideKiB.store(kib, std::memory_order_relaxed);
+}
 
-int OS::getSizeOfFreeSystemMemory() { return memInfoKiB("MemAvailable"); }
+int OS::getSizeOfFreeSystemMemory()
+{
+  return memInfoKiB("MemAvailable");
+}
 
-int OS::getSizeOfFreeSwap() { return memInfoKiB("SwapFree"); }
+int OS::getSizeOfFreeSwap()
+{
+  return memInfoKiB("SwapFree");
+}
 
 int OS::getSizeOfUsedSwap()
 {

@@ -97,7 +97,10 @@ bool hasConnectedDisplay(const QDir& drm, const QString& card)
   return false;
 }
 
-QString driverName(const QString& device) { return QFileInfo(QFileInfo(device + "/driver").symLinkTarget()).fileName(); }
+QString driverName(const QString& device)
+{
+  return QFileInfo(QFileInfo(device + "/driver").symLinkTarget()).fileName();
+}
 
 QString adapterText(const QString& device)
 {
@@ -296,18 +299,24 @@ OS::Machine_t OS::getMachineType()
 
 QString OS::getOSName()
 {
-  return "linux-" + QSysInfo::productType() + "-" + QSysInfo::productVersion()
-         + (getMachineType() == MACHINE_64 ? "-64" : "-32");
+  return "linux-" + QSysInfo::productType() + "-" + QSysInfo::productVersion() +
+         (getMachineType() == MACHINE_64 ? "-64" : "-32");
 }
 
-QString OS::getCPUVendorName() { return cpuidText({0}, {1, 3, 2}); }
+QString OS::getCPUVendorName()
+{
+  return cpuidText({0}, {1, 3, 2});
+}
 
-QString OS::getCPUName() { return cpuidText({0x80000002u, 0x80000003u, 0x80000004u}, {0, 1, 2, 3}); }
+QString OS::getCPUName()
+{
+  return cpuidText({0x80000002u, 0x80000003u, 0x80000004u}, {0, 1, 2, 3});
+}
 
 QString OS::getSoftwareVersionName()
 {
-  return QString::fromLatin1(KybInit::SOFTWARE_VERSION) + "-" + QString::number(sizeof(void*) * 8) + "-"
-         + QString::fromLatin1(KybInit::REVISION) + "-rel";
+  return QString::fromLatin1(KybInit::SOFTWARE_VERSION) + "-" + QString::number(sizeof(void*) * 8) + "-" +
+         QString::fromLatin1(KybInit::REVISION) + "-rel";
 }
 
 // Only the memory size of the first card that shows the desktop makes a
@@ -315,8 +324,7 @@ QString OS::getSoftwareVersionName()
 bool OS::getGraphicCardInfo(unsigned* memoryKiB, unsigned char* accelerationLevel, QString* driverVersion,
                             QString* adapterName)
 {
-  return OSDetail::graphicCardInfo(OSDetail::SystemFiles(), memoryKiB, accelerationLevel, driverVersion,
-                                   adapterName);
+  return OSDetail::graphicCardInfo(OSDetail::SystemFiles(), memoryKiB, accelerationLevel, driverVersion, adapterName);
 }
 
 void OS::getRemovableMedia(std::vector<Medium>* media)

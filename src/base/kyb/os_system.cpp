@@ -62,7 +62,10 @@ pid_t spawn(const QString& commandLine)
   return failed ? -1 : pid;
 }
 
-bool exitedWithZero(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+bool exitedWithZero(int status)
+{
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 bool waitForSuccess(pid_t pid)
 {
@@ -91,7 +94,10 @@ void sleepMilliseconds(unsigned milliseconds)
     ;
 }
 
-bool representable(time_t seconds) { return seconds >= 0 && seconds <= static_cast<time_t>(0xFFFFFFFFu); }
+bool representable(time_t seconds)
+{
+  return seconds >= 0 && seconds <= static_cast<time_t>(0xFFFFFFFFu);
+}
 
 time_t localToUTC(int second, int minute, int hour, int day, int month, int year)
 {
@@ -107,13 +113,22 @@ time_t localToUTC(int second, int minute, int hour, int day, int month, int year
 }
 } // namespace
 
-int OS::getPID() { return static_cast<int>(::getpid()); }
+int OS::getPID()
+{
+  return static_cast<int>(::getpid());
+}
 
 // Asks the kernel directly: a process we may not signal still exists.
-bool OS::pidExists(int pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
+bool OS::pidExists(int pid)
+{
+  return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
 
 // Every process can be asked to end with SIGTERM, windows or not.
-bool OS::processCanBeTerminated(int pid) { return pidExists(pid); }
+bool OS::processCanBeTerminated(int pid)
+{
+  return pidExists(pid);
+}
 
 bool OS::executeShell(const QString& commandLine, RunMode mode, QString* standardOutput, QString* standardError)
 {
@@ -128,7 +143,10 @@ bool OS::executeShell(const QString& commandLine, RunMode mode, QString* standar
 
 // Starting a program with other credentials for network access only has no
 // counterpart here; the credentials are not looked at.
-bool OS::executeShellAsUser(const QString&, const QString&, const QString&, const QString&) { return false; }
+bool OS::executeShellAsUser(const QString&, const QString&, const QString&, const QString&)
+{
+  return false;
+}
 
 bool OS::openPreferredApplication(const QString& pathOrAddress)
 {
@@ -155,7 +173,10 @@ int OS::getNumberOfCPUs()
   return static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN));
 }
 
-void OS::setNumberOfCPUs(int count) { numberOfCPUsOverride.store(count, std::memory_order_relaxed); }
+void OS::setNumberOfCPUs(int count)
+{
+  numberOfCPUsOverride.store(count, std::memory_order_relaxed);
+}
 
 void OS::getTime(std::uint32_t* seconds, std::uint32_t* microseconds)
 {

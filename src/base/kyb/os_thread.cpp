@@ -14,12 +14,17 @@ Mutex::~Mutex()
   QMutex::unlock();
 }
 
-void Mutex::unlock(const char*, const char*, unsigned int) { QMutex::unlock(); }
+void Mutex::unlock(const char*, const char*, unsigned int)
+{
+  QMutex::unlock();
+}
 
 Condition::Condition(const char* function, const char* file, unsigned int line, Mutex* mutex)
-    : m_mutex(mutex), m_function(function), m_file(file), m_line(line)
-{
-}
+    : m_mutex(mutex),
+      m_function(function),
+      m_file(file),
+      m_line(line)
+{}
 
 Condition::~Condition() = default;
 
@@ -29,8 +34,7 @@ MutexReadWrite::MutexReadWrite(const char* function, const char* file, unsigned 
       m_function(function),
       m_file(file),
       m_line(line)
-{
-}
+{}
 
 MutexReadWrite::~MutexReadWrite() = default;
 
@@ -70,16 +74,20 @@ void MutexReadWrite::unlockWrite(const char* function, const char* file, unsigne
 
 Thread::Thread(LockGUI_t lockGUI, const char* function, const char* file, unsigned int line)
     : Thread(nullptr, lockGUI, function, file, line)
-{
-}
+{}
 
 Thread::Thread(QObject* parent, LockGUI_t lockGUI, const char* function, const char* file, unsigned int line)
-    : QThread(parent), m_function(function), m_file(file), m_line(line), m_lockGUI(lockGUI != LOCK_GUI_OFF)
+    : QThread(parent),
+      m_function(function),
+      m_file(file),
+      m_line(line),
+      m_lockGUI(lockGUI != LOCK_GUI_OFF)
 {
   // The crash handler needs an alternate signal stack on every thread, or a
   // stack overflow there ends the process without a report. started() is
   // emitted on the new thread before run().
-  connect(this, &QThread::started, this, [] { CrashHandler::prepareThread(); }, Qt::DirectConnection);
+  connect(
+      this, &QThread::started, this, [] { CrashHandler::prepareThread(); }, Qt::DirectConnection);
 }
 
 Thread::~Thread() = default;

@@ -2,7 +2,7 @@
 
 #include "kyb_translator.h"
 
-#include <KybStorageMatrix.h>
+#include "KybStorageMatrix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,7 +169,7 @@ void insertValueIntoIndex(std::vector<unsigned int>& index, const std::vector<do
 {
   const double v = values[i];
   const auto position =
-    std::find_if(index.begin(), index.end(), [&](unsigned int entry) { return v <= values[entry]; });
+      std::find_if(index.begin(), index.end(), [&](unsigned int entry) { return v <= values[entry]; });
   index.insert(position, i);
 }
 
@@ -177,7 +177,10 @@ void insertValueIntoIndex(std::vector<unsigned int>& index, const std::vector<do
 
 namespace Nurbs
 {
-void InitLibrary() { installTranslator("KybNurbs"); }
+void InitLibrary()
+{
+  installTranslator("KybNurbs");
+}
 } // namespace Nurbs
 
 } // namespace Kyb

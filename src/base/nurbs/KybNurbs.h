@@ -6,7 +6,7 @@
 
 namespace Kyb
 {
-template<class T>
+template <class T>
 class StorageMatrix;
 
 // The B-spline basis shared by every NURBS curve and surface. The functions

@@ -5,12 +5,12 @@
 #include "KybNurbs.h"
 #include "nurbs_surf.h"
 
-#include <AdjResult.h>
-#include <KybEquation.h>
-#include <Plane3d.h>
-#include <Polygon2d.h>
-#include <eqn_manage.h>
-#include <kyb_error.h>
+#include "AdjResult.h"
+#include "KybEquation.h"
+#include "Plane3d.h"
+#include "Polygon2d.h"
+#include "eqn_manage.h"
+#include "kyb_error.h"
 
 #include <cmath>
 #include <iterator>
@@ -24,7 +24,7 @@ namespace NurbsNS
 // as a correction of the start plane x + y + z = 0 with unit weights. Returns
 // the mean absolute distance of the points from the chosen plane, or -1 when
 // no fit can be solved (the plane is then (0, 0, 0, 0)).
-template<class Iterator>
+template <class Iterator>
 double computeLeastSquaresPlane(Iterator begin, Iterator end, Plane3d& plane)
 {
   EQN::EquationAdjustTemplate<3> system;
@@ -81,7 +81,7 @@ inline bool isRejected(const BaVec3d<double>& point, double u, double v, double 
 }
 } // namespace NurbsNS
 
-template<class Iterator>
+template <class Iterator>
 bool NURBSSurf::computeParameters(Iterator begin, Iterator end, unsigned int n, std::vector<double>& paramsU,
                                   std::vector<double>& paramsV, std::vector<unsigned int>& orderU,
                                   std::vector<unsigned int>& orderV)
@@ -122,7 +122,7 @@ bool NURBSSurf::computeParameters(Iterator begin, Iterator end, unsigned int n, 
   return true;
 }
 
-template<class Iterator>
+template <class Iterator>
 bool NURBSSurf::approximate(Iterator begin, Iterator end, unsigned int n, const std::vector<double>& paramsU,
                             const std::vector<double>& paramsV, AdjResult& result, double maxDist,
                             const NURBSSurf* reference)
@@ -195,7 +195,7 @@ bool NURBSSurf::approximate(Iterator begin, Iterator end, unsigned int n, const 
   return true;
 }
 
-template<class Iterator>
+template <class Iterator>
 bool NURBSSurf::fitOnce(Iterator begin, Iterator end, AdjResult& result, Polygon2d& polygon, double maxDist,
                         const NURBSSurf* reference)
 {
@@ -218,15 +218,14 @@ bool NURBSSurf::fitOnce(Iterator begin, Iterator end, AdjResult& result, Polygon
   return true;
 }
 
-template<class Iterator>
+template <class Iterator>
 bool NURBSSurf::adjust(Iterator begin, Iterator end, AdjResult& result, Polygon2d& polygon)
 {
   return fitOnce(begin, end, result, polygon, -1.0, nullptr);
 }
 
-template<class Iterator>
-bool NURBSSurf::adjustWithRejection(Iterator begin, Iterator end, AdjResult& result, Polygon2d& polygon,
-                                    double factor)
+template <class Iterator>
+bool NURBSSurf::adjustWithRejection(Iterator begin, Iterator end, AdjResult& result, Polygon2d& polygon, double factor)
 {
   if (!adjust(begin, end, result, polygon))
     return false;

@@ -2,7 +2,7 @@
 
 #include "nurbs_global.h"
 
-#include <BaVecW3d.h>
+#include "BaVecW3d.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 
 #include "KybNurbs.h"
 
-#include <KybEquation.h>
-#include <eqn_manage.h>
+#include "KybEquation.h"
+#include "eqn_manage.h"
 
 #include <algorithm>
 #include <cmath>

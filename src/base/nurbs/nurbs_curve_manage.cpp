@@ -3,8 +3,8 @@
 #include "KybNurbs.h"
 #include "nurbs_homogeneous.h"
 
-#include <KybStorageMatrix.h>
-#include <kyb_error.h>
+#include "KybStorageMatrix.h"
+#include "kyb_error.h"
 
 namespace Kyb
 {
@@ -15,11 +15,16 @@ namespace
   progError(function, "nurbs_curve_manage", line, message);
 }
 
-bool inDomain(double u) { return u >= 0.0 && u <= 1.0; }
+bool inDomain(double u)
+{
+  return u >= 0.0 && u <= 1.0;
+}
 } // namespace
 
 NURBSCurve::NURBSCurve(unsigned int degree, unsigned int numCPoints)
-  : m_degree(degree), m_cpoints(numCPoints), m_knots(numCPoints + degree + 1, 0.0)
+    : m_degree(degree),
+      m_cpoints(numCPoints),
+      m_knots(numCPoints + degree + 1, 0.0)
 {
   if (degree == 0)
     fatal("Kyb::NURBSCurve::NURBSCurve", __LINE__, "degree must be greater than zero!");

@@ -1,6 +1,6 @@
 #include "nurbs_curve.h"
 
-#include <Line3d.h>
+#include "Line3d.h"
 
 #include <algorithm>
 #include <cmath>

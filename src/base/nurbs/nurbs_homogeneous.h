@@ -2,7 +2,7 @@
 // Arithmetic on homogeneous control points shared by curves and surfaces
 // (internal to the library).
 
-#include <BaVecW3d.h>
+#include "BaVecW3d.h"
 
 namespace Kyb::NurbsNS
 {
@@ -16,12 +16,15 @@ inline void addScaled(BaVecW3d<double>& acc, double f, const BaVecW3d<double>& p
 }
 
 // The Cartesian point of a homogeneous sum.
-inline BaVec3d<double> project(const BaVecW3d<double>& p) { return {p.x / p.w, p.y / p.w, p.z / p.w}; }
+inline BaVec3d<double> project(const BaVecW3d<double>& p)
+{
+  return {p.x / p.w, p.y / p.w, p.z / p.w};
+}
 
 // The rational derivative formulas need binomial coefficients up to order 4;
 // this table is what limits the derivative order.
 inline constexpr unsigned int MAX_DERIVATIVE = 4;
 inline constexpr double BINOMIAL[MAX_DERIVATIVE + 1][MAX_DERIVATIVE + 1] = {
-  {1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {1, 2, 1, 0, 0}, {1, 3, 3, 1, 0}, {1, 4, 6, 4, 1}};
+    {1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {1, 2, 1, 0, 0}, {1, 3, 3, 1, 0}, {1, 4, 6, 4, 1}};
 
 } // namespace Kyb::NurbsNS

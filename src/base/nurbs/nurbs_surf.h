@@ -2,10 +2,10 @@
 
 #include "nurbs_global.h"
 
-#include <BaPoint3d.h>
-#include <BaVec2d.h>
-#include <BaVecW3d.h>
-#include <KybStorageMatrix.h>
+#include "BaPoint3d.h"
+#include "BaVec2d.h"
+#include "BaVecW3d.h"
+#include "KybStorageMatrix.h"
 
 #include <utility>
 #include <vector>
@@ -71,20 +71,20 @@ public:
   // parameters can be found; false after replacing the knots when a system
   // cannot be solved.
   bool adjust(const std::vector<BaVec3d<double>>& points, AdjResult& result, Polygon2d& polygon);
-  template<class Iterator>
+  template <class Iterator>
   bool adjust(Iterator begin, Iterator end, AdjResult& result, Polygon2d& polygon);
   // A first fit, then a second one without the points farther than factor
   // times the first fit's sigma (one fit only for a factor below 1e-50).
-  template<class Iterator>
+  template <class Iterator>
   bool adjustWithRejection(Iterator begin, Iterator end, AdjResult& result, Polygon2d& polygon, double factor);
   // The three systems for fixed parameters and knots; with maxDist > 1e-50 the
   // points farther than maxDist from `reference` at their parameters are left out.
-  template<class Iterator>
+  template <class Iterator>
   bool approximate(Iterator begin, Iterator end, unsigned int n, const std::vector<double>& paramsU,
                    const std::vector<double>& paramsV, AdjResult& result, double maxDist, const NURBSSurf* reference);
   // Parameters in [0, 1] from the directions of the best plane, with their
   // indices in ascending order of value.
-  template<class Iterator>
+  template <class Iterator>
   bool computeParameters(Iterator begin, Iterator end, unsigned int n, std::vector<double>& paramsU,
                          std::vector<double>& paramsV, std::vector<unsigned int>& orderU,
                          std::vector<unsigned int>& orderV);
@@ -100,7 +100,7 @@ private:
   void init();
   // Parameters, knots and control net from the points, leaving out those
   // that isRejected names; the polygon becomes the hull of the others.
-  template<class Iterator>
+  template <class Iterator>
   bool fitOnce(Iterator begin, Iterator end, AdjResult& result, Polygon2d& polygon, double maxDist,
                const NURBSSurf* reference);
   // Clamped knots with the interior ones averaged from the sorted parameters.

@@ -1,7 +1,7 @@
 #pragma once
 // Fatal reports of the surface name one source file (internal to the library).
 
-#include <kyb_error.h>
+#include "kyb_error.h"
 
 namespace Kyb::NurbsNS
 {
@@ -10,6 +10,9 @@ namespace Kyb::NurbsNS
   progError(function, "nurbs_surf_manage", line, message);
 }
 
-inline bool inDomain(double u, double v) { return u >= 0.0 && u <= 1.0 && v >= 0.0 && v <= 1.0; }
+inline bool inDomain(double u, double v)
+{
+  return u >= 0.0 && u <= 1.0 && v >= 0.0 && v <= 1.0;
+}
 
 } // namespace Kyb::NurbsNS

@@ -45,7 +45,11 @@ void averagedKnots(std::vector<double>& knots, unsigned int degree, unsigned int
 } // namespace
 
 NURBSSurf::NURBSSurf(unsigned int p, unsigned int q, unsigned int numU, unsigned int numV)
-  : m_p(p), m_q(q), m_cnet(numU, numV), m_knotsU(numU + p + 1, 0.0), m_knotsV(numV + q + 1, 0.0)
+    : m_p(p),
+      m_q(q),
+      m_cnet(numU, numV),
+      m_knotsU(numU + p + 1, 0.0),
+      m_knotsV(numV + q + 1, 0.0)
 {
   std::fill(m_cnet.begin(), m_cnet.end(), BaVecW3d<double>());
   if (p == 0 || q == 0)
@@ -56,9 +60,12 @@ NURBSSurf::NURBSSurf(unsigned int p, unsigned int q, unsigned int numU, unsigned
 }
 
 NURBSSurf::NURBSSurf(const NURBSSurf& other)
-  : m_p(other.m_p), m_q(other.m_q), m_cnet(other.m_cnet, true), m_knotsU(other.m_knotsU), m_knotsV(other.m_knotsV)
-{
-}
+    : m_p(other.m_p),
+      m_q(other.m_q),
+      m_cnet(other.m_cnet, true),
+      m_knotsU(other.m_knotsU),
+      m_knotsV(other.m_knotsV)
+{}
 
 NURBSSurf& NURBSSurf::operator=(const NURBSSurf& other)
 {

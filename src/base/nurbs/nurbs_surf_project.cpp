@@ -2,8 +2,8 @@
 
 #include "nurbs_surf_fatal.h"
 
-#include <Polygon2d.h>
-#include <eqn_manage.h>
+#include "Polygon2d.h"
+#include "eqn_manage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,10 @@ constexpr unsigned int MAX_NEWTON_PASSES = 21;
 
 // Grid value i of a window; rounding must not carry the last one past the
 // window's end (nor the surface's domain).
-double gridValue(unsigned int i, double step, double from, double to) { return std::min(i * step + from, to); }
+double gridValue(unsigned int i, double step, double from, double to)
+{
+  return std::min(i * step + from, to);
+}
 
 // The sign of the distance: the side of S_v x S_u that the point lies on.
 double signedDistance(const BaVec3d<double>& point, const StorageMatrix<BaVec3d<double>>& skl)
@@ -165,6 +168,9 @@ double NURBSSurf::distance(const BaVec3d<double>& point, BaVec3d<double>* surfac
   return signedDistance(point, skl);
 }
 
-double NURBSSurf::distance(BaVec3d<double> point, double eps) const { return distance(point, nullptr, eps); }
+double NURBSSurf::distance(BaVec3d<double> point, double eps) const
+{
+  return distance(point, nullptr, eps);
+}
 
 } // namespace Kyb

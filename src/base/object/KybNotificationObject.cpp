@@ -31,9 +31,15 @@ void ChangeSpecification::resetFlag(const ChangeSpecification_t& flag)
   m_flags.clearBit(flag);
 }
 
-void ChangeSpecification::resetAllFlags() { m_flags.fill(false); }
+void ChangeSpecification::resetAllFlags()
+{
+  m_flags.fill(false);
+}
 
-bool ChangeSpecification::hasChangedFlags() const { return m_flags.count(true) > 0; }
+bool ChangeSpecification::hasChangedFlags() const
+{
+  return m_flags.count(true) > 0;
+}
 
 bool ChangeSpecification::getChangedFlags(std::set<ChangeSpecification_t>* flags) const
 {
@@ -46,9 +52,10 @@ bool ChangeSpecification::getChangedFlags(std::set<ChangeSpecification_t>* flags
 
 Notification::Notification(const Notification_t& type, const ChangeSpecification& changes,
                            const std::vector<StageIdentifier>& stages)
-  : m_type(type), m_changes(changes), m_stages(stages)
-{
-}
+    : m_type(type),
+      m_changes(changes),
+      m_stages(stages)
+{}
 
 NotificationObject::~NotificationObject() = default;
 
@@ -58,7 +65,10 @@ void NotificationObject::registerDependingObject(TObject* object)
     m_dependingObjects.append(object);
 }
 
-void NotificationObject::deregisterDependingObject(TObject* object) { m_dependingObjects.removeOne(object); }
+void NotificationObject::deregisterDependingObject(TObject* object)
+{
+  m_dependingObjects.removeOne(object);
+}
 
 bool NotificationObject::notify(const std::vector<Notification>& notifications) const
 {

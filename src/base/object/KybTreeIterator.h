@@ -9,7 +9,8 @@ namespace Kyb::TreeIteratorNS
 {
 // Pre-order walk over a subtree of tree nodes, children in their order. The
 // nodes still to be visited must stay in the tree while the iterator is used.
-template <typename NodePtr> class TreeNodeIterator
+template <typename NodePtr>
+class TreeNodeIterator
 {
 public:
   // The end of every walk.

@@ -37,9 +37,9 @@ inline bool operator!=(const NotificationObject& object, const ProjectElementRef
 struct KYBOBJECT_EXPORT StageElementReference
 {
   StageElementReference(std::shared_ptr<ProjectElementReference> element, const StageIdentifier& stage)
-    : element(std::move(element)), stage(stage)
-  {
-  }
+      : element(std::move(element)),
+        stage(stage)
+  {}
 
   std::shared_ptr<ProjectElementReference> element;
   StageIdentifier stage;

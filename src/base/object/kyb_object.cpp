@@ -64,7 +64,8 @@ private:
   std::ostream m_stream;
 };
 
-template <typename Node, typename Visit> void visitObjectsDepthFirst(Node* node, const Visit& visit)
+template <typename Node, typename Visit>
+void visitObjectsDepthFirst(Node* node, const Visit& visit)
 {
   using ObjectType = std::conditional_t<std::is_const_v<Node>, const Object, Object>;
   if (auto* object = dynamic_cast<ObjectType*>(node))
@@ -77,9 +78,11 @@ template <typename Node, typename Visit> void visitObjectsDepthFirst(Node* node,
 Object::Object(const QString& fileName) : m_fileName(fileName) {}
 
 Object::Object(const Object& other)
-  : TObject(), m_fileName(other.m_fileName), m_modified(other.m_modified), m_fileNameValid(other.m_fileNameValid)
-{
-}
+    : TObject(),
+      m_fileName(other.m_fileName),
+      m_modified(other.m_modified),
+      m_fileNameValid(other.m_fileNameValid)
+{}
 
 Object& Object::operator=(const Object& other)
 {
@@ -90,12 +93,17 @@ Object& Object::operator=(const Object& other)
   return *this;
 }
 
-Object::~Object() { deinitializeTObject(); }
+Object::~Object()
+{
+  deinitializeTObject();
+}
 
-QString Object::getFileNameExtension() const { return QStringLiteral(".kyf"); }
+QString Object::getFileNameExtension() const
+{
+  return QStringLiteral(".kyf");
+}
 
-bool Object::loadFile(const QString& fileName, ErrorLog* log, bool report, StreamLoader loader, int param1,
-                      int param2)
+bool Object::loadFile(const QString& fileName, ErrorLog* log, bool report, StreamLoader loader, int param1, int param2)
 {
   struct stat status;
   if (OS::stat(fileName, &status) != 0)
@@ -115,8 +123,7 @@ bool Object::loadFile(const QString& fileName, ErrorLog* log, bool report, Strea
   return (this->*loader)(&stream, log, param1, param2);
 }
 
-bool Object::saveFile(const QString& fileName, ErrorLog* log, bool report, StreamSaver saver, int param1,
-                      int param2)
+bool Object::saveFile(const QString& fileName, ErrorLog* log, bool report, StreamSaver saver, int param1, int param2)
 {
   ReplacingFile file(fileName);
   if (!file.open())
@@ -165,7 +172,8 @@ void Object::saveData(IO::OutStream&, int, int) {}
 bool Object::isChildHirarchyModified() const
 {
   bool modified = false;
-  visitObjectsDepthFirst<const TObject>(this, [&](const Object* object) { modified = modified || object->isModified(); });
+  visitObjectsDepthFirst<const TObject>(this,
+                                        [&](const Object* object) { modified = modified || object->isModified(); });
   return modified;
 }
 

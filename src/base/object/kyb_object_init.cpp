@@ -14,7 +14,10 @@ void Object::InitLibrary()
   ScriptObject::createApplicationScriptObject();
 }
 
-void Object::CloseLibrary() { ScriptObject::deleteApplicationScriptObject(); }
+void Object::CloseLibrary()
+{
+  ScriptObject::deleteApplicationScriptObject();
+}
 
 void ScriptObject::createApplicationScriptObject()
 {

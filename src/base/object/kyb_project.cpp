@@ -28,13 +28,17 @@ bool isResultDirectory(const QString& name)
 constexpr mode_t OWNER_READ_WRITE = S_IRUSR | S_IWUSR;
 constexpr mode_t OWNER_ALL = S_IRWXU;
 
-bool hasOwnerReadWrite(mode_t mode) { return (mode & OWNER_READ_WRITE) == OWNER_READ_WRITE; }
+bool hasOwnerReadWrite(mode_t mode)
+{
+  return (mode & OWNER_READ_WRITE) == OWNER_READ_WRITE;
+}
 
 // Visits every entry below the directory by its own status (links are not
 // followed), depth first; the top-level result directories are not entered
 // when asked. Stops with false at the first entry the visitor refuses or that
 // cannot be read.
-template <typename Visit> bool walkTree(const QString& directory, bool skipResultDirectories, const Visit& visit)
+template <typename Visit>
+bool walkTree(const QString& directory, bool skipResultDirectories, const Visit& visit)
 {
   std::vector<QString> names;
   if (!OS::readDirectory(directory, names))
@@ -56,15 +60,16 @@ template <typename Visit> bool walkTree(const QString& directory, bool skipResul
 Project::Project() : m_lockManager(QString()) {}
 
 Project::Project(const QString& fileName)
-  : m_baseDirectory(Filename::Name(fileName).getDirectory()), m_lockManager(QString())
-{
-}
+    : m_baseDirectory(Filename::Name(fileName).getDirectory()),
+      m_lockManager(QString())
+{}
 
 Project::Project(const Project& other)
-  : TObject(), m_baseDirectory(other.m_baseDirectory), m_modified(other.m_modified),
-    m_lockManager(other.m_lockManager)
-{
-}
+    : TObject(),
+      m_baseDirectory(other.m_baseDirectory),
+      m_modified(other.m_modified),
+      m_lockManager(other.m_lockManager)
+{}
 
 Project& Project::operator=(const Project& other)
 {
@@ -91,7 +96,10 @@ void Project::releaseLock()
   m_locked = false;
 }
 
-QString Project::getFileNameExtension() const { return QStringLiteral(".kyf"); }
+QString Project::getFileNameExtension() const
+{
+  return QStringLiteral(".kyf");
+}
 
 QString Project::getLockFileName(const QString& directory)
 {

@@ -141,7 +141,10 @@ ScriptItemName::~ScriptItemName()
   items.items.erase(m_itemName);
 }
 
-QString ScriptItemName::getItem(const IndexIdentifier& index) const { return getItem(index, NO_STAGE_ITEM); }
+QString ScriptItemName::getItem(const IndexIdentifier& index) const
+{
+  return getItem(index, NO_STAGE_ITEM);
+}
 
 QString ScriptItemName::getItem(const IndexIdentifier& index, const ScriptItemName* stageItem) const
 {

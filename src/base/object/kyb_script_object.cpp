@@ -22,73 +22,73 @@ struct CategoryText
 };
 
 constexpr CategoryText CATEGORY_TEXTS[] = {
-  {"no_category", "no_category"},
-  {"projects", "projects"},
-  {"dunvek_projects", "dunvek_projects"},
-  {"kelvo_projects", "kelvo_projects"},
-  {"flc_projects", "flc_projects"},
-  {"dyn_projects", "dyn_projects"},
-  {"strain_projects", "strain_projects"},
-  {"qel_projects", "qel_projects"},
-  {"qel_prjs_edit", "qel_prjs_edit"},
-  {"adapter_types", "adapter_types"},
-  {"adapters", "adapters"},
-  {"bodies", "bodies"},
-  {"cameras", "cameras"},
-  {"charts", "charts"},
-  {"coordinate_systems", "coordinate_systems"},
-  {"curves", "curves"},
-  {"diagrams", "diagrams"},
-  {"documentations", "documentations"},
-  {"dummy_points", "dummy_points"},
-  {"dummy_trans_points", "dummy_trans_points"},
-  {"dummy_malvor_points", "dummy_malvor_points"},
-  {"elements", "elements"},
-  {"features", "features"},
-  {"figures", "figures"},
-  {"free_points", "free_points"},
-  {"grids", "grids"},
-  {"images", "images"},
-  {"measurements", "measurements"},
-  {"meshes", "meshes"},
-  {"points", "points"},
-  {"primitives", "primitives"},
-  {"probes", "probes"},
-  {"reference_cads", "reference_cads"},
-  {"reports", "reports"},
-  {"scalebars", "scalebars"},
-  {"sections", "sections"},
-  {"series", "series"},
-  {"snaps", "snaps"},
-  {"snapshots", "snapshots"},
-  {"stages", "stages"},
-  {"stagedata", "stagedata"},
-  {"stage_points", "stage_points"},
-  {"subs", "subs"},
-  {"system", "system"},
-  {"tolerances", "tolerances"},
-  {"objectpoints", "objectpoints"},
-  {"observationpoints", "observationpoints"},
-  {"gref_points", "gref_points"},
-  {"fixed_points", "fixed points"},
-  {"project", "project"},
-  {"section", "section"},
-  {"patches", "patches"},
-  {"cad", "cad"},
-  {"dimensions", "dimensions"},
-  {"surf_deviations", "surf_deviations"},
-  {"thickness_inspections", "thickness_inspections"},
-  {"inspection2ds", "inspection2ds"},
-  {"cmm_inspections", "cmm_inspections"},
-  {"gdat_elements", "gps_elements"},
-  {"text_labels", "text_labels"},
-  {"col_meshes", "col_meshes"},
-  {"point_clouds", "point_clouds"},
-  {"edge_deviations", "edge_deviations"},
-  {"fitting_elements", "fitting_elements"},
-  {"components", "components"},
-  {"component_definitions", "component definitions"},
-  {"measurements", "analysis"},
+    {"no_category", "no_category"},
+    {"projects", "projects"},
+    {"dunvek_projects", "dunvek_projects"},
+    {"kelvo_projects", "kelvo_projects"},
+    {"flc_projects", "flc_projects"},
+    {"dyn_projects", "dyn_projects"},
+    {"strain_projects", "strain_projects"},
+    {"qel_projects", "qel_projects"},
+    {"qel_prjs_edit", "qel_prjs_edit"},
+    {"adapter_types", "adapter_types"},
+    {"adapters", "adapters"},
+    {"bodies", "bodies"},
+    {"cameras", "cameras"},
+    {"charts", "charts"},
+    {"coordinate_systems", "coordinate_systems"},
+    {"curves", "curves"},
+    {"diagrams", "diagrams"},
+    {"documentations", "documentations"},
+    {"dummy_points", "dummy_points"},
+    {"dummy_trans_points", "dummy_trans_points"},
+    {"dummy_malvor_points", "dummy_malvor_points"},
+    {"elements", "elements"},
+    {"features", "features"},
+    {"figures", "figures"},
+    {"free_points", "free_points"},
+    {"grids", "grids"},
+    {"images", "images"},
+    {"measurements", "measurements"},
+    {"meshes", "meshes"},
+    {"points", "points"},
+    {"primitives", "primitives"},
+    {"probes", "probes"},
+    {"reference_cads", "reference_cads"},
+    {"reports", "reports"},
+    {"scalebars", "scalebars"},
+    {"sections", "sections"},
+    {"series", "series"},
+    {"snaps", "snaps"},
+    {"snapshots", "snapshots"},
+    {"stages", "stages"},
+    {"stagedata", "stagedata"},
+    {"stage_points", "stage_points"},
+    {"subs", "subs"},
+    {"system", "system"},
+    {"tolerances", "tolerances"},
+    {"objectpoints", "objectpoints"},
+    {"observationpoints", "observationpoints"},
+    {"gref_points", "gref_points"},
+    {"fixed_points", "fixed points"},
+    {"project", "project"},
+    {"section", "section"},
+    {"patches", "patches"},
+    {"cad", "cad"},
+    {"dimensions", "dimensions"},
+    {"surf_deviations", "surf_deviations"},
+    {"thickness_inspections", "thickness_inspections"},
+    {"inspection2ds", "inspection2ds"},
+    {"cmm_inspections", "cmm_inspections"},
+    {"gdat_elements", "gps_elements"},
+    {"text_labels", "text_labels"},
+    {"col_meshes", "col_meshes"},
+    {"point_clouds", "point_clouds"},
+    {"edge_deviations", "edge_deviations"},
+    {"fitting_elements", "fitting_elements"},
+    {"components", "components"},
+    {"component_definitions", "component definitions"},
+    {"measurements", "analysis"},
 };
 static_assert(std::size(CATEGORY_TEXTS) == ScriptObject::CAT_ANALYSIS + 1);
 
@@ -118,15 +118,14 @@ ScriptObject* ScriptObject::_system_script_obj = nullptr;
 ScriptObject::ScriptObject() = default;
 
 ScriptObject::ScriptObject(const ScriptObject& other)
-  : ScriptItemName(),
-    m_name(other.m_name),
-    m_categoryName(other.m_categoryName),
-    m_category(other.m_category),
-    m_semanticRoot(other.m_semanticRoot),
-    m_mcadciSemanticRoot(other.m_mcadciSemanticRoot),
-    m_obsolete(other.m_obsolete)
-{
-}
+    : ScriptItemName(),
+      m_name(other.m_name),
+      m_categoryName(other.m_categoryName),
+      m_category(other.m_category),
+      m_semanticRoot(other.m_semanticRoot),
+      m_mcadciSemanticRoot(other.m_mcadciSemanticRoot),
+      m_obsolete(other.m_obsolete)
+{}
 
 ScriptObject::~ScriptObject()
 {
@@ -161,7 +160,10 @@ ScriptObject* ScriptObject::getChild(unsigned int position) const
   return m_children[position];
 }
 
-IndexIdentifier ScriptObject::getIndex(unsigned int) const { return IndexIdentifier::NO_INDEX; }
+IndexIdentifier ScriptObject::getIndex(unsigned int) const
+{
+  return IndexIdentifier::NO_INDEX;
+}
 
 void ScriptObject::getAllIndices(std::vector<IndexIdentifier>* indices) const
 {
@@ -171,7 +173,10 @@ void ScriptObject::getAllIndices(std::vector<IndexIdentifier>* indices) const
     indices->push_back(getIndex(position));
 }
 
-IndexIdentifier ScriptObject::getIndexByName(const QString&) const { return IndexIdentifier::NO_INDEX; }
+IndexIdentifier ScriptObject::getIndexByName(const QString&) const
+{
+  return IndexIdentifier::NO_INDEX;
+}
 
 QString ScriptObject::getNameFromIndex(const IndexIdentifier& index) const
 {
@@ -188,7 +193,10 @@ QString ScriptObject::getNameFromIndex(const IndexIdentifier& index) const
   }
 }
 
-StageIdentifier ScriptObject::getStageIdentifier() const { return StageIdentifier::NO_STAGE; }
+StageIdentifier ScriptObject::getStageIdentifier() const
+{
+  return StageIdentifier::NO_STAGE;
+}
 
 void ScriptObject::setName(const QString& name)
 {

@@ -7,12 +7,18 @@ namespace Kyb
 {
 namespace
 {
-TokenInterface* tokenInterfaceOf(const TObject* object) { return object ? object->getTokenInterface() : nullptr; }
+TokenInterface* tokenInterfaceOf(const TObject* object)
+{
+  return object ? object->getTokenInterface() : nullptr;
+}
 } // namespace
 
 SingleElementScriptObject::~SingleElementScriptObject() = default;
 
-TokenInterface* SingleElementScriptObject::getTokenInterface() const { return tokenInterfaceOf(getTObject()); }
+TokenInterface* SingleElementScriptObject::getTokenInterface() const
+{
+  return tokenInterfaceOf(getTObject());
+}
 
 NoTokenScriptObject::~NoTokenScriptObject() = default;
 
@@ -24,18 +30,22 @@ TokenInterface* NoTokenScriptObject::getTokenInterface() const
 }
 
 TokenInterfaceScriptObject::TokenInterfaceScriptObject(TokenInterface* tokenInterface)
-  : m_tokenInterface(tokenInterface)
-{
-}
+    : m_tokenInterface(tokenInterface)
+{}
 
-TokenInterfaceScriptObject::~TokenInterfaceScriptObject() { delete m_tokenInterface; }
+TokenInterfaceScriptObject::~TokenInterfaceScriptObject()
+{
+  delete m_tokenInterface;
+}
 
 IndexContainerScriptObject::IndexContainerScriptObject(TokenInterface* tokenInterface)
-  : m_tokenInterface(tokenInterface)
-{
-}
+    : m_tokenInterface(tokenInterface)
+{}
 
-IndexContainerScriptObject::~IndexContainerScriptObject() { delete m_tokenInterface; }
+IndexContainerScriptObject::~IndexContainerScriptObject()
+{
+  delete m_tokenInterface;
+}
 
 IndexIdentifier IndexContainerScriptObject::getIndex(unsigned int position) const
 {
@@ -55,9 +65,9 @@ TokenInterface* IndexContainerScriptObject::getTokenInterface() const
 StageElementScriptObject::StageElementScriptObject(const StageIdentifier& stage) : m_stage(stage) {}
 
 StageElementScriptObject::StageElementScriptObject(const StageElementScriptObject& other)
-  : SingleElementScriptObject(other), m_stage(other.getStageIdentifier())
-{
-}
+    : SingleElementScriptObject(other),
+      m_stage(other.getStageIdentifier())
+{}
 
 StageElementScriptObject::~StageElementScriptObject() = default;
 

@@ -10,19 +10,23 @@ namespace Kyb
 {
 StageElementScriptObjectContainer::StageElementScriptObjectContainer(ScriptObject* projectScriptObject,
                                                                      ScriptObject::Category_t category)
-  : StageElementScriptObjectContainer(projectScriptObject, nullptr, category)
-{
-}
+    : StageElementScriptObjectContainer(projectScriptObject, nullptr, category)
+{}
 
 StageElementScriptObjectContainer::StageElementScriptObjectContainer(ScriptObject* projectScriptObject,
                                                                      ScriptObject* stagesScriptObject,
                                                                      ScriptObject::Category_t category)
-  : m_projectScriptObject(projectScriptObject), m_stagesScriptObject(stagesScriptObject), m_category(category)
+    : m_projectScriptObject(projectScriptObject),
+      m_stagesScriptObject(stagesScriptObject),
+      m_category(category)
 {
   initialize();
 }
 
-StageElementScriptObjectContainer::~StageElementScriptObjectContainer() { clearAllData(); }
+StageElementScriptObjectContainer::~StageElementScriptObjectContainer()
+{
+  clearAllData();
+}
 
 void StageElementScriptObjectContainer::initialize()
 {
@@ -35,12 +39,13 @@ void StageElementScriptObjectContainer::initialize()
 
   const QString categoryName = ScriptObject::getCategoryName(m_category);
   if (hasCategoryChild(m_projectScriptObject))
-    KYB_PROG_ERROR(QStringLiteral("Duplicate category in project item group: %1").arg(categoryName).toUtf8().constData());
+    KYB_PROG_ERROR(
+        QStringLiteral("Duplicate category in project item group: %1").arg(categoryName).toUtf8().constData());
   if (m_stagesScriptObject)
     for (const ScriptObject* stage : m_stagesScriptObject->getChildren())
       if (hasCategoryChild(stage))
         KYB_PROG_ERROR(
-          QStringLiteral("Duplicate category in stage item group: %1").arg(categoryName).toUtf8().constData());
+            QStringLiteral("Duplicate category in stage item group: %1").arg(categoryName).toUtf8().constData());
 
   stageAdded(m_projectScriptObject);
 }
@@ -216,8 +221,9 @@ QString StageElementScriptObjectContainer::toString(const ElementMap& elements)
 {
   QString text;
   for (const auto& [element, entry] : elements)
-    text += QStringLiteral("object=0x%1, name='%2': stage_ids='%3'\n")
-              .arg(QString::number(reinterpret_cast<quintptr>(element), 16), entry.name, toString(entry.stageObjects));
+    text +=
+        QStringLiteral("object=0x%1, name='%2': stage_ids='%3'\n")
+            .arg(QString::number(reinterpret_cast<quintptr>(element), 16), entry.name, toString(entry.stageObjects));
   return text;
 }
 

@@ -26,7 +26,7 @@ void openStageBlock(Kyb::IO::InStream& stream)
   const std::uint32_t version = stream.getBlockVersion();
   if (version > BLOCK_VERSION)
     throw Kyb::IO::StreamException(
-      Kyb::translate("KybStageObject", "unknown block version: %1").arg(QString::number(version)));
+        Kyb::translate("KybStageObject", "unknown block version: %1").arg(QString::number(version)));
 }
 
 std::uint32_t readNumber(Kyb::IO::InStream& stream)
@@ -67,9 +67,10 @@ StageValueBase::~StageValueBase() = default;
 StageObject::StageObject(const QString& fileName) : Object(fileName) {}
 
 StageObject::StageObject(const StageObject& other)
-  : Object(other), m_stageList(other.m_stageList), m_dataIndexCount(other.m_dataIndexCount)
-{
-}
+    : Object(other),
+      m_stageList(other.m_stageList),
+      m_dataIndexCount(other.m_dataIndexCount)
+{}
 
 StageObject& StageObject::operator=(const StageObject& other)
 {

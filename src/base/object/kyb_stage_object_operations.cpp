@@ -303,8 +303,7 @@ void StageObject::renumberStage(const StageIdentifier& source, const StageIdenti
 void StageObject::convertNoStageToStageObject(const StageIdentifier& stage)
 {
   if (!isNoStageObject())
-    failStageOperation("Kyb::StageObject::convertNoStageToStageObject", __LINE__,
-                       "Objekt ist kein NoStage-Objekt");
+    failStageOperation("Kyb::StageObject::convertNoStageToStageObject", __LINE__, "Objekt ist kein NoStage-Objekt");
   if (stage == NO_STAGE)
     return;
   const DataValidator noStageSlot = m_stageList.begin()->second;

@@ -11,9 +11,9 @@
 namespace Kyb
 {
 TObject::TObject()
-  : m_metaData(std::make_unique<TObjectMetaData>()), m_changeRecord(std::make_unique<ChangeSpecification>())
-{
-}
+    : m_metaData(std::make_unique<TObjectMetaData>()),
+      m_changeRecord(std::make_unique<ChangeSpecification>())
+{}
 
 TObject::TObject(const TObject&) : TObject() {}
 
@@ -62,7 +62,10 @@ void TObject::setParent(TObject* parent)
     m_parent->registerChild(this);
 }
 
-void TObject::registerChild(TObject* child) { m_children.append(child); }
+void TObject::registerChild(TObject* child)
+{
+  m_children.append(child);
+}
 
 void TObject::deregisterChild(TObject* child)
 {
@@ -70,7 +73,10 @@ void TObject::deregisterChild(TObject* child)
     KYB_PROG_ERROR("invalid child for deregister");
 }
 
-void TObject::addDestroyNotifierObj(TObjectDestroyNotifier* notifier) { m_destroyNotifiers.append(notifier); }
+void TObject::addDestroyNotifierObj(TObjectDestroyNotifier* notifier)
+{
+  m_destroyNotifiers.append(notifier);
+}
 
 void TObject::setTokenInterface(TokenInterface* tokenInterface)
 {
@@ -80,7 +86,10 @@ void TObject::setTokenInterface(TokenInterface* tokenInterface)
   m_tokenInterface = tokenInterface;
 }
 
-TokenInterface* TObject::takeTokenInterface() { return std::exchange(m_tokenInterface, nullptr); }
+TokenInterface* TObject::takeTokenInterface()
+{
+  return std::exchange(m_tokenInterface, nullptr);
+}
 
 void TObject::assignScriptObject(ScriptObject* scriptObject, bool isReference)
 {
@@ -90,9 +99,15 @@ void TObject::assignScriptObject(ScriptObject* scriptObject, bool isReference)
   m_scriptObjectIsReference = isReference;
 }
 
-void TObject::setScriptObject(ScriptObject* scriptObject) { assignScriptObject(scriptObject, false); }
+void TObject::setScriptObject(ScriptObject* scriptObject)
+{
+  assignScriptObject(scriptObject, false);
+}
 
-void TObject::setScriptObjectReference(ScriptObject* scriptObject) { assignScriptObject(scriptObject, true); }
+void TObject::setScriptObjectReference(ScriptObject* scriptObject)
+{
+  assignScriptObject(scriptObject, true);
+}
 
 void TObject::destroyScriptObject()
 {
@@ -131,7 +146,10 @@ bool TObject::sendNotifications(const std::vector<Notification>& notifications) 
   return sender->notify(sent);
 }
 
-bool TObject::handleNotifications(const std::vector<Notification>&) { return false; }
+bool TObject::handleNotifications(const std::vector<Notification>&)
+{
+  return false;
+}
 
 TObjectDestroyNotifier::TObjectDestroyNotifier(TObject* object) : m_object(object)
 {

@@ -5,7 +5,10 @@
 
 namespace Kyb
 {
-TreeNode::~TreeNode() { removeFromTree(); }
+TreeNode::~TreeNode()
+{
+  removeFromTree();
+}
 
 void TreeNode::setParentNode(TreeNode* parent)
 {
@@ -25,7 +28,10 @@ void TreeNode::setParentNode(TreeNode* parent)
     m_parent->m_children.push_back(this);
 }
 
-void TreeNode::getChildNodes(std::vector<TreeNode*>* children) const { *children = m_children; }
+void TreeNode::getChildNodes(std::vector<TreeNode*>* children) const
+{
+  *children = m_children;
+}
 
 void TreeNode::getChildNodes(std::vector<const TreeNode*>* children) const
 {
@@ -54,7 +60,10 @@ void TreeNode::getSubtreeNodesInclusive(std::vector<const TreeNode*>* nodes) con
   appendSubtrees(m_children, nodes);
 }
 
-void TreeNode::getSubtreeNodesExclusive(std::vector<TreeNode*>* nodes) { appendSubtrees(m_children, nodes); }
+void TreeNode::getSubtreeNodesExclusive(std::vector<TreeNode*>* nodes)
+{
+  appendSubtrees(m_children, nodes);
+}
 
 void TreeNode::getSubtreeNodesExclusive(std::vector<const TreeNode*>* nodes) const
 {
@@ -77,7 +86,10 @@ unsigned TreeNode::getDepth() const
   return depth;
 }
 
-TreeNode* TreeNode::getRootNode() { return const_cast<TreeNode*>(std::as_const(*this).getRootNode()); }
+TreeNode* TreeNode::getRootNode()
+{
+  return const_cast<TreeNode*>(std::as_const(*this).getRootNode());
+}
 
 const TreeNode* TreeNode::getRootNode() const
 {
@@ -119,7 +131,8 @@ void TreeNode::removeFromTree()
   if (m_parent)
   {
     auto& siblings = m_parent->m_children;
-    auto place = siblings.insert(std::find(siblings.begin(), siblings.end(), this), m_children.begin(), m_children.end());
+    auto place =
+        siblings.insert(std::find(siblings.begin(), siblings.end(), this), m_children.begin(), m_children.end());
     siblings.erase(place + std::ptrdiff_t(m_children.size()));
   }
   m_parent = nullptr;

@@ -54,7 +54,8 @@ public:
   ConstIterator endNodes() const { return ConstIterator(); }
 
 private:
-  template <typename NodePtr> static void appendSubtrees(const std::vector<TreeNode*>& roots, std::vector<NodePtr>* nodes);
+  template <typename NodePtr>
+  static void appendSubtrees(const std::vector<TreeNode*>& roots, std::vector<NodePtr>* nodes);
 
   TreeNode* m_parent = nullptr;
   std::vector<TreeNode*> m_children;

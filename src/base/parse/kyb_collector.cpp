@@ -4,8 +4,8 @@
 #include "kyb_parse_checks.h"
 #include "kyb_parser_cache.h"
 
-#include <kyb_text_tools.h>
-#include <kyb_translator.h>
+#include "kyb_text_tools.h"
+#include "kyb_translator.h"
 
 #include <algorithm>
 #include <climits>
@@ -42,9 +42,12 @@ std::vector<T> takeAll(std::vector<T>& list)
 Collector::Collector(ParserCache* cache) : m_storing(true), m_collecting(true), m_targetCache(cache) {}
 
 Collector::Collector(const QString& name, State_t expected)
-  : m_currentName(name), m_storing(false), m_collecting(false), m_expectedState(expected), m_targetCache(nullptr)
-{
-}
+    : m_currentName(name),
+      m_storing(false),
+      m_collecting(false),
+      m_expectedState(expected),
+      m_targetCache(nullptr)
+{}
 
 Collector::~Collector() = default;
 
@@ -56,26 +59,26 @@ QString Collector::getStateName(int state)
 QString Collector::getErrorMessage(int error, const QString& name, bool rangeRecorded)
 {
   static const char* const messages[] = {
-    nullptr,
-    QT_TRANSLATE_NOOP("Parser_err", "boolean expected"),
-    QT_TRANSLATE_NOOP("Parser_err", "string expected"),
-    QT_TRANSLATE_NOOP("Parser_err", "integer expected"),
-    QT_TRANSLATE_NOOP("Parser_err", "real expected"),
-    QT_TRANSLATE_NOOP("Parser_err", "file expected"),
-    QT_TRANSLATE_NOOP("Parser_err", "directory expected"),
-    QT_TRANSLATE_NOOP("Parser_err", "date expected"),
-    QT_TRANSLATE_NOOP("Parser_err", "color expected"),
-    QT_TRANSLATE_NOOP("Parser_err", "vec2d expected"),
-    QT_TRANSLATE_NOOP("Parser_err", "vec3d expected"),
-    QT_TRANSLATE_NOOP("Parser_err", "tuple expected"),
-    QT_TRANSLATE_NOOP("Parser_err", "triple expected"),
-    QT_TRANSLATE_NOOP("Parser_err", "point2d expected"),
-    QT_TRANSLATE_NOOP("Parser_err", "point3d expected"),
-    QT_TRANSLATE_NOOP("Parser_err", "binary expected"),
-    QT_TRANSLATE_NOOP("Parser_err", "vector delimited expected"),
-    QT_TRANSLATE_NOOP("Parser_err", "assignment expected"),
-    QT_TRANSLATE_NOOP("Parser_err", "illegal parameter value format"),
-    QT_TRANSLATE_NOOP("Parser_err", "illegal parameter format"),
+      nullptr,
+      QT_TRANSLATE_NOOP("Parser_err", "boolean expected"),
+      QT_TRANSLATE_NOOP("Parser_err", "string expected"),
+      QT_TRANSLATE_NOOP("Parser_err", "integer expected"),
+      QT_TRANSLATE_NOOP("Parser_err", "real expected"),
+      QT_TRANSLATE_NOOP("Parser_err", "file expected"),
+      QT_TRANSLATE_NOOP("Parser_err", "directory expected"),
+      QT_TRANSLATE_NOOP("Parser_err", "date expected"),
+      QT_TRANSLATE_NOOP("Parser_err", "color expected"),
+      QT_TRANSLATE_NOOP("Parser_err", "vec2d expected"),
+      QT_TRANSLATE_NOOP("Parser_err", "vec3d expected"),
+      QT_TRANSLATE_NOOP("Parser_err", "tuple expected"),
+      QT_TRANSLATE_NOOP("Parser_err", "triple expected"),
+      QT_TRANSLATE_NOOP("Parser_err", "point2d expected"),
+      QT_TRANSLATE_NOOP("Parser_err", "point3d expected"),
+      QT_TRANSLATE_NOOP("Parser_err", "binary expected"),
+      QT_TRANSLATE_NOOP("Parser_err", "vector delimited expected"),
+      QT_TRANSLATE_NOOP("Parser_err", "assignment expected"),
+      QT_TRANSLATE_NOOP("Parser_err", "illegal parameter value format"),
+      QT_TRANSLATE_NOOP("Parser_err", "illegal parameter format"),
   };
   if (error > 0 && error < static_cast<int>(std::size(messages)))
     return translate("Parser_err", messages[error]);
@@ -215,9 +218,8 @@ void Collector::addVec2d()
 
 void Collector::addVec3d()
 {
-  finishComposite(0, 3, 0, "unexpected vec3d format", [this](const auto&, const auto& reals) {
-    parsedVec3ds.emplace_back(reals[0], reals[1], reals[2]);
-  });
+  finishComposite(0, 3, 0, "unexpected vec3d format",
+                  [this](const auto&, const auto& reals) { parsedVec3ds.emplace_back(reals[0], reals[1], reals[2]); });
 }
 
 void Collector::addTuple()
@@ -349,22 +351,38 @@ void Collector::storeElement()
   const QString& name = m_currentName;
   switch (m_currentState)
   {
-  case BOOLEAN: return storeFirst(cache, name, parsedBools);
-  case INTEGER: return storeInteger(cache, name, parsedInts);
-  case FLOAT: return storeFirst(cache, name, parsedReals);
-  case STRING: return storeFirst(cache, name, parsedStrings);
-  case FILE: return storeFirst(cache, name, parsedFiles);
-  case DIRECTORY: return storeFirst(cache, name, parsedDirectories);
-  case DATE: return storeFirst(cache, name, parsedDates);
-  case COLOR: return storeFirst(cache, name, parsedColors);
-  case VEC2D: return storeFirst(cache, name, parsedVec2ds);
-  case VEC3D: return storeFirst(cache, name, parsedVec3ds);
-  case TUPLE: return storeFirst(cache, name, parsedTuples);
-  case TRIPLE: return storeFirst(cache, name, parsedTriples);
-  case POINT2D: return storeFirst(cache, name, parsedPoint2ds);
-  case POINT3D: return storeFirst(cache, name, parsedPoint3ds);
-  case FONT: return storeFirst(cache, name, parsedFonts);
-  case BINARY: return storeFirst(cache, name, parsedBinaries);
+  case BOOLEAN:
+    return storeFirst(cache, name, parsedBools);
+  case INTEGER:
+    return storeInteger(cache, name, parsedInts);
+  case FLOAT:
+    return storeFirst(cache, name, parsedReals);
+  case STRING:
+    return storeFirst(cache, name, parsedStrings);
+  case FILE:
+    return storeFirst(cache, name, parsedFiles);
+  case DIRECTORY:
+    return storeFirst(cache, name, parsedDirectories);
+  case DATE:
+    return storeFirst(cache, name, parsedDates);
+  case COLOR:
+    return storeFirst(cache, name, parsedColors);
+  case VEC2D:
+    return storeFirst(cache, name, parsedVec2ds);
+  case VEC3D:
+    return storeFirst(cache, name, parsedVec3ds);
+  case TUPLE:
+    return storeFirst(cache, name, parsedTuples);
+  case TRIPLE:
+    return storeFirst(cache, name, parsedTriples);
+  case POINT2D:
+    return storeFirst(cache, name, parsedPoint2ds);
+  case POINT3D:
+    return storeFirst(cache, name, parsedPoint3ds);
+  case FONT:
+    return storeFirst(cache, name, parsedFonts);
+  case BINARY:
+    return storeFirst(cache, name, parsedBinaries);
   case LIST:
     cache.add(name, ParserCache::ListParameter{chosenEntries.front(), takeAll(admissibleEntries)});
     chosenEntries.clear();
@@ -372,24 +390,41 @@ void Collector::storeElement()
   case LIST_VECTOR:
     cache.add(name, ParserCache::ListVector{takeAll(chosenEntries), takeAll(admissibleEntries)});
     return;
-  case EMPTY_VECTOR: return cache.add(name, ParserCache::EmptyVector());
-  case BOOLEAN_VECTOR: return storeAll(cache, name, parsedBools);
-  case INTEGER_VECTOR: return storeIntegers(cache, name, parsedInts);
-  case FLOAT_VECTOR: return storeAll(cache, name, parsedReals);
-  case STRING_VECTOR: return storeAll(cache, name, parsedStrings);
-  case FILE_VECTOR: return storeAll(cache, name, parsedFiles);
-  case DIRECTORY_VECTOR: return storeAll(cache, name, parsedDirectories);
-  case DATE_VECTOR: return storeAll(cache, name, parsedDates);
-  case COLOR_VECTOR: return storeAll(cache, name, parsedColors);
-  case VEC2D_VECTOR: return storeAll(cache, name, parsedVec2ds);
-  case VEC3D_VECTOR: return storeAll(cache, name, parsedVec3ds);
-  case TUPLE_VECTOR: return storeAll(cache, name, parsedTuples);
-  case TRIPLE_VECTOR: return storeAll(cache, name, parsedTriples);
-  case POINT2D_VECTOR: return storeAll(cache, name, parsedPoint2ds);
-  case POINT3D_VECTOR: return storeAll(cache, name, parsedPoint3ds);
-  case BINARY_VECTOR: return storeAll(cache, name, parsedBinaries);
+  case EMPTY_VECTOR:
+    return cache.add(name, ParserCache::EmptyVector());
+  case BOOLEAN_VECTOR:
+    return storeAll(cache, name, parsedBools);
+  case INTEGER_VECTOR:
+    return storeIntegers(cache, name, parsedInts);
+  case FLOAT_VECTOR:
+    return storeAll(cache, name, parsedReals);
+  case STRING_VECTOR:
+    return storeAll(cache, name, parsedStrings);
+  case FILE_VECTOR:
+    return storeAll(cache, name, parsedFiles);
+  case DIRECTORY_VECTOR:
+    return storeAll(cache, name, parsedDirectories);
+  case DATE_VECTOR:
+    return storeAll(cache, name, parsedDates);
+  case COLOR_VECTOR:
+    return storeAll(cache, name, parsedColors);
+  case VEC2D_VECTOR:
+    return storeAll(cache, name, parsedVec2ds);
+  case VEC3D_VECTOR:
+    return storeAll(cache, name, parsedVec3ds);
+  case TUPLE_VECTOR:
+    return storeAll(cache, name, parsedTuples);
+  case TRIPLE_VECTOR:
+    return storeAll(cache, name, parsedTriples);
+  case POINT2D_VECTOR:
+    return storeAll(cache, name, parsedPoint2ds);
+  case POINT3D_VECTOR:
+    return storeAll(cache, name, parsedPoint3ds);
+  case BINARY_VECTOR:
+    return storeAll(cache, name, parsedBinaries);
   case UNKNOWN:
-  case SELECTION: return;
+  case SELECTION:
+    return;
   }
 }
 

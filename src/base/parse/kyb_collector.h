@@ -97,8 +97,7 @@ public:
 
   // Thrown in find mode when the sought parameter is complete.
   struct FoundException
-  {
-  };
+  {};
 
   // Collect mode: every parameter goes to the cache, which is not owned.
   explicit Collector(ParserCache* cache);

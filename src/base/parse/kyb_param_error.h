@@ -2,8 +2,8 @@
 
 #include "parse_global.h"
 
-#include <kyb_error.h>
-#include <kyb_translator.h>
+#include "kyb_error.h"
+#include "kyb_translator.h"
 
 #include <QString>
 
@@ -29,7 +29,7 @@ private:
 // Throws ParamError (offset -1) with the text translated in its context and
 // the arguments filled into %1, %2, ... in one pass, so that a "%2" inside a
 // user's name is never substituted again.
-template<class... Args>
+template <class... Args>
 [[noreturn]] void throwParamError(const char* context, const char* text, const Args&... args)
 {
   if constexpr (sizeof...(Args) == 0)

@@ -19,7 +19,7 @@ namespace ParseCheckDetail
 inline constexpr double TOLERANCE = 1e-12;
 
 // Integers in decimal, doubles with six significant digits, as the messages show them.
-template<class T>
+template <class T>
 QString numberText(T value)
 {
   if constexpr (std::is_floating_point_v<T>)
@@ -29,7 +29,7 @@ QString numberText(T value)
 }
 
 // 0 inside [min, max] (within the tolerance), -1 below, +1 above.
-template<class T>
+template <class T>
 int rangeSide(T value, T min, T max)
 {
   if (double(min) > double(value) + TOLERANCE)
@@ -41,28 +41,30 @@ int rangeSide(T value, T min, T max)
 } // namespace ParseCheckDetail
 
 // The value, moved onto a bound when it lies outside by at most the tolerance.
-template<class T>
+template <class T>
 T checkRange(const QString& name, T value, T min, T max)
 {
   using namespace ParseCheckDetail;
-  switch (rangeSide(value, min, max)) {
+  switch (rangeSide(value, min, max))
+  {
   case -1:
-    throwParamError("Kyb_Parse_err", "value too small for parameter %3 (%1 < %2)", numberText(value),
-                    numberText(min), name);
+    throwParamError("Kyb_Parse_err", "value too small for parameter %3 (%1 < %2)", numberText(value), numberText(min),
+                    name);
   case 1:
-    throwParamError("Kyb_Parse_err", "value too large for parameter %3 (%1 > %2)", numberText(value),
-                    numberText(max), name);
+    throwParamError("Kyb_Parse_err", "value too large for parameter %3 (%1 > %2)", numberText(value), numberText(max),
+                    name);
   default:
     return std::min(std::max(value, min), max);
   }
 }
 
 // The same for values that have no parameter name (parts of a date or colour).
-template<class T>
+template <class T>
 T checkRange(T value, T min, T max)
 {
   using namespace ParseCheckDetail;
-  switch (rangeSide(value, min, max)) {
+  switch (rangeSide(value, min, max))
+  {
   case -1:
     throwParamError("Kyb_Parse_err", "value too small (%1 < %2)", numberText(value), numberText(min));
   case 1:
@@ -72,9 +74,8 @@ T checkRange(T value, T min, T max)
   }
 }
 
-template<class T>
-void checkVectorSize(const std::vector<T>& values, const QString& name, unsigned int minCount,
-                     unsigned int maxCount)
+template <class T>
+void checkVectorSize(const std::vector<T>& values, const QString& name, unsigned int minCount, unsigned int maxCount)
 {
   const auto count = std::uint64_t(values.size());
   if (count < minCount)
@@ -88,9 +89,9 @@ void checkVectorSize(const std::vector<T>& values, const QString& name, unsigned
 // Size check, then the range check of every entry in order, each entry replaced
 // by its checked value. On failure the entries before the failing one are
 // already changed: pass a working copy.
-template<class T>
-void checkVectorRange(unsigned int minCount, unsigned int maxCount, std::vector<T>* values, const QString& name,
-                      T min, T max)
+template <class T>
+void checkVectorRange(unsigned int minCount, unsigned int maxCount, std::vector<T>* values, const QString& name, T min,
+                      T max)
 {
   checkVectorSize(*values, name, minCount, maxCount);
   for (T& value : *values)
@@ -98,7 +99,7 @@ void checkVectorRange(unsigned int minCount, unsigned int maxCount, std::vector<
 }
 
 // How often a name occurred: scalar readers expect exactly one occurrence.
-template<class T>
+template <class T>
 void checkCount(unsigned int expected, const std::vector<T>& found, const QString& name)
 {
   if (found.size() != expected)

@@ -7,16 +7,16 @@
 #include "kyb_parse_types.h"
 #include "kyb_parser_cache.h"
 
-#include <BaPoint2d.h>
-#include <BaPoint3d.h>
-#include <BaVec2d.h>
-#include <BaVec3d.h>
-#include <kyb_base64.h>
-#include <kyb_color.h>
-#include <kyb_compress.h>
-#include <kyb_font.h>
-#include <kyb_struct_vector.h>
-#include <kyb_text_tools.h>
+#include "BaPoint2d.h"
+#include "BaPoint3d.h"
+#include "BaVec2d.h"
+#include "BaVec3d.h"
+#include "kyb_base64.h"
+#include "kyb_color.h"
+#include "kyb_compress.h"
+#include "kyb_font.h"
+#include "kyb_struct_vector.h"
+#include "kyb_text_tools.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -35,23 +35,22 @@ struct StyleWord
 };
 
 constexpr StyleWord STYLE_WORDS[] = {
-  {Font::PARAM_STYLE_ITALIC, Font::ITALIC},       {Font::PARAM_STYLE_BOLD, Font::BOLD},
-  {Font::PARAM_STYLE_LIGHT, Font::LIGHT},         {Font::PARAM_STYLE_DEMI_BOLD, Font::DEMI_BOLD},
-  {Font::PARAM_STYLE_BLACK, Font::BLACK},
+    {Font::PARAM_STYLE_ITALIC, Font::ITALIC}, {Font::PARAM_STYLE_BOLD, Font::BOLD},
+    {Font::PARAM_STYLE_LIGHT, Font::LIGHT},   {Font::PARAM_STYLE_DEMI_BOLD, Font::DEMI_BOLD},
+    {Font::PARAM_STYLE_BLACK, Font::BLACK},
 };
 
 // One search pass: finds the parameter, checks its kind, cuts it out of the
 // text and hands back the values gathered in the list of the expected kind.
-template<class T>
-std::vector<T> search(QString& text, const QString& name, Collector::State_t expected,
-                      std::vector<T> Collector::*list)
+template <class T>
+std::vector<T> search(QString& text, const QString& name, Collector::State_t expected, std::vector<T> Collector::*list)
 {
   Collector collector(name, expected);
   collector.parse(text);
   return std::move(collector.*list);
 }
 
-template<class T>
+template <class T>
 T searchOne(QString& text, const QString& name, Collector::State_t expected, std::vector<T> Collector::*list)
 {
   std::vector<T> values = search(text, name, expected, list);
@@ -59,7 +58,7 @@ T searchOne(QString& text, const QString& name, Collector::State_t expected, std
   return std::move(values.front());
 }
 
-template<class T>
+template <class T>
 std::vector<T> searchVector(QString& text, const QString& name, Collector::State_t expected,
                             std::vector<T> Collector::*list, unsigned int minCount, unsigned int maxCount)
 {
@@ -86,8 +85,7 @@ unsigned int checkUnsigned(const QString& name, std::int64_t value, unsigned int
 
 // The index of the chosen entry among the caller's items, when it is one of
 // the text's items as well.
-unsigned int itemIndex(const QString& chosen, const std::vector<QString>& textItems,
-                       const std::vector<QString>& items)
+unsigned int itemIndex(const QString& chosen, const std::vector<QString>& textItems, const std::vector<QString>& items)
 {
   const auto equalsChosen = [&](const QString& item) { return item.trimmed() == chosen; };
   const auto found = std::find_if(items.begin(), items.end(), equalsChosen);
@@ -135,7 +133,8 @@ void decodeBinaryBlock(const std::string& base64, StructVector<unsigned char>* d
   block.resize(size - 3);
   if (compressed)
     *compressed = zipped;
-  if (!zipped) {
+  if (!zipped)
+  {
     *data = std::move(block);
     return;
   }
@@ -150,7 +149,8 @@ void decodeBinaryBlock(const std::string& base64, StructVector<unsigned char>* d
 std::uint32_t fontStyleBits(const std::vector<QString>& words)
 {
   std::uint32_t bits = 0;
-  for (const QString& word : words) {
+  for (const QString& word : words)
+  {
     const auto found = std::find_if(std::begin(STYLE_WORDS), std::end(STYLE_WORDS),
                                     [&](const StyleWord& style) { return style.word == word; });
     if (found == std::end(STYLE_WORDS))
@@ -285,8 +285,7 @@ void Parse::getBinary(QString& text, const QString& name, StructVector<unsigned 
 
 // ---- Vectors ---------------------------------------------------------------
 
-std::vector<bool> Parse::getBoolVector(QString& text, const QString& name, unsigned int minCount,
-                                       unsigned int maxCount)
+std::vector<bool> Parse::getBoolVector(QString& text, const QString& name, unsigned int minCount, unsigned int maxCount)
 {
   return searchVector(text, name, Collector::BOOLEAN_VECTOR, &Collector::parsedBools, minCount, maxCount);
 }
@@ -299,11 +298,11 @@ std::vector<int> Parse::getIntVector(QString& text, const QString& name, int min
   return {values.begin(), values.end()};
 }
 
-std::vector<unsigned int> Parse::getUIntVector(QString& text, const QString& name, unsigned int min,
-                                               unsigned int max, unsigned int minCount, unsigned int maxCount)
+std::vector<unsigned int> Parse::getUIntVector(QString& text, const QString& name, unsigned int min, unsigned int max,
+                                               unsigned int minCount, unsigned int maxCount)
 {
   const std::vector<std::int64_t> values =
-    searchVector(text, name, Collector::INTEGER_VECTOR, &Collector::parsedInts, minCount, maxCount);
+      searchVector(text, name, Collector::INTEGER_VECTOR, &Collector::parsedInts, minCount, maxCount);
   std::vector<unsigned int> checked;
   checked.reserve(values.size());
   for (std::int64_t value : values)
@@ -322,8 +321,7 @@ std::vector<double> Parse::getDoubleVector(QString& text, const QString& name, d
 std::vector<QString> Parse::getStringVector(QString& text, const QString& name, unsigned int minCount,
                                             unsigned int maxCount)
 {
-  return unquoted(
-    searchVector(text, name, Collector::STRING_VECTOR, &Collector::parsedStrings, minCount, maxCount));
+  return unquoted(searchVector(text, name, Collector::STRING_VECTOR, &Collector::parsedStrings, minCount, maxCount));
 }
 
 std::vector<QString> Parse::getFileVector(QString& text, const QString& name, unsigned int minCount,
@@ -336,7 +334,7 @@ std::vector<QString> Parse::getDirectoryVector(QString& text, const QString& nam
                                                unsigned int maxCount)
 {
   return unquoted(
-    searchVector(text, name, Collector::DIRECTORY_VECTOR, &Collector::parsedDirectories, minCount, maxCount));
+      searchVector(text, name, Collector::DIRECTORY_VECTOR, &Collector::parsedDirectories, minCount, maxCount));
 }
 
 std::vector<Parse::Date> Parse::getDateVector(QString& text, const QString& name, unsigned int minCount,
@@ -391,9 +389,10 @@ void Parse::getBinaryVector(QString& text, const QString& name, std::vector<std:
                             unsigned int minCount, unsigned int maxCount)
 {
   const std::vector<std::string> texts =
-    searchVector(text, name, Collector::BINARY_VECTOR, &Collector::parsedBinaries, minCount, maxCount);
+      searchVector(text, name, Collector::BINARY_VECTOR, &Collector::parsedBinaries, minCount, maxCount);
   StructVector<unsigned char> data;
-  for (const std::string& base64 : texts) {
+  for (const std::string& base64 : texts)
+  {
     decodeBinaryBlock(base64, &data, ParserCache::MAX_BINARY_SIZE);
     blocks->emplace_back(data.data(), data.data() + data.size());
   }
@@ -423,9 +422,8 @@ QString Parse::getList(QString& text, const QString& name, std::vector<QString>*
   return list.chosen.front();
 }
 
-std::vector<unsigned int> Parse::getListVector(QString& text, const QString& name,
-                                               const std::vector<QString>& items, unsigned int minCount,
-                                               unsigned int maxCount)
+std::vector<unsigned int> Parse::getListVector(QString& text, const QString& name, const std::vector<QString>& items,
+                                               unsigned int minCount, unsigned int maxCount)
 {
   const ListValues list = searchList(text, name, Collector::LIST_VECTOR);
   std::vector<unsigned int> indices;
@@ -468,9 +466,12 @@ std::vector<QString> Parse::getSelectionVector(QString& text, const char* key, b
 std::vector<QString> Parse::decomposeVector(QString value)
 {
   QString text = QLatin1String("value=") + value;
-  try {
+  try
+  {
     return getStringVector(text, QStringLiteral("value"), 0, UINT_MAX);
-  } catch (const ParamError&) {
+  }
+  catch (const ParamError&)
+  {
     return {};
   }
 }
@@ -484,7 +485,8 @@ void Parse::createFromParameterString(QString& text, const QString& prefix, Font
     font->setFamily(getString(text, name));
   if (const QString name = key(Font::PARAM_SIZE); parameterExists(text, name))
     font->setSize(getDouble(text, name, 0.0, DBL_MAX));
-  if (const QString name = key(Font::PARAM_STYLE); parameterExists(text, name)) {
+  if (const QString name = key(Font::PARAM_STYLE); parameterExists(text, name))
+  {
     const std::uint32_t bits = fontStyleBits(getStringVector(text, name, 0, INT_MAX));
     font->setStyle(bits | (font->getStyle() & Font::getEffectsMask()));
   }
@@ -497,8 +499,7 @@ void Parse::createFromParameterString(QString& text, const QString& prefix, Font
 QString Parse::getParameterString(const QString& prefix, const Font& font)
 {
   const auto key = [&](QLatin1String parameter) { return prefix + QLatin1Char('_') + parameter; };
-  return createString(key(Font::PARAM_FAMILY), font.getFamily()) +
-         createDouble(key(Font::PARAM_SIZE), font.getSize()) +
+  return createString(key(Font::PARAM_FAMILY), font.getFamily()) + createDouble(key(Font::PARAM_SIZE), font.getSize()) +
          createStringVector(key(Font::PARAM_STYLE), fontStyleWords(font.getStyle())) +
          createBool(key(Font::PARAM_UNDERLINE), font.getUnderline()) +
          createBool(key(Font::PARAM_STRIKEOUT), font.getStrikeout());

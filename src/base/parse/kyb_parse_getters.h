@@ -10,7 +10,8 @@
 
 namespace Kyb
 {
-template<class T> class StructVector;
+template <class T>
+class StructVector;
 
 // Decodes the Base64 text of a binary value: payload, flag (0 plain, else
 // zlib), CRC-16/XMODEM of payload and flag, low byte first. Replaces data and

@@ -40,10 +40,22 @@ constexpr bool isBlank(char c)
 {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-constexpr bool isNameChar(char c) { return isLetter(c) || isDigit(c) || c == '_'; }
-constexpr bool isBase64Char(char c) { return isLetter(c) || isDigit(c) || c == '+' || c == '/'; }
+constexpr bool isDigit(char c)
+{
+  return c >= '0' && c <= '9';
+}
+constexpr bool isLetter(char c)
+{
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+constexpr bool isNameChar(char c)
+{
+  return isLetter(c) || isDigit(c) || c == '_';
+}
+constexpr bool isBase64Char(char c)
+{
+  return isLetter(c) || isDigit(c) || c == '+' || c == '/';
+}
 
 int hexDigit(char c)
 {
@@ -368,42 +380,41 @@ const auto compositeReal = number[call<&S::addCompositeReal>];
 
 const auto selectionValue = x3::lit("app.selection") >> -(x3::lit('.') >> +NameChar()) >> setState(S::SELECTION);
 
-const auto booleanValue = (x3::lit("True") >> Do([](Collector& c) { c.addBool(true); })
-                           | x3::lit("False") >> Do([](Collector& c) { c.addBool(false); }))
-                          >> setState(S::BOOLEAN);
+const auto booleanValue = (x3::lit("True") >> Do([](Collector& c) { c.addBool(true); }) |
+                           x3::lit("False") >> Do([](Collector& c) { c.addBool(false); })) >>
+                          setState(S::BOOLEAN);
 const auto integerValue = integer[call<&S::addInt>] >> setState(S::INTEGER);
 const auto realValue = strictReal[call<&S::addDouble>] >> setState(S::FLOAT);
 const auto stringValue = anyQuoted[call<&S::addString>] >> setState(S::STRING);
 
-const auto fileType = '(' >> singleQuoted[call<&S::setTypeDescription>] >> ','
-                      >> singleQuoted[call<&S::setTypePattern>] >> ')' >> then<&S::addFileType>;
+const auto fileType = '(' >> singleQuoted[call<&S::setTypeDescription>] >> ',' >>
+                      singleQuoted[call<&S::setTypePattern>] >> ')' >> then<&S::addFileType>;
 const auto fileTypeList = x3::lit(',') >> '[' >> -(fileType % ',') >> ']';
-const auto fileValue = keyword("File", "zuv.File") >> '(' >> singleQuoted[call<&S::addFile>] >> -fileTypeList >> ')'
-                       >> setState(S::FILE);
-const auto directoryValue = keyword("Directory", "zuv.Directory") >> '(' >> singleQuoted[call<&S::addDirectory>]
-                            >> ')' >> setState(S::DIRECTORY);
+const auto fileValue = keyword("File", "zuv.File") >> '(' >> singleQuoted[call<&S::addFile>] >> -fileTypeList >> ')' >>
+                       setState(S::FILE);
+const auto directoryValue = keyword("Directory", "zuv.Directory") >> '(' >> singleQuoted[call<&S::addDirectory>] >>
+                            ')' >> setState(S::DIRECTORY);
 
-const auto dateValue = keyword("Date", "zuv.Date") >> '(' >> compositeInt >> ',' >> compositeInt >> ','
-                       >> compositeInt >> ')' >> then<&S::addDate> >> setState(S::DATE);
-const auto colorValue = keyword("Color", "zuv.Color") >> '(' >> compositeInt >> ',' >> compositeInt >> ','
-                        >> compositeInt >> ',' >> compositeInt >> ')' >> then<&S::addColor> >> setState(S::COLOR);
-const auto vec2dValue = keyword("Vec2d", "zuv.Vec2d") >> '(' >> compositeReal >> ',' >> compositeReal >> ')'
-                        >> then<&S::addVec2d> >> setState(S::VEC2D);
-const auto vec3dValue = keyword("Vec3d", "zuv.Vec3d") >> '(' >> compositeReal >> ',' >> compositeReal >> ','
-                        >> compositeReal >> ')' >> then<&S::addVec3d> >> setState(S::VEC3D);
-const auto tupleValue = keyword("Tuple", "zuv.Tuple") >> '(' >> compositeInt >> ',' >> compositeInt >> ')'
-                        >> then<&S::addTuple> >> setState(S::TUPLE);
-const auto tripleValue = keyword("Triple", "zuv.Triple") >> '(' >> compositeInt >> ',' >> compositeInt >> ','
-                         >> compositeInt >> ')' >> then<&S::addTriple> >> setState(S::TRIPLE);
-const auto point2dValue = keyword("Point2d", "zuv.Point2d") >> '(' >> compositeReal >> ',' >> compositeReal >> ','
-                          >> compositeInt >> ')' >> then<&S::addPoint2d> >> setState(S::POINT2D);
-const auto point3dValue = keyword("Point3d", "zuv.Point3d") >> '(' >> compositeReal >> ',' >> compositeReal >> ','
-                          >> compositeReal >> ',' >> compositeInt >> ')' >> then<&S::addPoint3d>
-                          >> setState(S::POINT3D);
-const auto fontValue = keyword("Font", "zuv.Font") >> '(' >> singleQuoted[call<&S::addFontFamily>] >> ','
-                       >> compositeReal >> ',' >> compositeInt >> ')' >> then<&S::addFont> >> setState(S::FONT);
-const auto binaryValue = keyword("Binary", "zuv.Binary") >> '(' >> '\'' >> Base64()[call<&S::addBinary>] >> '\''
-                         >> ')' >> setState(S::BINARY);
+const auto dateValue = keyword("Date", "zuv.Date") >> '(' >> compositeInt >> ',' >> compositeInt >> ',' >>
+                       compositeInt >> ')' >> then<&S::addDate> >> setState(S::DATE);
+const auto colorValue = keyword("Color", "zuv.Color") >> '(' >> compositeInt >> ',' >> compositeInt >> ',' >>
+                        compositeInt >> ',' >> compositeInt >> ')' >> then<&S::addColor> >> setState(S::COLOR);
+const auto vec2dValue = keyword("Vec2d", "zuv.Vec2d") >> '(' >> compositeReal >> ',' >> compositeReal >> ')' >>
+                        then<&S::addVec2d> >> setState(S::VEC2D);
+const auto vec3dValue = keyword("Vec3d", "zuv.Vec3d") >> '(' >> compositeReal >> ',' >> compositeReal >> ',' >>
+                        compositeReal >> ')' >> then<&S::addVec3d> >> setState(S::VEC3D);
+const auto tupleValue = keyword("Tuple", "zuv.Tuple") >> '(' >> compositeInt >> ',' >> compositeInt >> ')' >>
+                        then<&S::addTuple> >> setState(S::TUPLE);
+const auto tripleValue = keyword("Triple", "zuv.Triple") >> '(' >> compositeInt >> ',' >> compositeInt >> ',' >>
+                         compositeInt >> ')' >> then<&S::addTriple> >> setState(S::TRIPLE);
+const auto point2dValue = keyword("Point2d", "zuv.Point2d") >> '(' >> compositeReal >> ',' >> compositeReal >> ',' >>
+                          compositeInt >> ')' >> then<&S::addPoint2d> >> setState(S::POINT2D);
+const auto point3dValue = keyword("Point3d", "zuv.Point3d") >> '(' >> compositeReal >> ',' >> compositeReal >> ',' >>
+                          compositeReal >> ',' >> compositeInt >> ')' >> then<&S::addPoint3d> >> setState(S::POINT3D);
+const auto fontValue = keyword("Font", "zuv.Font") >> '(' >> singleQuoted[call<&S::addFontFamily>] >> ',' >>
+                       compositeReal >> ',' >> compositeInt >> ')' >> then<&S::addFont> >> setState(S::FONT);
+const auto binaryValue = keyword("Binary", "zuv.Binary") >> '(' >> '\'' >> Base64()[call<&S::addBinary>] >> '\'' >>
+                         ')' >> setState(S::BINARY);
 
 const auto emptyVector = x3::lit('[') >> ']' >> setState(S::EMPTY_VECTOR);
 
@@ -412,38 +423,37 @@ const auto emptyVector = x3::lit('[') >> ']' >> setState(S::EMPTY_VECTOR);
 template <typename Element>
 constexpr auto vectorOf(const Element& element, Collector::Error_t code, Collector::State_t kind)
 {
-  return '[' >> element >> *(',' >> expect(code, element)) >> expect(S::VECTOR_DELIMITER_EXPECTED, x3::lit(']'))
-         >> setState(kind);
+  return '[' >> element >> *(',' >> expect(code, element)) >> expect(S::VECTOR_DELIMITER_EXPECTED, x3::lit(']')) >>
+         setState(kind);
 }
 
-const auto vectorValue = emptyVector | vectorOf(booleanValue, S::BOOLEAN_EXPECTED, S::BOOLEAN_VECTOR)
-                         | vectorOf(realValue, S::REAL_EXPECTED, S::FLOAT_VECTOR)
-                         | vectorOf(integerValue, S::INTEGER_EXPECTED, S::INTEGER_VECTOR)
-                         | vectorOf(stringValue, S::STRING_EXPECTED, S::STRING_VECTOR)
-                         | vectorOf(fileValue, S::FILE_EXPECTED, S::FILE_VECTOR)
-                         | vectorOf(directoryValue, S::DIRECTORY_EXPECTED, S::DIRECTORY_VECTOR)
-                         | vectorOf(dateValue, S::DATE_EXPECTED, S::DATE_VECTOR)
-                         | vectorOf(colorValue, S::COLOR_EXPECTED, S::COLOR_VECTOR)
-                         | vectorOf(vec2dValue, S::VEC2D_EXPECTED, S::VEC2D_VECTOR)
-                         | vectorOf(vec3dValue, S::VEC3D_EXPECTED, S::VEC3D_VECTOR)
-                         | vectorOf(tupleValue, S::TUPLE_EXPECTED, S::TUPLE_VECTOR)
-                         | vectorOf(tripleValue, S::TRIPLE_EXPECTED, S::TRIPLE_VECTOR)
-                         | vectorOf(point2dValue, S::POINT2D_EXPECTED, S::POINT2D_VECTOR)
-                         | vectorOf(point3dValue, S::POINT3D_EXPECTED, S::POINT3D_VECTOR)
-                         | vectorOf(binaryValue, S::BINARY_EXPECTED, S::BINARY_VECTOR);
+const auto vectorValue = emptyVector | vectorOf(booleanValue, S::BOOLEAN_EXPECTED, S::BOOLEAN_VECTOR) |
+                         vectorOf(realValue, S::REAL_EXPECTED, S::FLOAT_VECTOR) |
+                         vectorOf(integerValue, S::INTEGER_EXPECTED, S::INTEGER_VECTOR) |
+                         vectorOf(stringValue, S::STRING_EXPECTED, S::STRING_VECTOR) |
+                         vectorOf(fileValue, S::FILE_EXPECTED, S::FILE_VECTOR) |
+                         vectorOf(directoryValue, S::DIRECTORY_EXPECTED, S::DIRECTORY_VECTOR) |
+                         vectorOf(dateValue, S::DATE_EXPECTED, S::DATE_VECTOR) |
+                         vectorOf(colorValue, S::COLOR_EXPECTED, S::COLOR_VECTOR) |
+                         vectorOf(vec2dValue, S::VEC2D_EXPECTED, S::VEC2D_VECTOR) |
+                         vectorOf(vec3dValue, S::VEC3D_EXPECTED, S::VEC3D_VECTOR) |
+                         vectorOf(tupleValue, S::TUPLE_EXPECTED, S::TUPLE_VECTOR) |
+                         vectorOf(tripleValue, S::TRIPLE_EXPECTED, S::TRIPLE_VECTOR) |
+                         vectorOf(point2dValue, S::POINT2D_EXPECTED, S::POINT2D_VECTOR) |
+                         vectorOf(point3dValue, S::POINT3D_EXPECTED, S::POINT3D_VECTOR) |
+                         vectorOf(binaryValue, S::BINARY_EXPECTED, S::BINARY_VECTOR);
 
-const auto listValue = keyword("List", "zuv.List") >> '(' >> singleQuoted[call<&S::addChosenEntry>] >> ',' >> '['
-                       >> (singleQuoted[call<&S::addAdmissibleEntry>] % ',') >> ']' >> ')' >> setState(S::LIST);
-const auto listVectorValue = keyword("ListVector", "zuv.ListVector") >> '(' >> '['
-                             >> -(singleQuoted[call<&S::addChosenEntry>] % ',') >> ']' >> ',' >> '['
-                             >> (singleQuoted[call<&S::addAdmissibleEntry>] % ',') >> ']' >> ')'
-                             >> setState(S::LIST_VECTOR);
+const auto listValue = keyword("List", "zuv.List") >> '(' >> singleQuoted[call<&S::addChosenEntry>] >> ',' >> '[' >>
+                       (singleQuoted[call<&S::addAdmissibleEntry>] % ',') >> ']' >> ')' >> setState(S::LIST);
+const auto listVectorValue = keyword("ListVector", "zuv.ListVector") >> '(' >> '[' >>
+                             -(singleQuoted[call<&S::addChosenEntry>] % ',') >> ']' >> ',' >> '[' >>
+                             (singleQuoted[call<&S::addAdmissibleEntry>] % ',') >> ']' >> ')' >>
+                             setState(S::LIST_VECTOR);
 
 // The order decides: reals before integers, and the empty vector first of the vectors.
-const auto anyValue = selectionValue | booleanValue | realValue | integerValue | stringValue | fileValue
-                      | directoryValue | dateValue | colorValue | vec2dValue | vec3dValue | tupleValue | tripleValue
-                      | point2dValue | point3dValue | fontValue | binaryValue | vectorValue | listValue
-                      | listVectorValue;
+const auto anyValue = selectionValue | booleanValue | realValue | integerValue | stringValue | fileValue |
+                      directoryValue | dateValue | colorValue | vec2dValue | vec3dValue | tupleValue | tripleValue |
+                      point2dValue | point3dValue | fontValue | binaryValue | vectorValue | listValue | listVectorValue;
 
 const auto endParameter = [](auto& context) {
   const Sink& sink = x3::get<SinkTag>(context);
@@ -452,9 +462,8 @@ const auto endParameter = [](auto& context) {
   sink.collector.endParameter();
 };
 
-const auto parameterItem =
-  x3::raw[-x3::lit(',') >> Name()[call<&S::setName>] >> '=' >> expect(S::ILLEGAL_VALUE_FORMAT, anyValue)]
-         [endParameter];
+const auto parameterItem = x3::raw[-x3::lit(',') >> Name()[call<&S::setName>] >> '=' >>
+                                   expect(S::ILLEGAL_VALUE_FORMAT, anyValue)][endParameter];
 
 const auto parameterList = *parameterItem;
 

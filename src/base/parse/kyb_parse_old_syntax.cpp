@@ -2,8 +2,8 @@
 
 #include "kyb_param_error.h"
 
-#include <BaVec2d.h>
-#include <kyb_color.h>
+#include "BaVec2d.h"
+#include "kyb_color.h"
 
 #include <cfloat>
 #include <functional>
@@ -56,7 +56,8 @@ Pos checkChar(const QString& text, Pos pos, QChar first, QChar second)
 Pos parseString(const QString& text, Pos pos)
 {
   pos = checkChar(text, pos, QLatin1Char('"'));
-  for (; pos < text.size(); ++pos) {
+  for (; pos < text.size(); ++pos)
+  {
     if (text[pos] == QLatin1Char('\\'))
       ++pos;
     else if (text[pos] == QLatin1Char('"'))
@@ -71,12 +72,18 @@ Pos parseBracket(const QString& text, Pos pos, int depth = 0)
   if (depth >= MAX_NESTING)
     throwParamError(CONTEXT, "Vector nested too deeply");
   pos = readSpaces(text, checkChar(text, pos, QLatin1Char('{')));
-  while (pos < text.size()) {
-    if (text[pos] == QLatin1Char('{')) {
+  while (pos < text.size())
+  {
+    if (text[pos] == QLatin1Char('{'))
+    {
       pos = readSpaces(text, parseBracket(text, pos, depth + 1));
-    } else if (text[pos] == QLatin1Char('"')) {
+    }
+    else if (text[pos] == QLatin1Char('"'))
+    {
       pos = readSpaces(text, parseString(text, pos));
-    } else {
+    }
+    else
+    {
       while (pos < text.size() && text[pos] != QLatin1Char(',') && text[pos] != QLatin1Char('}'))
         ++pos;
     }
@@ -125,7 +132,8 @@ Entry getParameter(QString& text, const QString& name, const char* typeCode)
   const QString prefix = name + QLatin1Char('%');
   Pos keyBegin = 0;
   Pos assign = 0;
-  for (Pos pos = 0;; pos = parseValue(text, assign + 1)) {
+  for (Pos pos = 0;; pos = parseValue(text, assign + 1))
+  {
     keyBegin = readSpaces(text, pos);
     if (keyBegin >= text.size())
       throwParamError(CONTEXT, "Parameter not found: %1", name);
@@ -143,11 +151,14 @@ Entry getParameter(QString& text, const QString& name, const char* typeCode)
 
   Entry entry;
   Pos valueEnd = 0;
-  if (text[valueBegin] == QLatin1Char('"')) {
+  if (text[valueBegin] == QLatin1Char('"'))
+  {
     valueEnd = parseString(text, valueBegin);
     entry.value = text.mid(valueBegin + 1, valueEnd - valueBegin - 2);
     entry.quoted = true;
-  } else {
+  }
+  else
+  {
     valueEnd = parseValue(text, valueBegin);
     entry.value = text.mid(valueBegin, valueEnd - valueBegin);
   }
@@ -159,23 +170,40 @@ QString unquoteAndResolve(const QString& text)
 {
   QString plain;
   plain.reserve(text.size());
-  for (Pos i = 0; i < text.size(); ++i) {
-    if (text[i] != QLatin1Char('\\') || i + 1 == text.size()) {
+  for (Pos i = 0; i < text.size(); ++i)
+  {
+    if (text[i] != QLatin1Char('\\') || i + 1 == text.size())
+    {
       plain += text[i];
       continue;
     }
     const QChar next = text[++i];
-    switch (next.unicode()) {
-    case '0': plain += QChar(0); break;
-    case 'n': plain += QLatin1Char('\n'); break;
-    case 'r': plain += QLatin1Char('\r'); break;
-    case 't': plain += QLatin1Char('\t'); break;
-    case 'f': plain += QLatin1Char('\f'); break;
+    switch (next.unicode())
+    {
+    case '0':
+      plain += QChar(0);
+      break;
+    case 'n':
+      plain += QLatin1Char('\n');
+      break;
+    case 'r':
+      plain += QLatin1Char('\r');
+      break;
+    case 't':
+      plain += QLatin1Char('\t');
+      break;
+    case 'f':
+      plain += QLatin1Char('\f');
+      break;
     case '"':
     case '$':
     case '\\':
-    case ' ': plain += next; break;
-    default: plain += QLatin1Char('\\') + QString(next); break;
+    case ' ':
+      plain += next;
+      break;
+    default:
+      plain += QLatin1Char('\\') + QString(next);
+      break;
     }
   }
   return plain;
@@ -185,17 +213,33 @@ QString quoteString(const QString& text)
 {
   QString quoted;
   quoted.reserve(text.size() + 2);
-  for (QChar c : text) {
-    switch (c.unicode()) {
-    case 0: quoted += QLatin1String("\\0"); break;
-    case '\n': quoted += QLatin1String("\\n"); break;
-    case '\r': quoted += QLatin1String("\\r"); break;
-    case '\t': quoted += QLatin1String("\\t"); break;
-    case '\f': quoted += QLatin1String("\\f"); break;
+  for (QChar c : text)
+  {
+    switch (c.unicode())
+    {
+    case 0:
+      quoted += QLatin1String("\\0");
+      break;
+    case '\n':
+      quoted += QLatin1String("\\n");
+      break;
+    case '\r':
+      quoted += QLatin1String("\\r");
+      break;
+    case '\t':
+      quoted += QLatin1String("\\t");
+      break;
+    case '\f':
+      quoted += QLatin1String("\\f");
+      break;
     case '"':
     case '$':
-    case '\\': quoted += QLatin1Char('\\') + QString(c); break;
-    default: quoted += c; break;
+    case '\\':
+      quoted += QLatin1Char('\\') + QString(c);
+      break;
+    default:
+      quoted += c;
+      break;
     }
   }
   return QLatin1Char('"') + quoted + QLatin1Char('"');
@@ -218,15 +262,20 @@ std::vector<QString> splitGroup(const QString& value, Pos pos, bool trimAnyWhite
   std::vector<QString> elements;
   const Pos last = value.size() - 1;
   pos = readSpaces(value, checkChar(value, pos, QLatin1Char('{')));
-  while (pos < last) {
-    if (value[pos] == QLatin1Char('"') || value[pos] == QLatin1Char('{')) {
+  while (pos < last)
+  {
+    if (value[pos] == QLatin1Char('"') || value[pos] == QLatin1Char('{'))
+    {
       const bool quoted = value[pos] == QLatin1Char('"');
       const Pos end = quoted ? parseString(value, pos) : parseBracket(value, pos);
       elements.push_back(quoted ? value.mid(pos + 1, end - pos - 2) : value.mid(pos, end - pos));
       pos = readSpaces(value, end);
-    } else {
+    }
+    else
+    {
       const Pos begin = pos;
-      for (int depth = 0; pos < last && (depth != 0 || value[pos] != QLatin1Char(',')); ++pos) {
+      for (int depth = 0; pos < last && (depth != 0 || value[pos] != QLatin1Char(',')); ++pos)
+      {
         if (value[pos] == QLatin1Char('('))
           ++depth;
         else if (value[pos] == QLatin1Char(')'))
@@ -241,8 +290,8 @@ std::vector<QString> splitGroup(const QString& value, Pos pos, bool trimAnyWhite
   return elements;
 }
 
-void checkCount(const std::vector<QString>& elements, unsigned int minCount, unsigned int maxCount,
-                const QString& name, const char* tooShort, const char* tooLong)
+void checkCount(const std::vector<QString>& elements, unsigned int minCount, unsigned int maxCount, const QString& name,
+                const char* tooShort, const char* tooLong)
 {
   const auto count = qulonglong(elements.size());
   if (count < minCount)
@@ -252,24 +301,32 @@ void checkCount(const std::vector<QString>& elements, unsigned int minCount, uns
 }
 
 // The element texts of a vector value (not decoded).
-std::vector<QString> decomposeVector(const QString& value, bool quoted, unsigned int minCount,
-                                     unsigned int maxCount, const QString& name)
+std::vector<QString> decomposeVector(const QString& value, bool quoted, unsigned int minCount, unsigned int maxCount,
+                                     const QString& name)
 {
   std::vector<QString> elements;
-  if (quoted) {
+  if (quoted)
+  {
     elements.push_back(value);
-  } else {
+  }
+  else
+  {
     const Pos begin = readSpaces(value, 0);
     if (begin >= value.size())
       throwParamError(CONTEXT, "Empty vector for parameter: %1", name);
     Pos end = value.size();
-    if (value[begin] == QLatin1Char('"')) {
+    if (value[begin] == QLatin1Char('"'))
+    {
       end = parseString(value, begin);
       elements.push_back(value.mid(begin + 1, end - begin - 2));
-    } else if (value[begin] == QLatin1Char('{')) {
+    }
+    else if (value[begin] == QLatin1Char('{'))
+    {
       end = parseBracket(value, begin);
       elements = splitGroup(value.left(end), begin, true);
-    } else {
+    }
+    else
+    {
       elements.push_back(withoutTrailing(value.mid(begin), false));
     }
     if (readSpaces(value, end) < value.size())
@@ -331,13 +388,15 @@ Color decomposeColor(const QString& value, const QString& name)
 {
   const std::vector<QString> parts = decomposeVector(value, false, 3, 4, name);
   unsigned int rgb[3];
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 3; ++i)
+  {
     rgb[i] = parts[i].toUInt();
     if (rgb[i] > 255)
       throwParamError(CONTEXT, "Invlid color for parameter: %1", name);
   }
   Color color(rgb[0], rgb[1], rgb[2], 255);
-  if (parts.size() == 4) {
+  if (parts.size() == 4)
+  {
     const unsigned int alpha = parts[3].toUInt();
     if (alpha > 255)
       throwParamError(CONTEXT, "invlid color for parameter: %1", name);
@@ -347,7 +406,7 @@ Color decomposeColor(const QString& value, const QString& name)
 }
 
 // A vector entry decoded, split and converted element by element.
-template<class T>
+template <class T>
 std::vector<T> readVector(QString& text, const QString& name, const char* typeCode, unsigned int minCount,
                           unsigned int maxCount, const std::function<T(const QString&)>& convert)
 {
@@ -358,7 +417,7 @@ std::vector<T> readVector(QString& text, const QString& name, const char* typeCo
   return values;
 }
 
-template<class Values, class Write>
+template <class Values, class Write>
 QString joined(const QString& name, const char* typeCode, const Values& values, Write write)
 {
   QString text = QLatin1Char(' ') + name + QLatin1Char('%') + QLatin1String(typeCode) + QLatin1String("={");
@@ -427,8 +486,8 @@ std::vector<double> V541Parser::getDoubleVector(QString& text, const QString& na
                             [&](const QString& element) { return toDouble(element, min, max, name); });
 }
 
-std::vector<int> V541Parser::getIntVector(QString& text, const QString& name, int min, int max,
-                                          unsigned int minCount, unsigned int maxCount)
+std::vector<int> V541Parser::getIntVector(QString& text, const QString& name, int min, int max, unsigned int minCount,
+                                          unsigned int maxCount)
 {
   return readVector<int>(text, name, "iv", minCount, maxCount,
                          [&](const QString& element) { return toInt(element, min, max, name); });
@@ -476,7 +535,8 @@ std::vector<QString> V541Parser::getStringVector(QString& text, const QString& n
 bool V541Parser::parameterExists(const QString& text, const QString& name)
 {
   const QString prefix = name + QLatin1Char('%');
-  for (Pos pos = readSpaces(text, 0); pos < text.size();) {
+  for (Pos pos = readSpaces(text, 0); pos < text.size();)
+  {
     const Pos assign = readTo(text, pos, QLatin1Char('='));
     if (assign >= text.size())
       return false;

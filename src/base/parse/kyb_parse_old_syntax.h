@@ -9,7 +9,8 @@
 namespace Kyb
 {
 struct Color;
-template<class T> class BaVec2d;
+template <class T>
+class BaVec2d;
 
 // The parameter strings of the earlier release that older sessions carry: a
 // flat list of typed entries "name%type=value" separated by white space.
@@ -39,8 +40,8 @@ public:
                                              unsigned int minCount, unsigned int maxCount);
   static std::vector<int> getIntVector(QString& text, const QString& name, int min, int max, unsigned int minCount,
                                        unsigned int maxCount);
-  static std::vector<unsigned int> getUIntVector(QString& text, const QString& name, unsigned int min,
-                                                 unsigned int max, unsigned int minCount, unsigned int maxCount);
+  static std::vector<unsigned int> getUIntVector(QString& text, const QString& name, unsigned int min, unsigned int max,
+                                                 unsigned int minCount, unsigned int maxCount);
   static std::vector<QString> getStringVector(QString& text, const QString& name, unsigned int minCount,
                                               unsigned int maxCount);
   static std::vector<bool> getBoolVector(QString& text, const QString& name, unsigned int minCount,

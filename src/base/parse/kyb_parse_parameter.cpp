@@ -2,7 +2,7 @@
 
 #include "kyb_param_error.h"
 
-#include <kyb_translator.h>
+#include "kyb_translator.h"
 
 #include <charconv>
 #include <cmath>

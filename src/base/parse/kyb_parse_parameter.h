@@ -11,11 +11,16 @@ namespace Kyb
 {
 struct Color;
 class Font;
-template<class T> class StructVector;
-template<class T> class BaVec2d;
-template<class T> class BaVec3d;
-template<class T> class BaPoint2d;
-template<class T> class BaPoint3d;
+template <class T>
+class StructVector;
+template <class T>
+class BaVec2d;
+template <class T>
+class BaVec3d;
+template <class T>
+class BaPoint2d;
+template <class T>
+class BaPoint3d;
 
 // Script parameter text: the "name=value" pieces with which commands receive
 // their parameters and scripts record them. Static functions only.
@@ -107,7 +112,10 @@ public:
   static QString createSelection(const char* key);
   static QString createSelection() { return createSelection(""); }
   static QString createSelectionVector(const char* key, const std::vector<QString>& items);
-  static QString createSelectionVector(const std::vector<QString>& items) { return createSelectionVector(nullptr, items); }
+  static QString createSelectionVector(const std::vector<QString>& items)
+  {
+    return createSelectionVector(nullptr, items);
+  }
 
   // A bare list literal of texts, without comma and name: "['a', 'b']".
   static QString createVector(const std::vector<QString>& items);
@@ -146,8 +154,8 @@ public:
                                          unsigned int maxCount);
   static std::vector<int> getIntVector(QString& text, const QString& name, int min, int max, unsigned int minCount,
                                        unsigned int maxCount);
-  static std::vector<unsigned int> getUIntVector(QString& text, const QString& name, unsigned int min,
-                                                 unsigned int max, unsigned int minCount, unsigned int maxCount);
+  static std::vector<unsigned int> getUIntVector(QString& text, const QString& name, unsigned int min, unsigned int max,
+                                                 unsigned int minCount, unsigned int maxCount);
   static std::vector<double> getDoubleVector(QString& text, const QString& name, double min, double max,
                                              unsigned int minCount, unsigned int maxCount);
   static std::vector<QString> getStringVector(QString& text, const QString& name, unsigned int minCount,
@@ -186,9 +194,8 @@ public:
                               const QString& item7 = QString(), const QString& item8 = QString());
   // The chosen entry unchecked; items receives the text's items.
   static QString getList(QString& text, const QString& name, std::vector<QString>* items);
-  static std::vector<unsigned int> getListVector(QString& text, const QString& name,
-                                                 const std::vector<QString>& items, unsigned int minCount,
-                                                 unsigned int maxCount);
+  static std::vector<unsigned int> getListVector(QString& text, const QString& name, const std::vector<QString>& items,
+                                                 unsigned int minCount, unsigned int maxCount);
   static std::vector<QString> getListVector(QString& text, const QString& name, std::vector<QString>* items);
 
   // Selections: the names under "data" or "data_<key>" (getSelectionKeyName).

@@ -46,7 +46,7 @@ void Collector::parse(QString& text)
     acceptFoundState();
   const QString before = QString::fromUtf8(buffer.constData(), m_parameterBegin).trimmed();
   const QString after =
-    QString::fromUtf8(buffer.constData() + m_parameterEnd, buffer.size() - m_parameterEnd).trimmed();
+      QString::fromUtf8(buffer.constData() + m_parameterEnd, buffer.size() - m_parameterEnd).trimmed();
   text = before + QLatin1Char(' ') + after;
 }
 
@@ -63,8 +63,8 @@ bool isVectorOf(Collector::State_t vector, Collector::State_t found)
 {
   if (vector == Collector::BINARY_VECTOR)
     return found == Collector::EMPTY_VECTOR || found == Collector::BINARY;
-  return vector >= Collector::BOOLEAN_VECTOR && vector <= Collector::POINT3D_VECTOR
-         && (found == Collector::EMPTY_VECTOR || found == vector - (Collector::BOOLEAN_VECTOR - Collector::BOOLEAN));
+  return vector >= Collector::BOOLEAN_VECTOR && vector <= Collector::POINT3D_VECTOR &&
+         (found == Collector::EMPTY_VECTOR || found == vector - (Collector::BOOLEAN_VECTOR - Collector::BOOLEAN));
 }
 } // namespace
 
@@ -75,12 +75,12 @@ void Collector::acceptFoundState()
   const State_t found = m_currentState;
   if (isVectorOf(m_expectedState, found))
     return;
-  const bool integers = (m_expectedState == FLOAT && found == INTEGER)
-                        || (m_expectedState == FLOAT_VECTOR && found == INTEGER_VECTOR);
-  const bool files = (m_expectedState == STRING && found == FILE)
-                     || (m_expectedState == STRING_VECTOR && found == FILE_VECTOR);
-  const bool directories = (m_expectedState == STRING && found == DIRECTORY)
-                           || (m_expectedState == STRING_VECTOR && found == DIRECTORY_VECTOR);
+  const bool integers =
+      (m_expectedState == FLOAT && found == INTEGER) || (m_expectedState == FLOAT_VECTOR && found == INTEGER_VECTOR);
+  const bool files =
+      (m_expectedState == STRING && found == FILE) || (m_expectedState == STRING_VECTOR && found == FILE_VECTOR);
+  const bool directories = (m_expectedState == STRING && found == DIRECTORY) ||
+                           (m_expectedState == STRING_VECTOR && found == DIRECTORY_VECTOR);
   if (integers)
     parsedReals.assign(parsedInts.begin(), parsedInts.end());
   else if (files)

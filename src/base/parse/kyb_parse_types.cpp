@@ -1,7 +1,7 @@
 #include "kyb_parse_types.h"
 
-#include <kyb_error.h>
-#include <kyb_translator.h>
+#include "kyb_error.h"
+#include "kyb_translator.h"
 
 #include <QtGlobal>
 
@@ -60,42 +60,24 @@ std::vector<QString> compactListItems(const QString& item1, const QString& item2
 QString getParseKindName(int kind)
 {
   static constexpr std::array<const char*, 36> names = {
-    QT_TRANSLATE_NOOP("Parser_err", "unknown"),
-    QT_TRANSLATE_NOOP("Parser_err", "boolean"),
-    QT_TRANSLATE_NOOP("Parser_err", "integer"),
-    QT_TRANSLATE_NOOP("Parser_err", "float"),
-    QT_TRANSLATE_NOOP("Parser_err", "string"),
-    QT_TRANSLATE_NOOP("Parser_err", "file"),
-    QT_TRANSLATE_NOOP("Parser_err", "directory"),
-    QT_TRANSLATE_NOOP("Parser_err", "date"),
-    QT_TRANSLATE_NOOP("Parser_err", "color"),
-    QT_TRANSLATE_NOOP("Parser_err", "vec2d"),
-    QT_TRANSLATE_NOOP("Parser_err", "vec3d"),
-    QT_TRANSLATE_NOOP("Parser_err", "tuple"),
-    QT_TRANSLATE_NOOP("Parser_err", "triple"),
-    QT_TRANSLATE_NOOP("Parser_err", "point2d"),
-    QT_TRANSLATE_NOOP("Parser_err", "point3d"),
-    QT_TRANSLATE_NOOP("Parser_err", "font"),
-    QT_TRANSLATE_NOOP("Parser_err", "binary"),
-    QT_TRANSLATE_NOOP("Parser_err", "list"),
-    QT_TRANSLATE_NOOP("Parser_err", "list vector"),
-    QT_TRANSLATE_NOOP("Parser_err", "empty vector"),
-    QT_TRANSLATE_NOOP("Parser_err", "boolean vector"),
-    QT_TRANSLATE_NOOP("Parser_err", "integer vector"),
-    QT_TRANSLATE_NOOP("Parser_err", "float vector"),
-    QT_TRANSLATE_NOOP("Parser_err", "string vector"),
-    QT_TRANSLATE_NOOP("Parser_err", "file vector"),
-    QT_TRANSLATE_NOOP("Parser_err", "directory vector"),
-    QT_TRANSLATE_NOOP("Parser_err", "date vector"),
-    QT_TRANSLATE_NOOP("Parser_err", "color vector"),
-    QT_TRANSLATE_NOOP("Parser_err", "vec2d vector"),
-    QT_TRANSLATE_NOOP("Parser_err", "vec3d vector"),
-    QT_TRANSLATE_NOOP("Parser_err", "tuple vector"),
-    QT_TRANSLATE_NOOP("Parser_err", "triple vector"),
-    QT_TRANSLATE_NOOP("Parser_err", "point2d vector"),
-    QT_TRANSLATE_NOOP("Parser_err", "point3d vector"),
-    QT_TRANSLATE_NOOP("Parser_err", "binary vector"),
-    QT_TRANSLATE_NOOP("Parser_err", "selection"),
+      QT_TRANSLATE_NOOP("Parser_err", "unknown"),        QT_TRANSLATE_NOOP("Parser_err", "boolean"),
+      QT_TRANSLATE_NOOP("Parser_err", "integer"),        QT_TRANSLATE_NOOP("Parser_err", "float"),
+      QT_TRANSLATE_NOOP("Parser_err", "string"),         QT_TRANSLATE_NOOP("Parser_err", "file"),
+      QT_TRANSLATE_NOOP("Parser_err", "directory"),      QT_TRANSLATE_NOOP("Parser_err", "date"),
+      QT_TRANSLATE_NOOP("Parser_err", "color"),          QT_TRANSLATE_NOOP("Parser_err", "vec2d"),
+      QT_TRANSLATE_NOOP("Parser_err", "vec3d"),          QT_TRANSLATE_NOOP("Parser_err", "tuple"),
+      QT_TRANSLATE_NOOP("Parser_err", "triple"),         QT_TRANSLATE_NOOP("Parser_err", "point2d"),
+      QT_TRANSLATE_NOOP("Parser_err", "point3d"),        QT_TRANSLATE_NOOP("Parser_err", "font"),
+      QT_TRANSLATE_NOOP("Parser_err", "binary"),         QT_TRANSLATE_NOOP("Parser_err", "list"),
+      QT_TRANSLATE_NOOP("Parser_err", "list vector"),    QT_TRANSLATE_NOOP("Parser_err", "empty vector"),
+      QT_TRANSLATE_NOOP("Parser_err", "boolean vector"), QT_TRANSLATE_NOOP("Parser_err", "integer vector"),
+      QT_TRANSLATE_NOOP("Parser_err", "float vector"),   QT_TRANSLATE_NOOP("Parser_err", "string vector"),
+      QT_TRANSLATE_NOOP("Parser_err", "file vector"),    QT_TRANSLATE_NOOP("Parser_err", "directory vector"),
+      QT_TRANSLATE_NOOP("Parser_err", "date vector"),    QT_TRANSLATE_NOOP("Parser_err", "color vector"),
+      QT_TRANSLATE_NOOP("Parser_err", "vec2d vector"),   QT_TRANSLATE_NOOP("Parser_err", "vec3d vector"),
+      QT_TRANSLATE_NOOP("Parser_err", "tuple vector"),   QT_TRANSLATE_NOOP("Parser_err", "triple vector"),
+      QT_TRANSLATE_NOOP("Parser_err", "point2d vector"), QT_TRANSLATE_NOOP("Parser_err", "point3d vector"),
+      QT_TRANSLATE_NOOP("Parser_err", "binary vector"),  QT_TRANSLATE_NOOP("Parser_err", "selection"),
   };
   if (kind < 0 || kind >= int(names.size()))
     return QString();

@@ -4,15 +4,15 @@
 #include "kyb_parse_types.h"
 #include "kyb_script_creator.h"
 
-#include <BaPoint2d.h>
-#include <BaPoint3d.h>
-#include <kyb_base64.h>
-#include <kyb_color.h>
-#include <kyb_compress.h>
-#include <kyb_error.h>
-#include <kyb_font.h>
-#include <kyb_struct_vector.h>
-#include <kyb_text_tools.h>
+#include "BaPoint2d.h"
+#include "BaPoint3d.h"
+#include "kyb_base64.h"
+#include "kyb_color.h"
+#include "kyb_compress.h"
+#include "kyb_error.h"
+#include "kyb_font.h"
+#include "kyb_struct_vector.h"
+#include "kyb_text_tools.h"
 
 #include <QStringList>
 
@@ -35,7 +35,7 @@ QString quoted(const QString& text)
   return QLatin1Char('\'') + quotePythonString(text) + QLatin1Char('\'');
 }
 
-template<class T, class Form>
+template <class T, class Form>
 QString listLiteral(const std::vector<T>& values, Form form)
 {
   QStringList parts;
@@ -72,13 +72,13 @@ QString directoryForm(const QString& path)
 QString dateForm(const Parse::Date& date)
 {
   return QStringLiteral("zuv.Date (%1, %2, %3)")
-    .arg(QString::number(date.getDay()), QString::number(date.getMonth()), QString::number(date.getYear()));
+      .arg(QString::number(date.getDay()), QString::number(date.getMonth()), QString::number(date.getYear()));
 }
 
 QString colorForm(const Color& color)
 {
   return QStringLiteral("zuv.Color (%1, %2, %3, %4)")
-    .arg(QString::number(color.r), QString::number(color.g), QString::number(color.b), QString::number(color.a));
+      .arg(QString::number(color.r), QString::number(color.g), QString::number(color.b), QString::number(color.a));
 }
 
 QString vec2dForm(const BaVec2d<double>& vector)
@@ -89,7 +89,7 @@ QString vec2dForm(const BaVec2d<double>& vector)
 QString vec3dForm(const BaVec3d<double>& vector)
 {
   return QStringLiteral("zuv.Vec3d (%1, %2, %3)")
-    .arg(Parse::toString(vector.x), Parse::toString(vector.y), Parse::toString(vector.z));
+      .arg(Parse::toString(vector.x), Parse::toString(vector.y), Parse::toString(vector.z));
 }
 
 QString tupleForm(const BaVec2d<int>& tuple)
@@ -100,20 +100,20 @@ QString tupleForm(const BaVec2d<int>& tuple)
 QString tripleForm(const BaVec3d<int>& triple)
 {
   return QStringLiteral("zuv.Triple (%1, %2, %3)")
-    .arg(QString::number(triple.x), QString::number(triple.y), QString::number(triple.z));
+      .arg(QString::number(triple.x), QString::number(triple.y), QString::number(triple.z));
 }
 
 QString point2dForm(const BaPoint2d<double>& point)
 {
   return QStringLiteral("zuv.Point2d (%1, %2, %3)")
-    .arg(Parse::toString(point.x), Parse::toString(point.y), QString::number(point.getIndex()));
+      .arg(Parse::toString(point.x), Parse::toString(point.y), QString::number(point.getIndex()));
 }
 
 QString point3dForm(const BaPoint3d<double>& point)
 {
   return QStringLiteral("zuv.Point3d (%1, %2, %3, %4)")
-    .arg(Parse::toString(point.x), Parse::toString(point.y), Parse::toString(point.z),
-         QString::number(point.getIndex()));
+      .arg(Parse::toString(point.x), Parse::toString(point.y), Parse::toString(point.z),
+           QString::number(point.getIndex()));
 }
 
 // Base64 of payload, flag (0 raw, 1 zlib) and the CRC-16 of both, low byte first.
@@ -121,11 +121,14 @@ QString binaryForm(const StructVector<unsigned char>& data)
 {
   StructVector<unsigned char> block;
   const bool compress = data.size() > MAX_RAW_BINARY_SIZE;
-  if (compress) {
+  if (compress)
+  {
     Compress compressor(&block);
     compressor.write(data.data(), data.size());
     compressor.flush();
-  } else {
+  }
+  else
+  {
     block = data;
   }
   block.push_back(compress ? 1 : 0);
@@ -135,7 +138,7 @@ QString binaryForm(const StructVector<unsigned char>& data)
   StructVector<unsigned char> base64;
   Base64::encode(block, &base64);
   return QStringLiteral("zuv.Binary ('%1')")
-    .arg(QString::fromLatin1(reinterpret_cast<const char*>(base64.data()), qsizetype(base64.size())));
+      .arg(QString::fromLatin1(reinterpret_cast<const char*>(base64.data()), qsizetype(base64.size())));
 }
 
 // List entries lose their surrounding blanks and are escaped like any text.
@@ -251,9 +254,9 @@ QString Parse::createPoint3d(const QString& name, const BaPoint3d<double>& point
 // The family is escaped, so that a quote in it cannot end the literal.
 QString Parse::createFont(const QString& name, const Font& font)
 {
-  return piece(name, QStringLiteral("zuv.Font ('%1', %2, %3)")
-                       .arg(quotePythonString(font.getFamily()), toString(font.getSize()),
-                            QString::number(font.getStyle())));
+  return piece(
+      name, QStringLiteral("zuv.Font ('%1', %2, %3)")
+                .arg(quotePythonString(font.getFamily()), toString(font.getSize()), QString::number(font.getStyle())));
 }
 
 QString Parse::createBinary(const QString& name, const StructVector<unsigned char>& data)
@@ -366,7 +369,8 @@ QString Parse::createList(const QString& name, unsigned int index, const QString
 QString Parse::createListVector(const QString& name, const std::vector<QString>& values,
                                 const std::vector<QString>& items)
 {
-  for (const QString& value : values) {
+  for (const QString& value : values)
+  {
     const QString trimmed = value.trimmed();
     if (std::find(items.begin(), items.end(), trimmed) == items.end())
       listMisuse("Kyb::Parse::createListVector", __LINE__,
@@ -380,7 +384,8 @@ QString Parse::createListVector(const QString& name, const std::vector<unsigned 
                                 const std::vector<QString>& items)
 {
   std::vector<QString> values;
-  for (unsigned int index : indices) {
+  for (unsigned int index : indices)
+  {
     if (index >= items.size())
       listMisuse("Kyb::Parse::createListVector", __LINE__, QStringLiteral("Value index out of range"));
     values.push_back(items[index]);

@@ -5,12 +5,12 @@
 #include "kyb_parse_checks.h"
 #include "kyb_parse_types.h"
 
-#include <BaPoint2d.h>
-#include <BaPoint3d.h>
-#include <kyb_color.h>
-#include <kyb_font.h>
-#include <kyb_struct_vector.h>
-#include <kyb_text_tools.h>
+#include "BaPoint2d.h"
+#include "BaPoint3d.h"
+#include "kyb_color.h"
+#include "kyb_font.h"
+#include "kyb_struct_vector.h"
+#include "kyb_text_tools.h"
 
 #include <QStringList>
 
@@ -23,7 +23,7 @@ namespace Kyb
 {
 namespace
 {
-template<class T>
+template <class T>
 const T* contentOf(const ParserCache::ElementBase* element)
 {
   const auto* typed = dynamic_cast<const ParserCache::Element<T>*>(element);
@@ -35,7 +35,7 @@ const T* contentOf(const ParserCache::ElementBase* element)
   throwParamError("Kyb_Parse_err", typeError, name);
 }
 
-template<class T>
+template <class T>
 const T& contentOf(const ParserCache::ElementBase* element, const QString& name, const char* typeError)
 {
   const T* value = contentOf<T>(element);
@@ -107,14 +107,18 @@ ParserCache::~ParserCache() = default;
 void ParserCache::addElement(const QString& name, std::unique_ptr<const ElementBase> element)
 {
   Slot& slot = m_index[name];
-  if (slot.element) {
+  if (slot.element)
+  {
     m_duplicateKeys.insert(name);
     return;
   }
   slot.element = element.get();
-  try {
+  try
+  {
     m_unordered.emplace_back(name, std::move(element));
-  } catch (...) {
+  }
+  catch (...)
+  {
     m_index.remove(name);
     throw;
   }
@@ -178,7 +182,7 @@ void ParserCache::markRead(Slot& slot)
 
 // Marks the name read only once every check has passed: a failed getter leaves
 // the parameter for another attempt.
-template<class T>
+template <class T>
 T ParserCache::take(const QString& name, const char* typeError)
 {
   Slot& slot = getElement(name);
@@ -192,7 +196,7 @@ QString ParserCache::takeString(const QString& name, const char* typeError)
   return unquotePythonString(take<QString>(name, typeError));
 }
 
-template<class T>
+template <class T>
 std::vector<T> ParserCache::takeVector(const QString& name, const char* typeError, unsigned int minCount,
                                        unsigned int maxCount)
 {
@@ -220,8 +224,8 @@ bool ParserCache::getBool(const QString& name)
 int ParserCache::getInt(const QString& name, int min, int max)
 {
   Slot& slot = getElement(name);
-  const int value = contentOf<int>(slot.element, name,
-                                   QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'int'"));
+  const int value = contentOf<int>(
+      slot.element, name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'int'"));
   checkRange(name, value, min, max);
   markRead(slot);
   return value;
@@ -240,8 +244,8 @@ double ParserCache::getDouble(const QString& name, double min, double max)
     value = double(*wide);
   else
     throwTypeError(
-      QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is neither of type 'double' nor or type 'int'"),
-      name);
+        QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is neither of type 'double' nor or type 'int'"),
+        name);
   // The stored value is returned, not the one moved onto a bound.
   checkRange(name, value, min, max);
   markRead(slot);
@@ -260,14 +264,12 @@ QString ParserCache::getFile(const QString& name)
 
 QString ParserCache::getDirectory(const QString& name)
 {
-  return takeString(name,
-                    QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'directory'"));
+  return takeString(name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'directory'"));
 }
 
 Parse::Date ParserCache::getDate(const QString& name)
 {
-  return take<Parse::Date>(name,
-                           QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'date'"));
+  return take<Parse::Date>(name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'date'"));
 }
 
 Color ParserCache::getColor(const QString& name)
@@ -277,14 +279,14 @@ Color ParserCache::getColor(const QString& name)
 
 BaVec2d<double> ParserCache::getVec2d(const QString& name)
 {
-  return take<BaVec2d<double>>(
-    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'vec2d'"));
+  return take<BaVec2d<double>>(name,
+                               QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'vec2d'"));
 }
 
 BaVec3d<double> ParserCache::getVec3d(const QString& name)
 {
-  return take<BaVec3d<double>>(
-    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'vec3d'"));
+  return take<BaVec3d<double>>(name,
+                               QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'vec3d'"));
 }
 
 BaVec2d<int> ParserCache::getTuple(const QString& name)
@@ -302,13 +304,13 @@ BaVec3d<int> ParserCache::getTriple(const QString& name)
 BaPoint2d<double> ParserCache::getPoint2d(const QString& name)
 {
   return take<BaPoint2d<double>>(
-    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'point2d'"));
+      name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'point2d'"));
 }
 
 BaPoint3d<double> ParserCache::getPoint3d(const QString& name)
 {
   return take<BaPoint3d<double>>(
-    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'point3d'"));
+      name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'point3d'"));
 }
 
 Font ParserCache::getFont(const QString& name)
@@ -317,15 +319,18 @@ Font ParserCache::getFont(const QString& name)
 }
 
 static const char* const LIST_TYPE_ERROR =
-  QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'list'");
+    QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'list'");
 
 unsigned int ParserCache::getList(const QString& name, const std::vector<QString>& choices)
 {
   Slot& slot = getElement(name);
   const ListParameter& list = contentOf<ListParameter>(slot.element, name, LIST_TYPE_ERROR);
-  if (containsTrimmed(list.items, list.chosen)) {
-    for (size_t index = 0; index < choices.size(); ++index) {
-      if (choices[index].trimmed() == list.chosen) {
+  if (containsTrimmed(list.items, list.chosen))
+  {
+    for (size_t index = 0; index < choices.size(); ++index)
+    {
+      if (choices[index].trimmed() == list.chosen)
+      {
         markRead(slot);
         return unsigned(index);
       }
@@ -354,7 +359,7 @@ QString ParserCache::getList(const QString& name, std::vector<QString>* items)
 std::vector<QString> ParserCache::getListVector(const QString& name, std::vector<QString>* items)
 {
   ListVector list = take<ListVector>(
-    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'list vector'"));
+      name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'list vector'"));
   if (items)
     *items = std::move(list.items);
   return std::move(list.chosen);
@@ -364,7 +369,7 @@ void ParserCache::getBinary(const QString& name, StructVector<unsigned char>* ou
 {
   Slot& slot = getElement(name);
   const std::string& text = contentOf<std::string>(
-    slot.element, name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'binary'"));
+      slot.element, name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'binary'"));
   // Decoded aside, so that a damaged block or a decompression bomb never
   // reaches the caller's vector. A plain payload replaces its content, an
   // inflated one is appended to it.
@@ -380,9 +385,9 @@ void ParserCache::getBinary(const QString& name, StructVector<unsigned char>* ou
 
 std::vector<bool> ParserCache::getBoolVector(const QString& name, unsigned int minCount, unsigned int maxCount)
 {
-  return takeVector<bool>(
-    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'bool vector'"), minCount,
-    maxCount);
+  return takeVector<bool>(name,
+                          QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'bool vector'"),
+                          minCount, maxCount);
 }
 
 std::vector<int> ParserCache::getIntVector(const QString& name, int min, int max, unsigned int minCount,
@@ -393,7 +398,7 @@ std::vector<int> ParserCache::getIntVector(const QString& name, int min, int max
   if (!element)
     return {};
   std::vector<int> values = contentOf<std::vector<int>>(
-    element, name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'integer vector'"));
+      element, name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'integer vector'"));
   checkVectorRange(minCount, maxCount, &values, name, min, max);
   markRead(slot);
   return values;
@@ -414,9 +419,9 @@ std::vector<double> ParserCache::getDoubleVector(const QString& name, double min
   else if (const auto* wide = contentOf<std::vector<std::int64_t>>(element))
     values.assign(wide->begin(), wide->end());
   else
-    throwTypeError(
-      QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is neither of type 'double vector' nor 'int vector'"),
-      name);
+    throwTypeError(QT_TRANSLATE_NOOP("Kyb_Parse_err",
+                                     "parameter '%1' found, but is neither of type 'double vector' nor 'int vector'"),
+                   name);
   checkVectorRange(minCount, maxCount, &values, name, min, max);
   markRead(slot);
   return values;
@@ -425,86 +430,83 @@ std::vector<double> ParserCache::getDoubleVector(const QString& name, double min
 std::vector<QString> ParserCache::getStringVector(const QString& name, unsigned int minCount, unsigned int maxCount)
 {
   return takeStringVector(
-    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'string vector'"), minCount,
-    maxCount);
+      name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'string vector'"), minCount,
+      maxCount);
 }
 
 std::vector<QString> ParserCache::getFileVector(const QString& name, unsigned int minCount, unsigned int maxCount)
 {
-  return takeStringVector(
-    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'file vector'"), minCount,
-    maxCount);
+  return takeStringVector(name,
+                          QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'file vector'"),
+                          minCount, maxCount);
 }
 
-std::vector<QString> ParserCache::getDirectoryVector(const QString& name, unsigned int minCount,
-                                                     unsigned int maxCount)
+std::vector<QString> ParserCache::getDirectoryVector(const QString& name, unsigned int minCount, unsigned int maxCount)
 {
   return takeStringVector(
-    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'directory vector'"),
-    minCount, maxCount);
+      name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'directory vector'"), minCount,
+      maxCount);
 }
 
-std::vector<Parse::Date> ParserCache::getDateVector(const QString& name, unsigned int minCount,
-                                                    unsigned int maxCount)
+std::vector<Parse::Date> ParserCache::getDateVector(const QString& name, unsigned int minCount, unsigned int maxCount)
 {
   return takeVector<Parse::Date>(
-    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'date vector'"), minCount,
-    maxCount);
+      name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'date vector'"), minCount,
+      maxCount);
 }
 
 std::vector<Color> ParserCache::getColorVector(const QString& name, unsigned int minCount, unsigned int maxCount)
 {
   return takeVector<Color>(
-    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'color vector'"), minCount,
-    maxCount);
+      name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'color vector'"), minCount,
+      maxCount);
 }
 
 std::vector<BaVec2d<double>> ParserCache::getVec2dVector(const QString& name, unsigned int minCount,
                                                          unsigned int maxCount)
 {
   return takeVector<BaVec2d<double>>(
-    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'vec2d vector'"), minCount,
-    maxCount);
+      name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'vec2d vector'"), minCount,
+      maxCount);
 }
 
 std::vector<BaVec3d<double>> ParserCache::getVec3dVector(const QString& name, unsigned int minCount,
                                                          unsigned int maxCount)
 {
   return takeVector<BaVec3d<double>>(
-    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'vec3d vector'"), minCount,
-    maxCount);
+      name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'vec3d vector'"), minCount,
+      maxCount);
 }
 
-std::vector<BaVec2d<int>> ParserCache::getTupleVector(const QString& name, unsigned int minCount,
-                                                      unsigned int maxCount)
+std::vector<BaVec2d<int>> ParserCache::getTupleVector(const QString& name, unsigned int minCount, unsigned int maxCount)
 {
   return takeVector<BaVec2d<int>>(
-    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'tuple vector'"), minCount,
-    maxCount);
+      name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'tuple vector'"), minCount,
+      maxCount);
 }
 
 std::vector<BaVec3d<int>> ParserCache::getTripleVector(const QString& name, unsigned int minCount,
                                                        unsigned int maxCount)
 {
   return takeVector<BaVec3d<int>>(
-    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'triple vector'"), minCount,
-    maxCount);
+      name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'triple vector'"), minCount,
+      maxCount);
 }
 
 std::vector<BaPoint2d<double>> ParserCache::getPoint2dVector(const QString& name, unsigned int minCount,
                                                              unsigned int maxCount)
 {
   return takeVector<BaPoint2d<double>>(
-    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'point2d vector'"), minCount,
-    maxCount);
+      name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'point2d vector'"), minCount,
+      maxCount);
 }
 
 std::vector<BaPoint3d<double>> ParserCache::getPoint3dVector(const QString& name, unsigned int minCount,
                                                              unsigned int maxCount)
 {
   return takeVector<BaPoint3d<double>>(
-    name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'point3d vector'"), minCount,
-    maxCount);
+      name, QT_TRANSLATE_NOOP("Kyb_Parse_err", "parameter '%1' found, but is not of type 'point3d vector'"), minCount,
+      maxCount);
 }
 
 void ParserCache::createFromParameterString(const QString& prefix, Font* font)
@@ -514,7 +516,8 @@ void ParserCache::createFromParameterString(const QString& prefix, Font* font)
     font->setFamily(getString(name));
   if (const QString name = key(Font::PARAM_SIZE); parameterExists(name))
     font->setSize(getDouble(name, 0.0, DBL_MAX));
-  if (const QString name = key(Font::PARAM_STYLE); parameterExists(name)) {
+  if (const QString name = key(Font::PARAM_STYLE); parameterExists(name))
+  {
     const std::uint32_t bits = fontStyleBits(getStringVector(name, 0, INT_MAX));
     font->setStyle(bits | (font->getStyle() & Font::getEffectsMask()));
   }

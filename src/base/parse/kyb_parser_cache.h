@@ -12,8 +12,8 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Kyb
@@ -43,7 +43,7 @@ public:
   };
 
   // Getters recognise an element by its exact type, hence final.
-  template<class T>
+  template <class T>
   struct Element final : ElementBase
   {
     explicit Element(T value) : content(std::move(value)) {}
@@ -66,8 +66,7 @@ public:
   };
   // The value "[]", whose element kind cannot be known; every vector getter takes it.
   struct EmptyVector
-  {
-  };
+  {};
 
   using ElementMap = std::map<QString, std::unique_ptr<const ElementBase>>;
 
@@ -82,7 +81,7 @@ public:
   // The first value of a name is kept; a later one is dropped and the name
   // recorded as a duplicate.
   void addElement(const QString& name, std::unique_ptr<const ElementBase> element);
-  template<class T>
+  template <class T>
   void add(const QString& name, T value)
   {
     addElement(name, std::make_unique<const Element<T>>(std::move(value)));
@@ -150,10 +149,8 @@ public:
   std::vector<BaVec3d<double>> getVec3dVector(const QString& name, unsigned int minCount, unsigned int maxCount);
   std::vector<BaVec2d<int>> getTupleVector(const QString& name, unsigned int minCount, unsigned int maxCount);
   std::vector<BaVec3d<int>> getTripleVector(const QString& name, unsigned int minCount, unsigned int maxCount);
-  std::vector<BaPoint2d<double>> getPoint2dVector(const QString& name, unsigned int minCount,
-                                                  unsigned int maxCount);
-  std::vector<BaPoint3d<double>> getPoint3dVector(const QString& name, unsigned int minCount,
-                                                  unsigned int maxCount);
+  std::vector<BaPoint2d<double>> getPoint2dVector(const QString& name, unsigned int minCount, unsigned int maxCount);
+  std::vector<BaPoint3d<double>> getPoint3dVector(const QString& name, unsigned int minCount, unsigned int maxCount);
 
   // Sets the font properties from the parameters prefix_family, prefix_size,
   // prefix_style, prefix_underline and prefix_strikeout that are present.
@@ -171,10 +168,10 @@ private:
   Slot& getElement(const QString& name);
   // The element of a vector getter; null for "[]", which is then marked read.
   const ElementBase* getVectorElement(Slot& slot);
-  template<class T>
+  template <class T>
   T take(const QString& name, const char* typeError);
   QString takeString(const QString& name, const char* typeError);
-  template<class T>
+  template <class T>
   std::vector<T> takeVector(const QString& name, const char* typeError, unsigned int minCount, unsigned int maxCount);
   std::vector<QString> takeStringVector(const QString& name, const char* typeError, unsigned int minCount,
                                         unsigned int maxCount);

@@ -3,8 +3,8 @@
 #include "kyb_param_error.h"
 #include "kyb_parse_parameter.h"
 
-#include <kyb_error.h>
-#include <kyb_text_tools.h>
+#include "kyb_error.h"
+#include "kyb_text_tools.h"
 
 #include <QStringList>
 
@@ -73,9 +73,8 @@ QString ScriptCreator::createCommand(unsigned int level, const QString& command,
   QString arguments = parameters.trimmed();
   if (arguments.startsWith(QLatin1Char(',')))
     arguments.remove(0, 1);
-  const QString line =
-    assignment(result) + QLatin1String("zuv.script.") + command + QLatin1String(" (") + arguments +
-    QLatin1String(")\n");
+  const QString line = assignment(result) + QLatin1String("zuv.script.") + command + QLatin1String(" (") + arguments +
+                       QLatin1String(")\n");
   return ParserInterface::getInterface()->formatCommand(line, tabs(level)) + QLatin1Char('\n');
 }
 
@@ -86,8 +85,7 @@ QString ScriptCreator::createCommand(const QString& command, const QString& para
 
 QString ScriptCreator::createCommandInteractive(unsigned int level, const QString& command, const QString& result)
 {
-  return tabs(level) + assignment(result) + QLatin1String("zuv.interactive.") + command +
-         QLatin1String(" ()\n\n");
+  return tabs(level) + assignment(result) + QLatin1String("zuv.interactive.") + command + QLatin1String(" ()\n\n");
 }
 
 QString ScriptCreator::createCommandInteractive(const QString& command, const QString& result)
@@ -104,7 +102,8 @@ QString ScriptCreator::createComment(unsigned int level, const QString& text)
     block += prefix + QLatin1String("# ") + line + QLatin1Char('\n');
     line.clear();
   };
-  for (QChar c : text) {
+  for (QChar c : text)
+  {
     if (c == QLatin1Char('\n'))
       writeLine();
     else if (c == QLatin1Char(' ') && line.size() >= COMMENT_WRAP_LENGTH)
@@ -158,8 +157,8 @@ QString ScriptCreator::createVarListParameter(const QString& name, const QString
                                               const QString& entry5, const QString& entry6, const QString& entry7,
                                               const QString& entry8)
 {
-  QString value = QLatin1String("List (") + list + QLatin1String(", [") + quoted(entry1) + QLatin1String(", ") +
-                  quoted(entry2);
+  QString value =
+      QLatin1String("List (") + list + QLatin1String(", [") + quoted(entry1) + QLatin1String(", ") + quoted(entry2);
   for (const QString* entry : {&entry3, &entry4, &entry5, &entry6, &entry7, &entry8})
     if (!entry->isEmpty())
       value += QLatin1String(" ,") + quoted(*entry);

@@ -1,10 +1,9 @@
 #include "kyb_variant.h"
 
-#include <kyb_error.h>
-#include <kyb_text_tools.h>
+#include "kyb_error.h"
+#include "kyb_text_tools.h"
 
 #include <utility>
-
 
 namespace Kyb
 {
@@ -18,11 +17,12 @@ QString quoted(const QString& text)
   return QLatin1Char('\'') + quotePythonString(text) + QLatin1Char('\'');
 }
 
-template<class Range, class Entry>
+template <class Range, class Entry>
 QString joined(const Range& range, Entry entryText)
 {
   QString text;
-  for (const auto& entry : range) {
+  for (const auto& entry : range)
+  {
     if (!text.isEmpty())
       text += QLatin1String(", ");
     text += entryText(entry);
@@ -54,15 +54,29 @@ Variant& Variant::operator=(const Variant& other)
   if (this == &other)
     return *this;
   destroy();
-  switch (other.m_type) {
-  case TYPE_BOOL: m_bool = other.m_bool; break;
-  case TYPE_INT: m_int = other.m_int; break;
-  case TYPE_DOUBLE: m_double = other.m_double; break;
-  case TYPE_STRING: m_string = new QString(*other.m_string); break;
-  case TYPE_VECTOR: m_vector = new Vector(*other.m_vector); break;
-  case TYPE_MAP: m_map = new Map(*other.m_map); break;
+  switch (other.m_type)
+  {
+  case TYPE_BOOL:
+    m_bool = other.m_bool;
+    break;
+  case TYPE_INT:
+    m_int = other.m_int;
+    break;
+  case TYPE_DOUBLE:
+    m_double = other.m_double;
+    break;
+  case TYPE_STRING:
+    m_string = new QString(*other.m_string);
+    break;
+  case TYPE_VECTOR:
+    m_vector = new Vector(*other.m_vector);
+    break;
+  case TYPE_MAP:
+    m_map = new Map(*other.m_map);
+    break;
   case TYPE_NONE:
-  case TYPE_INVALID: break;
+  case TYPE_INVALID:
+    break;
   }
   // Set last: a failed allocation leaves the variant TYPE_INVALID.
   m_type = other.m_type;
@@ -76,15 +90,29 @@ Variant& Variant::operator=(Variant&& other) noexcept
   destroy();
   m_type = other.m_type;
   m_double = 0.0;
-  switch (m_type) {
-  case TYPE_BOOL: m_bool = other.m_bool; break;
-  case TYPE_INT: m_int = other.m_int; break;
-  case TYPE_DOUBLE: m_double = other.m_double; break;
-  case TYPE_STRING: m_string = other.m_string; break;
-  case TYPE_VECTOR: m_vector = other.m_vector; break;
-  case TYPE_MAP: m_map = other.m_map; break;
+  switch (m_type)
+  {
+  case TYPE_BOOL:
+    m_bool = other.m_bool;
+    break;
+  case TYPE_INT:
+    m_int = other.m_int;
+    break;
+  case TYPE_DOUBLE:
+    m_double = other.m_double;
+    break;
+  case TYPE_STRING:
+    m_string = other.m_string;
+    break;
+  case TYPE_VECTOR:
+    m_vector = other.m_vector;
+    break;
+  case TYPE_MAP:
+    m_map = other.m_map;
+    break;
   case TYPE_NONE:
-  case TYPE_INVALID: break;
+  case TYPE_INVALID:
+    break;
   }
   // The source gives up its storage without a second owner.
   other.m_type = TYPE_INVALID;
@@ -93,11 +121,19 @@ Variant& Variant::operator=(Variant&& other) noexcept
 
 void Variant::destroy() noexcept
 {
-  switch (m_type) {
-  case TYPE_STRING: delete m_string; break;
-  case TYPE_VECTOR: delete m_vector; break;
-  case TYPE_MAP: delete m_map; break;
-  default: break;
+  switch (m_type)
+  {
+  case TYPE_STRING:
+    delete m_string;
+    break;
+  case TYPE_VECTOR:
+    delete m_vector;
+    break;
+  case TYPE_MAP:
+    delete m_map;
+    break;
+  default:
+    break;
   }
   m_type = TYPE_INVALID;
 }
@@ -146,20 +182,28 @@ const Variant::Map& Variant::getMap() const
 
 QString Variant::toString() const
 {
-  switch (m_type) {
-  case TYPE_NONE: return QStringLiteral("None");
-  case TYPE_INVALID: return QStringLiteral("<invalid>");
-  case TYPE_BOOL: return m_bool ? QStringLiteral("True") : QStringLiteral("False");
-  case TYPE_INT: return QString::number(m_int);
-  case TYPE_DOUBLE: return QString::number(m_double, 'e', 8);
-  case TYPE_STRING: return quoted(*m_string);
+  switch (m_type)
+  {
+  case TYPE_NONE:
+    return QStringLiteral("None");
+  case TYPE_INVALID:
+    return QStringLiteral("<invalid>");
+  case TYPE_BOOL:
+    return m_bool ? QStringLiteral("True") : QStringLiteral("False");
+  case TYPE_INT:
+    return QString::number(m_int);
+  case TYPE_DOUBLE:
+    return QString::number(m_double, 'e', 8);
+  case TYPE_STRING:
+    return quoted(*m_string);
   case TYPE_VECTOR:
     return QLatin1Char('[') + joined(*m_vector, [](const Variant& value) { return value.toString(); }) +
            QLatin1Char(']');
   case TYPE_MAP:
     return QLatin1Char('{') +
-           joined(*m_map, [](const auto& entry) { return quoted(entry.first) + QLatin1String(": ") +
-                                                          entry.second.toString(); }) +
+           joined(
+               *m_map,
+               [](const auto& entry) { return quoted(entry.first) + QLatin1String(": ") + entry.second.toString(); }) +
            QLatin1Char('}');
   }
   return QString();
@@ -169,15 +213,23 @@ bool Variant::operator==(const Variant& other) const
 {
   if (m_type != other.m_type)
     return false;
-  switch (m_type) {
-  case TYPE_BOOL: return m_bool == other.m_bool;
-  case TYPE_INT: return m_int == other.m_int;
-  case TYPE_DOUBLE: return m_double == other.m_double;
-  case TYPE_STRING: return *m_string == *other.m_string;
-  case TYPE_VECTOR: return *m_vector == *other.m_vector;
-  case TYPE_MAP: return *m_map == *other.m_map;
+  switch (m_type)
+  {
+  case TYPE_BOOL:
+    return m_bool == other.m_bool;
+  case TYPE_INT:
+    return m_int == other.m_int;
+  case TYPE_DOUBLE:
+    return m_double == other.m_double;
+  case TYPE_STRING:
+    return *m_string == *other.m_string;
+  case TYPE_VECTOR:
+    return *m_vector == *other.m_vector;
+  case TYPE_MAP:
+    return *m_map == *other.m_map;
   case TYPE_NONE:
-  case TYPE_INVALID: return true;
+  case TYPE_INVALID:
+    return true;
   }
   return false;
 }

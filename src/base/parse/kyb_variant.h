@@ -40,10 +40,8 @@ public:
   static const Variant INVALID;
 
   constexpr Variant() noexcept : m_type(TYPE_INVALID), m_int(0) {}
-  constexpr explicit Variant(State_t state) noexcept
-    : m_type(state == STATE_NONE ? TYPE_NONE : TYPE_INVALID), m_int(0)
-  {
-  }
+  constexpr explicit Variant(State_t state) noexcept : m_type(state == STATE_NONE ? TYPE_NONE : TYPE_INVALID), m_int(0)
+  {}
   Variant(bool value) : m_type(TYPE_BOOL), m_bool(value) {}
   Variant(std::int32_t value) : m_type(TYPE_INT), m_int(value) {}
   Variant(double value) : m_type(TYPE_DOUBLE), m_double(value) {}

@@ -16,7 +16,10 @@ constexpr std::uint32_t FIRST_VERSION_WITH_INFOS = 2;
 // The smallest stored key: the length word of an empty text.
 constexpr std::uint32_t MIN_KEY_SIZE = 4;
 
-bool bareName(const TokenInfo& info, QString* name) { return TokenInterface::parseToken(info.token, name, nullptr); }
+bool bareName(const TokenInfo& info, QString* name)
+{
+  return TokenInterface::parseToken(info.token, name, nullptr);
+}
 } // namespace
 
 TokenContainer::TokenContainer() = default;
@@ -36,15 +39,19 @@ TokenContainer::TokenContainer(const TokenInterface* source, const TokenFilter& 
 }
 
 TokenContainer::TokenContainer(const TokenContainer& other)
-  : TokenInterface(other), m_infos(other.m_infos), m_values(other.m_values)
-{
-}
+    : TokenInterface(other),
+      m_infos(other.m_infos),
+      m_values(other.m_values)
+{}
 
 TokenContainer& TokenContainer::operator=(const TokenContainer& other) = default;
 
 TokenContainer::~TokenContainer() = default;
 
-void TokenContainer::getTokens(std::vector<TokenInfo>* tokens) const { *tokens = m_infos; }
+void TokenContainer::getTokens(std::vector<TokenInfo>* tokens) const
+{
+  *tokens = m_infos;
+}
 
 Value TokenContainer::getValue(QString name, const IndexIdentifier& index, const StageIdentifier&) const
 {
@@ -56,7 +63,10 @@ Value TokenContainer::getValue(QString name, const IndexIdentifier& index, const
   return found->second;
 }
 
-std::uint32_t TokenContainer::getModifiedCounter(const QString&) const { return m_modifiedCounter; }
+std::uint32_t TokenContainer::getModifiedCounter(const QString&) const
+{
+  return m_modifiedCounter;
+}
 
 bool TokenContainer::storeValue(const TokenInfo& info, const Value& value)
 {

@@ -6,6 +6,9 @@ TokenFilter::~TokenFilter() = default;
 
 TokenAllPassFilter::~TokenAllPassFilter() = default;
 
-bool TokenAllPassFilter::isFiltered(const TokenInfo&) const { return false; }
+bool TokenAllPassFilter::isFiltered(const TokenInfo&) const
+{
+  return false;
+}
 
 } // namespace Kyb

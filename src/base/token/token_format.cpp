@@ -37,10 +37,16 @@ bool parseField(QString digits, int* field)
   return ok;
 }
 
-bool isStandAloneOption(const QString& key) { return key == QLatin1String("e") || key == QLatin1String("E"); }
+bool isStandAloneOption(const QString& key)
+{
+  return key == QLatin1String("e") || key == QLatin1String("E");
+}
 
 // Blanks in front up to the width, for a sign placed in front of the number.
-QString alignRight(const QString& text, int width) { return width != -1 ? text.rightJustified(width) : text; }
+QString alignRight(const QString& text, int width)
+{
+  return width != -1 ? text.rightJustified(width) : text;
+}
 } // namespace
 
 // --- TokenFormat ----------------------------------------------------------------------------------------------------
@@ -156,7 +162,10 @@ int TokenFormat::getUnitPrecision(const Unit* unit) const
   return std::max(precision + m_pdp, 0);
 }
 
-void TokenFormat::setDefaultPrecision(const Unit* unit, int precision) { defaultPrecisions()[unit] = precision; }
+void TokenFormat::setDefaultPrecision(const Unit* unit, int precision)
+{
+  defaultPrecisions()[unit] = precision;
+}
 
 int TokenFormat::getDefaultPrecision(const Unit* unit)
 {
@@ -233,15 +242,23 @@ QString Value::toString(const TokenFormat& format, ConversionResult* result) con
     outcome.second = formatOptionString(format, OPTION_UNKNOWN, &text);
     outcome.first = CONVERSION_UNKNOWN_TOKEN;
     return outcome.second ? text : _unknown_token_str;
-  case VALUE_STRING: return formatString(*m_payload.string, format);
-  case VALUE_INT: return formatInteger(m_payload.integer, format, &outcome);
-  case VALUE_IMAGE_ID: return formatInteger(m_payload.imageId->getId(), format, &outcome);
-  case VALUE_DOUBLE: return formatDouble(m_payload.number, m_unit, format, &outcome);
-  case VALUE_BOOL: return m_payload.flag ? QStringLiteral("True") : QStringLiteral("False");
-  case VALUE_TRANSLATED_BOOL: return formatString(m_payload.translatedBool->getTranslation(), format);
-  case VALUE_TRANSLATED_STRING: return formatString(m_payload.translatedString->getTranslation(), format);
+  case VALUE_STRING:
+    return formatString(*m_payload.string, format);
+  case VALUE_INT:
+    return formatInteger(m_payload.integer, format, &outcome);
+  case VALUE_IMAGE_ID:
+    return formatInteger(m_payload.imageId->getId(), format, &outcome);
+  case VALUE_DOUBLE:
+    return formatDouble(m_payload.number, m_unit, format, &outcome);
+  case VALUE_BOOL:
+    return m_payload.flag ? QStringLiteral("True") : QStringLiteral("False");
+  case VALUE_TRANSLATED_BOOL:
+    return formatString(m_payload.translatedBool->getTranslation(), format);
+  case VALUE_TRANSLATED_STRING:
+    return formatString(m_payload.translatedString->getTranslation(), format);
   // Formatted texts are read with FormattedText::getText.
-  case VALUE_FORMATTED_TEXT: return _invalid_value_str;
+  case VALUE_FORMATTED_TEXT:
+    return _invalid_value_str;
   }
   return QString();
 }

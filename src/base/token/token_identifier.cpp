@@ -131,23 +131,22 @@ void IndexIdentifier::load(Kyb::IO::InStream* stream)
 }
 
 TokenValue::TokenValue(TokenInfo::Type_t type, const QString& token, const QString& translation)
-  : info(type, token, translation)
-{
-}
+    : info(type, token, translation)
+{}
 
 TokenValue::TokenValue(const QString& token, const QString& translation, const QString& text)
-  : info(TokenInfo::TYPE_STRING, token, translation), stringValue(text)
-{
-}
+    : info(TokenInfo::TYPE_STRING, token, translation),
+      stringValue(text)
+{}
 
 TokenValue::TokenValue(const QString& token, const QString& translation, double number)
-  : info(TokenInfo::TYPE_DOUBLE, token, translation), doubleValue(number)
-{
-}
+    : info(TokenInfo::TYPE_DOUBLE, token, translation),
+      doubleValue(number)
+{}
 
 TokenValue::TokenValue(const QString& token, const QString& translation, bool flag)
-  : info(TokenInfo::TYPE_BOOL, token, translation), boolValue(flag)
-{
-}
+    : info(TokenInfo::TYPE_BOOL, token, translation),
+      boolValue(flag)
+{}
 
 } // namespace Kyb

@@ -19,10 +19,10 @@ class OutStream;
 class KYBTOKEN_EXPORT StageIdentifier
 {
 public:
-  static constexpr std::uint32_t NO_STAGE = 0xFFFFFFFFu;        // data that belongs to no stage
-  static constexpr std::uint32_t UNINITIALIZED = 0xFFFFFFFEu;   // a default-constructed identifier
+  static constexpr std::uint32_t NO_STAGE = 0xFFFFFFFFu;      // data that belongs to no stage
+  static constexpr std::uint32_t UNINITIALIZED = 0xFFFFFFFEu; // a default-constructed identifier
   static constexpr std::uint32_t DEFAULT_DATASET = 0xFFFFFFFDu;
-  static const std::vector<StageIdentifier> NO_STAGE_VEC;       // holds NO_STAGE alone
+  static const std::vector<StageIdentifier> NO_STAGE_VEC; // holds NO_STAGE alone
 
   StageIdentifier() = default;
   StageIdentifier(std::uint32_t identifier) : m_identifier(identifier) {}

@@ -90,8 +90,8 @@ public:
   TokenInfo(Type_t type, const QString& translation);
   TokenInfo(Type_t type, const QString& token, const QString& translation, bool hasIndex = false,
             bool hasColor = false);
-  TokenInfo(Category_t category, Type_t type, const QString& token, const QString& translation,
-            bool hasIndex = false, bool hasColor = false);
+  TokenInfo(Category_t category, Type_t type, const QString& token, const QString& translation, bool hasIndex = false,
+            bool hasColor = false);
 
   bool isNumericToken() const;
 

@@ -17,8 +17,8 @@ namespace Kyb
 namespace
 {
 // "PROJECT.TYPE" per application kind; the strain program keeps its old name.
-constexpr const char* PROJECT_TYPES[] = {"DUNVEK", "KELVO",  "VEXO", "ORVIX", "PELMAR", "STRAIN",
-                                         "MALVOR", "SERVER", "OTHER", "VEXO", "GESRIN", "GESRIN"};
+constexpr const char* PROJECT_TYPES[] = {"DUNVEK", "KELVO",  "VEXO",  "ORVIX", "PELMAR", "STRAIN",
+                                         "MALVOR", "SERVER", "OTHER", "VEXO",  "GESRIN", "GESRIN"};
 
 bool offersSessionFile()
 {
@@ -34,15 +34,15 @@ struct Description
 
 // In listing order; the session file comes last and only where offered.
 constexpr Description DESCRIPTIONS[] = {
-  {"PROJECT.DATE", "actual date"},
-  {"PROJECT.TYPE", "application name"},
-  {"PROJECT.VERSION", "application version"},
-  {"HOME", "home directory"},
-  {"PROJECTDIR", "project directory"},
-  {"TEMPDIR", "directory for temporary data"},
-  {"SOFTWAREDIR", "software directory"},
-  {"LANGUAGE", "software language"},
-  {"ACTUAL_SESSION_FILE", "session file name"},
+    {"PROJECT.DATE", "actual date"},
+    {"PROJECT.TYPE", "application name"},
+    {"PROJECT.VERSION", "application version"},
+    {"HOME", "home directory"},
+    {"PROJECTDIR", "project directory"},
+    {"TEMPDIR", "directory for temporary data"},
+    {"SOFTWAREDIR", "software directory"},
+    {"LANGUAGE", "software language"},
+    {"ACTUAL_SESSION_FILE", "session file name"},
 };
 
 std::unique_ptr<GlobalAppTokenInterface> _application_tokens;
@@ -53,9 +53,10 @@ std::map<QString, GlobalAppTokenInterface::Token_t> GlobalAppTokenInterface::_na
 GlobalAppTokenInterface::GlobalAppTokenInterface()
 {
   const std::pair<const char*, Token_t> names[] = {
-    {"PROJECT.TYPE", PROJECT_TYPE}, {"PROJECT.VERSION", PROJECT_VERSION}, {"PROJECT.DATE", PROJECT_DATE},
-    {"HOME", HOME},                 {"PROJECTDIR", PROJECTDIR},           {"TEMPDIR", TEMPDIR},
-    {"SOFTWAREDIR", SOFTWAREDIR},   {"LANGUAGE", LANGUAGE},
+      {"PROJECT.TYPE", PROJECT_TYPE}, {"PROJECT.VERSION", PROJECT_VERSION},
+      {"PROJECT.DATE", PROJECT_DATE}, {"HOME", HOME},
+      {"PROJECTDIR", PROJECTDIR},     {"TEMPDIR", TEMPDIR},
+      {"SOFTWAREDIR", SOFTWAREDIR},   {"LANGUAGE", LANGUAGE},
   };
   for (const auto& [name, token] : names)
     _names.emplace(QString::fromLatin1(name), token);
@@ -76,8 +77,7 @@ void GlobalAppTokenInterface::getTokens(std::vector<TokenInfo>* tokens) const
   }
 }
 
-Value GlobalAppTokenInterface::getValue(QString name, const IndexIdentifier& index,
-                                        const StageIdentifier& stage) const
+Value GlobalAppTokenInterface::getValue(QString name, const IndexIdentifier& index, const StageIdentifier& stage) const
 {
   const auto found = _names.find(name);
   if (found == _names.end())
@@ -98,20 +98,28 @@ QString GlobalAppTokenInterface::valueText(Token_t token) const
 {
   switch (token)
   {
-  case PROJECT_VERSION: return QString::fromLatin1(KybInit::SOFTWARE_VERSION);
-  case PROJECT_DATE: return Time::actualTime().getDateString();
-  case HOME: return QDir::toNativeSeparators(Dir::documentsPath());
-  case PROJECTDIR: return m_projectDirectory;
-  case TEMPDIR: return m_temporaryDirectory;
-  case SOFTWAREDIR: return QDir::toNativeSeparators(KybInit::getSoftwareDirectory());
+  case PROJECT_VERSION:
+    return QString::fromLatin1(KybInit::SOFTWARE_VERSION);
+  case PROJECT_DATE:
+    return Time::actualTime().getDateString();
+  case HOME:
+    return QDir::toNativeSeparators(Dir::documentsPath());
+  case PROJECTDIR:
+    return m_projectDirectory;
+  case TEMPDIR:
+    return m_temporaryDirectory;
+  case SOFTWAREDIR:
+    return QDir::toNativeSeparators(KybInit::getSoftwareDirectory());
   case LANGUAGE:
   {
     // A program without a translator shows no language rather than failing.
     const Translator* translator = Translator::instance();
     return translator ? translator->getLanguageShortcut() : QString();
   }
-  case ACTUAL_SESSION_FILE: return m_sessionFileName;
-  case PROJECT_TYPE: break;
+  case ACTUAL_SESSION_FILE:
+    return m_sessionFileName;
+  case PROJECT_TYPE:
+    break;
   }
   return QString();
 }
@@ -161,7 +169,10 @@ void SetSessionFileName(const QString& fileName)
     _application_tokens->setSessionFileName(fileName);
 }
 
-void CloseDefaults() { _application_tokens.reset(); }
+void CloseDefaults()
+{
+  _application_tokens.reset();
+}
 
 const TokenInterface* getApplicationTokenInterface()
 {

@@ -27,7 +27,10 @@ qsizetype skipOptions(const QString& text, qsizetype i)
   return i;
 }
 
-bool charAt(const QString& text, qsizetype i, char16_t c) { return i < text.size() && text.at(i) == c; }
+bool charAt(const QString& text, qsizetype i, char16_t c)
+{
+  return i < text.size() && text.at(i) == c;
+}
 
 // The length of the format prefix (sign, width, precision, options, unit, in
 // this order); -1 when a unit part opens and never closes.
@@ -54,9 +57,15 @@ qsizetype formatPrefixLength(const QString& text)
 
 TokenInterface::~TokenInterface() = default;
 
-std::uint32_t TokenInterface::getModifiedCounter(const QString&) const { return 0; }
+std::uint32_t TokenInterface::getModifiedCounter(const QString&) const
+{
+  return 0;
+}
 
-ChangeLog::Log TokenInterface::getTokenChangeLog() const { return ChangeLog::Log(); }
+ChangeLog::Log TokenInterface::getTokenChangeLog() const
+{
+  return ChangeLog::Log();
+}
 
 bool TokenInterface::parseToken(const QString& token, QString* name, QString* format)
 {
@@ -74,6 +83,9 @@ bool TokenInterface::parseToken(const QString& token, QString* name, QString* fo
   return true;
 }
 
-QString TokenInterface::createToken(const QString& name, const QString& format) { return format + name; }
+QString TokenInterface::createToken(const QString& name, const QString& format)
+{
+  return format + name;
+}
 
 } // namespace Kyb

@@ -19,19 +19,19 @@ struct TypeUnit
 // acceleration units have no way back to their types: stored figure data
 // knows them as plain doubles.
 const TypeUnit TYPE_UNITS[] = {
-  {TokenInfo::TYPE_LENGTH, &uLength, true},
-  {TokenInfo::TYPE_TEMPERATURE, &uTemp, true},
-  {TokenInfo::TYPE_ANGLE, &uAngle, true},
-  {TokenInfo::TYPE_TIME, &uTime, true},
-  {TokenInfo::TYPE_PRESSURE, &uPress, true},
-  {TokenInfo::TYPE_VELOCITY, &uVelocity, true},
-  {TokenInfo::TYPE_STRAIN_VELOCITY, &uStrainVelocity, true},
-  {TokenInfo::TYPE_STRAIN_ACCELERATION, &uStrainAccel, true},
-  {TokenInfo::TYPE_AREA, &uArea, true},
-  {TokenInfo::TYPE_VOLUME, &uVolume, true},
-  {TokenInfo::TYPE_ACCELERATION, &uAccel, false},
-  {TokenInfo::TYPE_ANGLE_VELOCITY, &uAngleVelocity, false},
-  {TokenInfo::TYPE_ANGLE_ACCELERATION, &uAngleAccel, false},
+    {TokenInfo::TYPE_LENGTH, &uLength, true},
+    {TokenInfo::TYPE_TEMPERATURE, &uTemp, true},
+    {TokenInfo::TYPE_ANGLE, &uAngle, true},
+    {TokenInfo::TYPE_TIME, &uTime, true},
+    {TokenInfo::TYPE_PRESSURE, &uPress, true},
+    {TokenInfo::TYPE_VELOCITY, &uVelocity, true},
+    {TokenInfo::TYPE_STRAIN_VELOCITY, &uStrainVelocity, true},
+    {TokenInfo::TYPE_STRAIN_ACCELERATION, &uStrainAccel, true},
+    {TokenInfo::TYPE_AREA, &uArea, true},
+    {TokenInfo::TYPE_VOLUME, &uVolume, true},
+    {TokenInfo::TYPE_ACCELERATION, &uAccel, false},
+    {TokenInfo::TYPE_ANGLE_VELOCITY, &uAngleVelocity, false},
+    {TokenInfo::TYPE_ANGLE_ACCELERATION, &uAngleAccel, false},
 };
 } // namespace
 
@@ -72,10 +72,17 @@ bool TokenRefactorTools::extractString(const Value& value, QString* text)
 {
   switch (value.getType())
   {
-  case Value::VALUE_STRING: *text = value.getString(); return true;
-  case Value::VALUE_TRANSLATED_BOOL: *text = value.getTranslatedBool().getTranslation(); return true;
-  case Value::VALUE_TRANSLATED_STRING: *text = value.getTranslatedString().getTranslation(); return true;
-  default: return false;
+  case Value::VALUE_STRING:
+    *text = value.getString();
+    return true;
+  case Value::VALUE_TRANSLATED_BOOL:
+    *text = value.getTranslatedBool().getTranslation();
+    return true;
+  case Value::VALUE_TRANSLATED_STRING:
+    *text = value.getTranslatedString().getTranslation();
+    return true;
+  default:
+    return false;
   }
 }
 
@@ -83,11 +90,20 @@ bool TokenRefactorTools::extractDouble(const Value& value, double* number)
 {
   switch (value.getType())
   {
-  case Value::VALUE_INVALID: *number = TokenValue::NO_VALUE; return true;
-  case Value::VALUE_INT: *number = value.getInt(); return true;
-  case Value::VALUE_DOUBLE: *number = value.getDouble(); return true;
-  case Value::VALUE_IMAGE_ID: *number = value.getImageId().getId(); return true;
-  default: return false;
+  case Value::VALUE_INVALID:
+    *number = TokenValue::NO_VALUE;
+    return true;
+  case Value::VALUE_INT:
+    *number = value.getInt();
+    return true;
+  case Value::VALUE_DOUBLE:
+    *number = value.getDouble();
+    return true;
+  case Value::VALUE_IMAGE_ID:
+    *number = value.getImageId().getId();
+    return true;
+  default:
+    return false;
   }
 }
 

@@ -11,8 +11,7 @@ namespace Kyb
 namespace
 {
 // Asking a value for a payload of another kind is a programming error.
-void requireType(Value::Type_t actual, Value::Type_t expected, const char* function, const char* message,
-                 unsigned line)
+void requireType(Value::Type_t actual, Value::Type_t expected, const char* function, const char* message, unsigned line)
 {
   if (actual != expected)
     progError(function, "KybTokenValue", line, message);
@@ -32,11 +31,20 @@ bool Value::FormattedText::getText(Format_t format, QString* text) const
   return true;
 }
 
-Value::Value(const char* utf8) : m_type(VALUE_STRING) { m_payload.string = new QString(QString::fromUtf8(utf8)); }
+Value::Value(const char* utf8) : m_type(VALUE_STRING)
+{
+  m_payload.string = new QString(QString::fromUtf8(utf8));
+}
 
-Value::Value(const QString& text) : m_type(VALUE_STRING) { m_payload.string = new QString(text); }
+Value::Value(const QString& text) : m_type(VALUE_STRING)
+{
+  m_payload.string = new QString(text);
+}
 
-Value::Value(const ImageId& imageId) : m_type(VALUE_IMAGE_ID) { m_payload.imageId = new ImageId(imageId); }
+Value::Value(const ImageId& imageId) : m_type(VALUE_IMAGE_ID)
+{
+  m_payload.imageId = new ImageId(imageId);
+}
 
 Value::Value(const TranslatedBool& translatedBool) : m_type(VALUE_TRANSLATED_BOOL)
 {
@@ -53,7 +61,10 @@ Value::Value(const FormattedText& formattedText) : m_type(VALUE_FORMATTED_TEXT)
   m_payload.formattedText = new FormattedText(formattedText);
 }
 
-Value::Value(const Value& other) : m_type(VALUE_INVALID) { *this = other; }
+Value::Value(const Value& other) : m_type(VALUE_INVALID)
+{
+  *this = other;
+}
 
 Value::Value(Value&& other) noexcept : m_type(other.m_type), m_payload(other.m_payload), m_unit(other.m_unit)
 {
@@ -61,7 +72,10 @@ Value::Value(Value&& other) noexcept : m_type(other.m_type), m_payload(other.m_p
   other.m_unit = nullptr;
 }
 
-Value::~Value() { destroy(); }
+Value::~Value()
+{
+  destroy();
+}
 
 const Value& Value::operator=(const Value& other)
 {
@@ -89,12 +103,23 @@ void Value::createEmptyPayload()
 {
   switch (m_type)
   {
-  case VALUE_STRING: m_payload.string = new QString; break;
-  case VALUE_IMAGE_ID: m_payload.imageId = new ImageId; break;
-  case VALUE_TRANSLATED_BOOL: m_payload.translatedBool = new TranslatedBool(false, QString()); break;
-  case VALUE_TRANSLATED_STRING: m_payload.translatedString = new TranslatedString(QString(), QString()); break;
-  case VALUE_FORMATTED_TEXT: m_payload.formattedText = new FormattedText; break;
-  default: break;
+  case VALUE_STRING:
+    m_payload.string = new QString;
+    break;
+  case VALUE_IMAGE_ID:
+    m_payload.imageId = new ImageId;
+    break;
+  case VALUE_TRANSLATED_BOOL:
+    m_payload.translatedBool = new TranslatedBool(false, QString());
+    break;
+  case VALUE_TRANSLATED_STRING:
+    m_payload.translatedString = new TranslatedString(QString(), QString());
+    break;
+  case VALUE_FORMATTED_TEXT:
+    m_payload.formattedText = new FormattedText;
+    break;
+  default:
+    break;
   }
 }
 
@@ -102,14 +127,24 @@ void Value::copyPayload(const Value& other)
 {
   switch (other.m_type)
   {
-  case VALUE_STRING: m_payload.string = new QString(*other.m_payload.string); break;
-  case VALUE_IMAGE_ID: m_payload.imageId = new ImageId(*other.m_payload.imageId); break;
-  case VALUE_TRANSLATED_BOOL: m_payload.translatedBool = new TranslatedBool(*other.m_payload.translatedBool); break;
+  case VALUE_STRING:
+    m_payload.string = new QString(*other.m_payload.string);
+    break;
+  case VALUE_IMAGE_ID:
+    m_payload.imageId = new ImageId(*other.m_payload.imageId);
+    break;
+  case VALUE_TRANSLATED_BOOL:
+    m_payload.translatedBool = new TranslatedBool(*other.m_payload.translatedBool);
+    break;
   case VALUE_TRANSLATED_STRING:
     m_payload.translatedString = new TranslatedString(*other.m_payload.translatedString);
     break;
-  case VALUE_FORMATTED_TEXT: m_payload.formattedText = new FormattedText(*other.m_payload.formattedText); break;
-  default: m_payload = other.m_payload; break;
+  case VALUE_FORMATTED_TEXT:
+    m_payload.formattedText = new FormattedText(*other.m_payload.formattedText);
+    break;
+  default:
+    m_payload = other.m_payload;
+    break;
   }
 }
 
@@ -117,12 +152,23 @@ void Value::destroy()
 {
   switch (m_type)
   {
-  case VALUE_STRING: delete m_payload.string; break;
-  case VALUE_IMAGE_ID: delete m_payload.imageId; break;
-  case VALUE_TRANSLATED_BOOL: delete m_payload.translatedBool; break;
-  case VALUE_TRANSLATED_STRING: delete m_payload.translatedString; break;
-  case VALUE_FORMATTED_TEXT: delete m_payload.formattedText; break;
-  default: break;
+  case VALUE_STRING:
+    delete m_payload.string;
+    break;
+  case VALUE_IMAGE_ID:
+    delete m_payload.imageId;
+    break;
+  case VALUE_TRANSLATED_BOOL:
+    delete m_payload.translatedBool;
+    break;
+  case VALUE_TRANSLATED_STRING:
+    delete m_payload.translatedString;
+    break;
+  case VALUE_FORMATTED_TEXT:
+    delete m_payload.formattedText;
+    break;
+  default:
+    break;
   }
   m_type = VALUE_INVALID;
   m_payload.number = 0.0;
@@ -175,8 +221,8 @@ const Value::TranslatedString& Value::getTranslatedString() const
 
 const Value::FormattedText& Value::getFormattedText() const
 {
-  requireType(m_type, VALUE_FORMATTED_TEXT, "Kyb::Value::getFormattedText",
-              "Wrong value type, FormattedText expected", __LINE__);
+  requireType(m_type, VALUE_FORMATTED_TEXT, "Kyb::Value::getFormattedText", "Wrong value type, FormattedText expected",
+              __LINE__);
   return *m_payload.formattedText;
 }
 
@@ -193,15 +239,24 @@ bool Value::operator==(const Value& other) const
   switch (m_type)
   {
   case VALUE_INVALID:
-  case VALUE_UNKNOWN: return true;
-  case VALUE_STRING: return *m_payload.string == *other.m_payload.string;
-  case VALUE_INT: return m_payload.integer == other.m_payload.integer;
-  case VALUE_DOUBLE: return m_payload.number == other.m_payload.number;
-  case VALUE_BOOL: return m_payload.flag == other.m_payload.flag;
-  case VALUE_IMAGE_ID: return *m_payload.imageId == *other.m_payload.imageId;
-  case VALUE_TRANSLATED_BOOL: return *m_payload.translatedBool == *other.m_payload.translatedBool;
-  case VALUE_TRANSLATED_STRING: return *m_payload.translatedString == *other.m_payload.translatedString;
-  case VALUE_FORMATTED_TEXT: return *m_payload.formattedText == *other.m_payload.formattedText;
+  case VALUE_UNKNOWN:
+    return true;
+  case VALUE_STRING:
+    return *m_payload.string == *other.m_payload.string;
+  case VALUE_INT:
+    return m_payload.integer == other.m_payload.integer;
+  case VALUE_DOUBLE:
+    return m_payload.number == other.m_payload.number;
+  case VALUE_BOOL:
+    return m_payload.flag == other.m_payload.flag;
+  case VALUE_IMAGE_ID:
+    return *m_payload.imageId == *other.m_payload.imageId;
+  case VALUE_TRANSLATED_BOOL:
+    return *m_payload.translatedBool == *other.m_payload.translatedBool;
+  case VALUE_TRANSLATED_STRING:
+    return *m_payload.translatedString == *other.m_payload.translatedString;
+  case VALUE_FORMATTED_TEXT:
+    return *m_payload.formattedText == *other.m_payload.formattedText;
   }
   return false;
 }
@@ -255,9 +310,15 @@ void writeOneValueBlock(IO::OutStream* out, std::uint32_t size, void (IO::OutStr
 }
 } // namespace
 
-void Value::ImageId::save(IO::OutStream* out) const { writeOneValueBlock(out, 4, &IO::OutStream::writeInt, m_id); }
+void Value::ImageId::save(IO::OutStream* out) const
+{
+  writeOneValueBlock(out, 4, &IO::OutStream::writeInt, m_id);
+}
 
-void Value::ImageId::load(IO::InStream* in) { m_id = readOneValueBlock<int>(in, &IO::InStream::readInt); }
+void Value::ImageId::load(IO::InStream* in)
+{
+  m_id = readOneValueBlock<int>(in, &IO::InStream::readInt);
+}
 
 void Value::TranslatedBool::save(IO::OutStream* out) const
 {
@@ -348,14 +409,29 @@ void Value::save(IO::OutStream* out) const
     writeOneValueBlock<const QString&>(out, IO::Stream::sizeOf(*m_payload.string), &IO::OutStream::writeString,
                                        *m_payload.string);
     break;
-  case VALUE_INT: writeOneValueBlock(out, 4, &IO::OutStream::writeInt, int(m_payload.integer)); break;
-  case VALUE_DOUBLE: writeOneValueBlock(out, 8, &IO::OutStream::writeDouble, m_payload.number); break;
-  case VALUE_BOOL: writeOneValueBlock(out, 1, &IO::OutStream::writeBool, m_payload.flag); break;
-  case VALUE_IMAGE_ID: m_payload.imageId->save(out); break;
-  case VALUE_TRANSLATED_BOOL: m_payload.translatedBool->save(out); break;
-  case VALUE_TRANSLATED_STRING: m_payload.translatedString->save(out); break;
-  case VALUE_FORMATTED_TEXT: m_payload.formattedText->save(out); break;
-  default: break;
+  case VALUE_INT:
+    writeOneValueBlock(out, 4, &IO::OutStream::writeInt, int(m_payload.integer));
+    break;
+  case VALUE_DOUBLE:
+    writeOneValueBlock(out, 8, &IO::OutStream::writeDouble, m_payload.number);
+    break;
+  case VALUE_BOOL:
+    writeOneValueBlock(out, 1, &IO::OutStream::writeBool, m_payload.flag);
+    break;
+  case VALUE_IMAGE_ID:
+    m_payload.imageId->save(out);
+    break;
+  case VALUE_TRANSLATED_BOOL:
+    m_payload.translatedBool->save(out);
+    break;
+  case VALUE_TRANSLATED_STRING:
+    m_payload.translatedString->save(out);
+    break;
+  case VALUE_FORMATTED_TEXT:
+    m_payload.formattedText->save(out);
+    break;
+  default:
+    break;
   }
 }
 
@@ -380,15 +456,32 @@ Value Value::loadCurrentForm(IO::InStream* in)
   Value value(static_cast<Type_t>(kind));
   switch (value.m_type)
   {
-  case VALUE_STRING: value = Value(readOneValueBlock<QString>(in, &IO::InStream::readString)); break;
-  case VALUE_INT: value = Value(readOneValueBlock<int>(in, &IO::InStream::readInt)); break;
-  case VALUE_DOUBLE: value = Value(readOneValueBlock<double>(in, &IO::InStream::readDouble), nullptr); break;
-  case VALUE_BOOL: value = Value(readOneValueBlock<bool>(in, &IO::InStream::readBool)); break;
-  case VALUE_IMAGE_ID: value.m_payload.imageId->load(in); break;
-  case VALUE_TRANSLATED_BOOL: value.m_payload.translatedBool->load(in); break;
-  case VALUE_TRANSLATED_STRING: value.m_payload.translatedString->load(in); break;
-  case VALUE_FORMATTED_TEXT: value.m_payload.formattedText->load(in); break;
-  default: break;
+  case VALUE_STRING:
+    value = Value(readOneValueBlock<QString>(in, &IO::InStream::readString));
+    break;
+  case VALUE_INT:
+    value = Value(readOneValueBlock<int>(in, &IO::InStream::readInt));
+    break;
+  case VALUE_DOUBLE:
+    value = Value(readOneValueBlock<double>(in, &IO::InStream::readDouble), nullptr);
+    break;
+  case VALUE_BOOL:
+    value = Value(readOneValueBlock<bool>(in, &IO::InStream::readBool));
+    break;
+  case VALUE_IMAGE_ID:
+    value.m_payload.imageId->load(in);
+    break;
+  case VALUE_TRANSLATED_BOOL:
+    value.m_payload.translatedBool->load(in);
+    break;
+  case VALUE_TRANSLATED_STRING:
+    value.m_payload.translatedString->load(in);
+    break;
+  case VALUE_FORMATTED_TEXT:
+    value.m_payload.formattedText->load(in);
+    break;
+  default:
+    break;
   }
   value.m_unit = unit;
   return value;
@@ -415,13 +508,26 @@ Value Value::loadOldForm(IO::InStream* in)
   Value value(static_cast<Type_t>(kind));
   switch (value.m_type)
   {
-  case VALUE_STRING: value = Value(text); break;
-  case VALUE_INT: value = Value(integer); break;
-  case VALUE_DOUBLE: value = Value(number, nullptr); break;
-  case VALUE_IMAGE_ID: value = Value(ImageId(integer)); break;
-  case VALUE_BOOL: value = Value(false); break;
-  case VALUE_TRANSLATED_STRING: value = Value(TranslatedString(text, text)); break;
-  default: break; // the translated bool and formatted text stay empty
+  case VALUE_STRING:
+    value = Value(text);
+    break;
+  case VALUE_INT:
+    value = Value(integer);
+    break;
+  case VALUE_DOUBLE:
+    value = Value(number, nullptr);
+    break;
+  case VALUE_IMAGE_ID:
+    value = Value(ImageId(integer));
+    break;
+  case VALUE_BOOL:
+    value = Value(false);
+    break;
+  case VALUE_TRANSLATED_STRING:
+    value = Value(TranslatedString(text, text));
+    break;
+  default:
+    break; // the translated bool and formatted text stay empty
   }
   value.m_unit = unit;
   return value;

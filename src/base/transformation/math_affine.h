@@ -28,8 +28,7 @@ public:
 
   // The map that carries the four source points onto the four target points.
   // False for a degenerate source quadrilateral; the map is then unchanged.
-  bool computeTransformationRec(const std::vector<BaVec2d<double>>& source,
-                                const std::vector<BaVec2d<double>>& target);
+  bool computeTransformationRec(const std::vector<BaVec2d<double>>& source, const std::vector<BaVec2d<double>>& target);
   bool computeTransformationRec(const std::vector<BaPoint2d<double>>& source,
                                 const std::vector<BaPoint2d<double>>& target);
 

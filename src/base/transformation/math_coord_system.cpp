@@ -38,7 +38,7 @@ QString errorText(const char* text)
 } // namespace
 
 CoordinateSystem::CoordinateSystem(const Vec& origin, const Vec& xAxis, const Vec& yAxis, const Vec& zAxis)
-  : m_origin(origin)
+    : m_origin(origin)
 {
   setBase(xAxis, yAxis, zAxis);
 }

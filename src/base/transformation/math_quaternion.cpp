@@ -48,12 +48,24 @@ void Quaternion::buildFromAngles(const BaVec3d<double>& angles, Transformation::
   const Quaternion qz(BaVec3d<double>(0, 0, 1), angles.z);
   switch (order)
   {
-  case Transformation::ORDER_XYZ: *this = (qx * qy) * qz; break;
-  case Transformation::ORDER_XZY: *this = (qx * qz) * qy; break;
-  case Transformation::ORDER_YXZ: *this = (qy * qx) * qz; break;
-  case Transformation::ORDER_YZX: *this = (qy * qz) * qx; break;
-  case Transformation::ORDER_ZXY: *this = (qz * qx) * qy; break;
-  case Transformation::ORDER_ZYX: *this = (qz * qy) * qx; break;
+  case Transformation::ORDER_XYZ:
+    *this = (qx * qy) * qz;
+    break;
+  case Transformation::ORDER_XZY:
+    *this = (qx * qz) * qy;
+    break;
+  case Transformation::ORDER_YXZ:
+    *this = (qy * qx) * qz;
+    break;
+  case Transformation::ORDER_YZX:
+    *this = (qy * qz) * qx;
+    break;
+  case Transformation::ORDER_ZXY:
+    *this = (qz * qx) * qy;
+    break;
+  case Transformation::ORDER_ZYX:
+    *this = (qz * qy) * qx;
+    break;
   }
 }
 
@@ -78,10 +90,10 @@ Quaternion Quaternion::getInverse() const
 Transformation Quaternion::getTransformation() const
 {
   const double rows[4][4] = {
-    {1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w), 0},
-    {2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w), 0},
-    {2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y), 0},
-    {0, 0, 0, 1},
+      {1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w), 0},
+      {2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w), 0},
+      {2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y), 0},
+      {0, 0, 0, 1},
   };
   return Transformation(rows);
 }

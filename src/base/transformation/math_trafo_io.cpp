@@ -61,7 +61,8 @@ QString sectionText(const QString& title, const Transformation& t)
   text += QStringLiteral("Rotation z-Axis: ") + unitText(uAngle, angles.z, anglePrecision) + QStringLiteral("\n\n");
   text += QStringLiteral("Translation x: ") + unitText(uLength, translation.x, lengthPrecision) + QLatin1Char('\n');
   text += QStringLiteral("Translation y: ") + unitText(uLength, translation.y, lengthPrecision) + QLatin1Char('\n');
-  text += QStringLiteral("Translation z: ") + unitText(uLength, translation.z, lengthPrecision) + QStringLiteral("\n\n");
+  text +=
+      QStringLiteral("Translation z: ") + unitText(uLength, translation.z, lengthPrecision) + QStringLiteral("\n\n");
   text += QString::asprintf("Scale: %e\n\n", t.getScale());
   text += QStringLiteral("Matrix:\n");
   for (unsigned int row = 0; row < 4; ++row)
@@ -78,10 +79,12 @@ const char* const LastAndGlobalTransformation::FILE_TYPE = "LAST-GLOBAL-TRAFO";
 
 LastAndGlobalTransformation::LastAndGlobalTransformation(const Transformation& last, bool lastValid,
                                                          const Transformation& global, bool globalValid)
-  : Object(QStringLiteral("NoName")), m_last(last), m_lastValid(lastValid), m_global(global),
-    m_globalValid(globalValid)
-{
-}
+    : Object(QStringLiteral("NoName")),
+      m_last(last),
+      m_lastValid(lastValid),
+      m_global(global),
+      m_globalValid(globalValid)
+{}
 
 LastAndGlobalTransformation::~LastAndGlobalTransformation() = default;
 

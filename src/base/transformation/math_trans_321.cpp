@@ -60,9 +60,12 @@ Vec turnAxis(const Vec& v, int axis)
 {
   switch (axis)
   {
-  case 0: return {0, v.z, -v.y};
-  case 1: return {v.z, 0, -v.x};
-  default: return {v.y, -v.x, 0};
+  case 0:
+    return {0, v.z, -v.y};
+  case 1:
+    return {v.z, 0, -v.x};
+  default:
+    return {v.y, -v.x, 0};
   }
 }
 

@@ -23,8 +23,8 @@ double determinant(const Vec& r0, const Vec& r1, const Vec& r2)
 // The missing coordinates of a target triangle with the given side lengths:
 // D1.x from its y and z, D2.x and D2.y from its z. Empty when unreachable.
 std::optional<std::vector<BaPoint3d<double>>> completeTriangle(const std::vector<BaPoint3d<double>>& source,
-                                                                std::vector<BaPoint3d<double>> target,
-                                                                bool side1, bool side2)
+                                                               std::vector<BaPoint3d<double>> target, bool side1,
+                                                               bool side2)
 {
   const Vec s0 = source[0], s1 = source[1], s2 = source[2];
   const double d01 = (s1 - s0).lengthSquared();
@@ -61,9 +61,7 @@ std::optional<std::vector<BaPoint3d<double>>> completeTriangle(const std::vector
     const double w = r0 - (y - t0.y) * (y - t0.y);
     if (w <= 0.0)
       return t0.x;
-    auto misfit = [&](double x) {
-      return std::fabs((Vec(x, y, t2.z) - Vec(t1)).lengthSquared() - d12);
-    };
+    auto misfit = [&](double x) { return std::fabs((Vec(x, y, t2.z) - Vec(t1)).lengthSquared() - d12); };
     const double plus = t0.x + std::sqrt(w), minus = t0.x - std::sqrt(w);
     return misfit(plus) < misfit(minus) ? plus : minus;
   };
@@ -305,8 +303,8 @@ bool Transformation::computeTransformation3Points(const std::vector<BaPoint3d<do
   return true;
 }
 
-bool Transformation::computeTransformation3Points(const std::vector<Vec>& source, std::vector<Vec>& target,
-                                                  bool side1, bool side2)
+bool Transformation::computeTransformation3Points(const std::vector<Vec>& source, std::vector<Vec>& target, bool side1,
+                                                  bool side2)
 {
   const std::vector<BaPoint3d<double>> sourcePoints(source.begin(), source.end());
   std::vector<BaPoint3d<double>> targetPoints(target.begin(), target.end());

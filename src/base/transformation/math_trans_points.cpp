@@ -109,18 +109,19 @@ void addObservations(EQN::EquationAdjust& equation, const Parameters& p, bool es
   const double s2 = std::sin(p.angles.z), c2 = std::cos(p.angles.z);
   const double s = p.scale, ax = a.x, ay = a.y, az = a.z;
 
-  std::vector<double> x{s, NO, NO,
+  std::vector<double> x{s,
+                        NO,
+                        NO,
                         s * (c0 * s1 * s2 * ax - s0 * s2 * ay + c0 * c1 * s2 * az),
                         s * ((s0 * c1 * s2 - s1 * c2) * ax - (c1 * c2 + s0 * s1 * s2) * az),
                         s * ((s0 * s1 * c2 - c1 * s2) * ax + c0 * c2 * ay + (s1 * s2 + s0 * c1 * c2) * az)};
-  std::vector<double> y{NO, s, NO,
+  std::vector<double> y{NO,
+                        s,
+                        NO,
                         s * (c0 * s1 * c2 * ax - s0 * c2 * ay + c0 * c1 * c2 * az),
                         s * ((s1 * s2 + s0 * c1 * c2) * ax + (c1 * s2 - s0 * s1 * c2) * az),
                         s * (-(c1 * c2 + s0 * s1 * s2) * ax - c0 * s2 * ay + (s1 * c2 - s0 * c1 * s2) * az)};
-  std::vector<double> z{NO, NO, s,
-                        s * (-s0 * s1 * ax - c0 * ay - s0 * c1 * az),
-                        s * (c0 * c1 * ax - c0 * s1 * az),
-                        NO};
+  std::vector<double> z{NO, NO, s, s * (-s0 * s1 * ax - c0 * ay - s0 * c1 * az), s * (c0 * c1 * ax - c0 * s1 * az), NO};
   if (estimateScale)
   {
     x.push_back(moved.x / s);
@@ -157,8 +158,7 @@ double Transformation::computeTransformation(const std::vector<Point>& source, c
   return computeWeightedTransformation(source, target, {}, estimateScale, scale);
 }
 
-double Transformation::computeWeightedTransformation(const std::vector<Point>& source,
-                                                     const std::vector<Point>& target,
+double Transformation::computeWeightedTransformation(const std::vector<Point>& source, const std::vector<Point>& target,
                                                      const std::vector<Point>& weights, bool estimateScale)
 {
   return computeWeightedTransformation(source, target, weights, estimateScale, 1.0);
@@ -171,8 +171,7 @@ double Transformation::computeTransformationNoId(const std::vector<Point>& sourc
   return computeWeightedTransformationNoId(source, target, weights, estimateScale, 1.0);
 }
 
-double Transformation::computeWeightedTransformation(const std::vector<Point>& source,
-                                                     const std::vector<Point>& target,
+double Transformation::computeWeightedTransformation(const std::vector<Point>& source, const std::vector<Point>& target,
                                                      const std::vector<Point>& weights, bool estimateScale,
                                                      double scale)
 {
@@ -186,7 +185,7 @@ double Transformation::computeWeightedTransformation(const std::vector<Point>& s
       if (matchedSource.size() == source.size() || matchedSource.size() == target.size())
         return -1.0;
       const auto weight =
-        std::find_if(weights.begin(), weights.end(), [&](const Point& w) { return w.index == a.index; });
+          std::find_if(weights.begin(), weights.end(), [&](const Point& w) { return w.index == a.index; });
       matchedWeights.push_back(weight != weights.end() ? *weight : Point(1.0, 1.0, 1.0, a.index));
       matchedSource.push_back(a);
       matchedTarget.push_back(b);

@@ -88,12 +88,24 @@ void Transformation::set(const BaVec3d<double>& translation, const BaVec3d<doubl
   const Transformation* sequence[3] = {};
   switch (order)
   {
-  case ORDER_XYZ: sequence[0] = &x, sequence[1] = &y, sequence[2] = &z; break;
-  case ORDER_XZY: sequence[0] = &x, sequence[1] = &z, sequence[2] = &y; break;
-  case ORDER_YXZ: sequence[0] = &y, sequence[1] = &x, sequence[2] = &z; break;
-  case ORDER_YZX: sequence[0] = &y, sequence[1] = &z, sequence[2] = &x; break;
-  case ORDER_ZXY: sequence[0] = &z, sequence[1] = &x, sequence[2] = &y; break;
-  case ORDER_ZYX: sequence[0] = &z, sequence[1] = &y, sequence[2] = &x; break;
+  case ORDER_XYZ:
+    sequence[0] = &x, sequence[1] = &y, sequence[2] = &z;
+    break;
+  case ORDER_XZY:
+    sequence[0] = &x, sequence[1] = &z, sequence[2] = &y;
+    break;
+  case ORDER_YXZ:
+    sequence[0] = &y, sequence[1] = &x, sequence[2] = &z;
+    break;
+  case ORDER_YZX:
+    sequence[0] = &y, sequence[1] = &z, sequence[2] = &x;
+    break;
+  case ORDER_ZXY:
+    sequence[0] = &z, sequence[1] = &x, sequence[2] = &y;
+    break;
+  case ORDER_ZYX:
+    sequence[0] = &z, sequence[1] = &y, sequence[2] = &x;
+    break;
   }
 
   Transformation result;
@@ -287,7 +299,7 @@ void Transformation::loadData(IO::InStream& stream, int, int)
   const std::uint32_t version = stream.getBlockVersion();
   if (version != BLOCK_VERSION)
     throw IO::StreamException(
-      Kyb::translate("TRANSFORMATION_err", "invalid transformation block version: %1").arg(version));
+        Kyb::translate("TRANSFORMATION_err", "invalid transformation block version: %1").arg(version));
   double values[16];
   for (double& value : values)
     stream.readDouble(&value);

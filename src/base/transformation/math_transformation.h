@@ -50,8 +50,7 @@ public:
 
   // Rotation part in the default order ORDER_YXZ.
   void set(const BaVec3d<double>& translation, const BaVec3d<double>& angles, double scale);
-  void set(const BaVec3d<double>& translation, const BaVec3d<double>& angles, RotationOrder_t order,
-           double scale);
+  void set(const BaVec3d<double>& translation, const BaVec3d<double>& angles, RotationOrder_t order, double scale);
 
   // Note the argument order: column first.
   double getMatrix(unsigned int column, unsigned int row) const;
@@ -90,10 +89,7 @@ public:
     return {result.x, result.y, result.z, p.index};
   }
 
-  BaVec3d<double> rotateVector(const BaVec3d<double>& v) const
-  {
-    return {rotate(0, v), rotate(1, v), rotate(2, v)};
-  }
+  BaVec3d<double> rotateVector(const BaVec3d<double>& v) const { return {rotate(0, v), rotate(1, v), rotate(2, v)}; }
   BaVec3d<float> rotateVector(const BaVec3d<float>& v) const
   {
     const BaVec3d<double> result = rotateVector(BaVec3d<double>(v.x, v.y, v.z));
@@ -161,8 +157,7 @@ public:
   bool computeTransformation3Planes(Plane3d p1, Plane3d p2, Plane3d p3, BaVec3d<double> q1, bool side1,
                                     BaVec3d<double> q2, bool side2);
   // x from a to b, z the plane normal; a is carried to target.
-  bool computeTransformationXAxisAndPlane(Plane3d plane, BaVec3d<double> a, BaVec3d<double> b,
-                                          BaVec3d<double> target);
+  bool computeTransformationXAxisAndPlane(Plane3d plane, BaVec3d<double> a, BaVec3d<double> b, BaVec3d<double> target);
   // Frame in the plane for drawing, z toward a viewer looking along view;
   // origin is carried to (0, 0, 0).
   bool compute3d2dTransformation(Plane3d plane, BaVec3d<double> view, BaVec3d<double> origin);
@@ -172,8 +167,8 @@ public:
   // has the source's side lengths) and carries the source triangle onto it.
   bool computeTransformation3Points(const std::vector<BaPoint3d<double>>& source,
                                     std::vector<BaPoint3d<double>>& target, bool side1, bool side2);
-  bool computeTransformation3Points(const std::vector<BaVec3d<double>>& source,
-                                    std::vector<BaVec3d<double>>& target, bool side1, bool side2);
+  bool computeTransformation3Points(const std::vector<BaVec3d<double>>& source, std::vector<BaVec3d<double>>& target,
+                                    bool side1, bool side2);
 
   // 3-2-1 alignment: three plane points get their nominal values along the
   // plane axis, two line points along the line axis, the point along the
@@ -217,8 +212,7 @@ public:
 private:
   double computeWeightedTransformation(const std::vector<BaPoint3d<double>>& source,
                                        const std::vector<BaPoint3d<double>>& target,
-                                       const std::vector<BaPoint3d<double>>& weights, bool estimateScale,
-                                       double scale);
+                                       const std::vector<BaPoint3d<double>>& weights, bool estimateScale, double scale);
   double computeWeightedTransformationNoId(const std::vector<BaPoint3d<double>>& source,
                                            const std::vector<BaPoint3d<double>>& target,
                                            const std::vector<BaPoint3d<double>>& weights, bool estimateScale,

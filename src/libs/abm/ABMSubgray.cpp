@@ -1,8 +1,8 @@
 #include "ABMSubgray.h"
 
-#include <image16.h>
-#include <image8.h>
-#include <kyb_error.h>
+#include "image16.h"
+#include "image8.h"
+#include "kyb_error.h"
 
 #include <cmath>
 
@@ -49,22 +49,27 @@ double withPixels(const Image* image, const char* function, const F& f)
   }
 }
 
-double cube(double t) { return t > 0.0 ? t * t * t : 0.0; }
-double square(double t) { return t > 0.0 ? t * t : 0.0; }
-double sign(double t) { return t > 0.0 ? 1.0 : (t < 0.0 ? -1.0 : 0.0); }
+double cube(double t)
+{
+  return t > 0.0 ? t * t * t : 0.0;
+}
+double square(double t)
+{
+  return t > 0.0 ? t * t : 0.0;
+}
+double sign(double t)
+{
+  return t > 0.0 ? 1.0 : (t < 0.0 ? -1.0 : 0.0);
+}
 } // namespace
 
-Interpolator::Interpolator(const Image* image)
-    : image(image), width(image->getWidth()), height(image->getHeight())
-{
-}
+Interpolator::Interpolator(const Image* image) : image(image), width(image->getWidth()), height(image->getHeight()) {}
 
 Interpolator::~Interpolator() = default;
 
 bool Interpolator::isInside(const BaVec2d<double>& p) const
 {
-  return p.x >= 2.0 && p.x < double(std::uint32_t(width - 2)) && p.y >= 2.0 &&
-         p.y < double(std::uint32_t(height - 2));
+  return p.x >= 2.0 && p.x < double(std::uint32_t(width - 2)) && p.y >= 2.0 && p.y < double(std::uint32_t(height - 2));
 }
 
 double SubpixelBilinear::interpolate(const BaVec2d<double>& p, double* dx, double* dy) const
@@ -89,7 +94,10 @@ double SubpixelBilinear::interpolate(const BaVec2d<double>& p, double* dx, doubl
 
 namespace
 {
-double bsplineWeight(double t) { return (cube(2 + t) - 4 * cube(1 + t) + 6 * cube(t) - 4 * cube(t - 1)) / 6; }
+double bsplineWeight(double t)
+{
+  return (cube(2 + t) - 4 * cube(1 + t) + 6 * cube(t) - 4 * cube(t - 1)) / 6;
+}
 
 double bsplineDerivative(double t)
 {
@@ -180,27 +188,45 @@ double SubpixelBSpline::interpolate(const BaVec2d<double>& p, double* dx, double
   return convolve(image, p, dx, dy, bsplineWeight, bsplineDerivative);
 }
 
-double SubpixelBSpline::weight(double t) const { return bsplineWeight(t); }
+double SubpixelBSpline::weight(double t) const
+{
+  return bsplineWeight(t);
+}
 
-double SubpixelBSpline::weightDerivative(double t) const { return bsplineDerivative(t); }
+double SubpixelBSpline::weightDerivative(double t) const
+{
+  return bsplineDerivative(t);
+}
 
 double SubpixelMitchellOpt::interpolate(const BaVec2d<double>& p, double* dx, double* dy) const
 {
   return convolve(image, p, dx, dy, mitchellWeight, mitchellDerivative);
 }
 
-double SubpixelMitchellOpt::weight(double t) const { return mitchellWeight(t); }
+double SubpixelMitchellOpt::weight(double t) const
+{
+  return mitchellWeight(t);
+}
 
-double SubpixelMitchellOpt::weightDerivative(double t) const { return mitchellDerivative(t); }
+double SubpixelMitchellOpt::weightDerivative(double t) const
+{
+  return mitchellDerivative(t);
+}
 
 double SubpixelCatmull::interpolate(const BaVec2d<double>& p, double* dx, double* dy) const
 {
   return convolve(image, p, dx, dy, catmullWeight, catmullDerivative);
 }
 
-double SubpixelCatmull::weight(double t) const { return catmullWeight(t); }
+double SubpixelCatmull::weight(double t) const
+{
+  return catmullWeight(t);
+}
 
-double SubpixelCatmull::weightDerivative(double t) const { return catmullDerivative(t); }
+double SubpixelCatmull::weightDerivative(double t) const
+{
+  return catmullDerivative(t);
+}
 
 Interpolator* createInterpolator(const Image* image, Interpolation_t method)
 {

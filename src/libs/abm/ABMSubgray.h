@@ -3,7 +3,7 @@
 #include "abm_global.h"
 #include "abm_parameter.h"
 
-#include <BaVec2d.h>
+#include "BaVec2d.h"
 
 #include <cstdint>
 

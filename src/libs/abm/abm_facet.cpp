@@ -1,9 +1,9 @@
 #include "abm_facet.h"
 
-#include <MathStream.h>
-#include <Polygon2d.h>
-#include <io_istream.h>
-#include <io_ostream.h>
+#include "MathStream.h"
+#include "Polygon2d.h"
+#include "io_istream.h"
+#include "io_ostream.h"
 
 #include <cmath>
 #include <numbers>
@@ -18,8 +18,7 @@ BaVec2d<double> Facet::getInterpolatedPoint(const BaVec2d<double>& uv) const
 {
   const double u = uv.x;
   const double v = uv.y;
-  return corner[0] * ((1 - u) * (1 - v)) + corner[1] * (u * (1 - v)) + corner[2] * (u * v) +
-         corner[3] * ((1 - u) * v);
+  return corner[0] * ((1 - u) * (1 - v)) + corner[1] * (u * (1 - v)) + corner[2] * (u * v) + corner[3] * ((1 - u) * v);
 }
 
 Facet Facet::moveBy(const BaVec2d<double>& d) const
@@ -30,7 +29,10 @@ Facet Facet::moveBy(const BaVec2d<double>& d) const
   return moved;
 }
 
-Polygon2d Facet::getPolygon() const { return Polygon2d(corner, 4, true); }
+Polygon2d Facet::getPolygon() const
+{
+  return Polygon2d(corner, 4, true);
+}
 
 bool Facet::isInside(const BaVec2d<double>& p) const
 {
@@ -68,8 +70,7 @@ bool Facet::isTrapezoid(double tol) const
 bool Facet::isRectangle(double tol) const
 {
   const double a0 = getAngle(0);
-  return std::fabs(a0 - getAngle(1)) < tol && std::fabs(a0 - getAngle(2)) < tol &&
-         std::fabs(a0 - getAngle(3)) < tol;
+  return std::fabs(a0 - getAngle(1)) < tol && std::fabs(a0 - getAngle(2)) < tol && std::fabs(a0 - getAngle(3)) < tol;
 }
 
 double Facet::errorRhomboid(const std::vector<double>& a)
@@ -157,6 +158,9 @@ void Facet::load(IO::InStream* stream, unsigned int version)
   stream->readDouble(&accuracy);
 }
 
-unsigned int Facet::getStreamSize() { return 112; }
+unsigned int Facet::getStreamSize()
+{
+  return 112;
+}
 
 } // namespace Kyb::ABM

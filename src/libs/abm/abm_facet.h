@@ -3,8 +3,8 @@
 #include "abm_global.h"
 #include "abm_parameter.h"
 
-#include <BaVec2d.h>
-#include <eqn_manage.h>
+#include "BaVec2d.h"
+#include "eqn_manage.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -140,13 +140,12 @@ public:
   // mask (if reduceCount is not 0) both select it.
   bool match_weighted(const std::vector<double>& refGray, const std::vector<RelPosition>& positions,
                       const Parameter& param, const Interpolator* search, const std::vector<bool>* sampleMask,
-                      bool useSampleMask, const std::vector<bool>& reduceMask, int reduceCount,
-                      NnEquation& equation);
+                      bool useSampleMask, const std::vector<bool>& reduceMask, int reduceCount, NnEquation& equation);
   // Matches this facet of searchImage against reference in refImage on an
   // nx x ny sample grid; false with this facet untouched when the reference
   // cannot be interpolated.
-  bool match(const Facet& reference, unsigned int nx, unsigned int ny, const Parameter& param,
-             const Image* refImage, const Image* searchImage);
+  bool match(const Facet& reference, unsigned int nx, unsigned int ny, const Parameter& param, const Image* refImage,
+             const Image* searchImage);
 
   void getGrayvalues(std::vector<double>& gray, const std::vector<RelPosition>& positions,
                      const Interpolator* interpolator) const;

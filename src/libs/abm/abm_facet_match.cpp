@@ -1,7 +1,7 @@
 #include "ABMSubgray.h"
 #include "abm_facet.h"
 
-#include <LineSegment2d.h>
+#include "LineSegment2d.h"
 
 #include <cmath>
 #include <limits>
@@ -101,9 +101,9 @@ bool Facet::fillEquation(const std::vector<double>& refGray, const std::vector<R
 }
 
 bool Facet::fillEquation_weight(const std::vector<double>& refGray, const std::vector<RelPosition>& positions,
-                                const Interpolator* search, const std::vector<bool>* sampleMask,
-                                bool useSampleMask, const std::vector<bool>& reduceMask, int reduceCount,
-                                NnEquation& equation, bool residualOnly)
+                                const Interpolator* search, const std::vector<bool>* sampleMask, bool useSampleMask,
+                                const std::vector<bool>& reduceMask, int reduceCount, NnEquation& equation,
+                                bool residualOnly)
 {
   if (!cornersInside(search))
     return false;
@@ -111,8 +111,8 @@ bool Facet::fillEquation_weight(const std::vector<double>& refGray, const std::v
   const auto selected = [&](std::size_t i) {
     return (!useSampleMask || (*sampleMask)[i]) && (reduceCount == 0 || reduceMask[i]);
   };
-  const FillSums sums = fillRows(corner, r0, r1, refGray, positions, search, equation, WEIGHTED_COLUMNS,
-                                 residualOnly, selected);
+  const FillSums sums =
+      fillRows(corner, r0, r1, refGray, positions, search, equation, WEIGHTED_COLUMNS, residualOnly, selected);
   residual = sums.used ? sums.residual / sums.used : 0.0;
   const long long base = reduceCount != 0 ? reduceCount : (long long)positions.size();
   return sums.meanTexture() >= MIN_TEXTURE && (long long)sums.used > base / 2;
@@ -127,9 +127,8 @@ bool Facet::failMatch()
 }
 
 template <class Fill>
-bool Facet::iterate(const Parameter& param, const Interpolator* search, NnEquation& equation,
-                    unsigned int cornerColumn, unsigned int radiometricColumn, double earlyBreakLimit,
-                    const Fill& fill)
+bool Facet::iterate(const Parameter& param, const Interpolator* search, NnEquation& equation, unsigned int cornerColumn,
+                    unsigned int radiometricColumn, double earlyBreakLimit, const Fill& fill)
 {
   if (!isDeleted())
   {
@@ -137,8 +136,7 @@ bool Facet::iterate(const Parameter& param, const Interpolator* search, NnEquati
     setInvalid(false);
   }
   accuracy = std::numeric_limits<double>::max();
-  const double breakAccuracy =
-      param.getBreakAccuracy() > 0.0 ? param.getBreakAccuracy() : DEFAULT_BREAK_ACCURACY;
+  const double breakAccuracy = param.getBreakAccuracy() > 0.0 ? param.getBreakAccuracy() : DEFAULT_BREAK_ACCURACY;
   for (unsigned int k = 1; k <= param.getMaxIter() && breakAccuracy < accuracy; ++k)
   {
     if (!fill(false))
@@ -172,17 +170,17 @@ bool Facet::iterate(const Parameter& param, const Interpolator* search, NnEquati
   return !isBad() && !isInvalid();
 }
 
-bool Facet::match(const std::vector<double>& refGray, const std::vector<RelPosition>& positions,
-                  const Parameter& param, const Interpolator* search, NnEquation& equation)
+bool Facet::match(const std::vector<double>& refGray, const std::vector<RelPosition>& positions, const Parameter& param,
+                  const Interpolator* search, NnEquation& equation)
 {
   return iterate(param, search, equation, PLAIN_COLUMNS.corner, PLAIN_COLUMNS.radiometric, EARLY_BREAK_LIMIT,
                  [&](bool) { return fillEquation(refGray, positions, search, equation); });
 }
 
 bool Facet::match_weighted(const std::vector<double>& refGray, const std::vector<RelPosition>& positions,
-                           const Parameter& param, const Interpolator* search,
-                           const std::vector<bool>* sampleMask, bool useSampleMask,
-                           const std::vector<bool>& reduceMask, int reduceCount, NnEquation& equation)
+                           const Parameter& param, const Interpolator* search, const std::vector<bool>* sampleMask,
+                           bool useSampleMask, const std::vector<bool>& reduceMask, int reduceCount,
+                           NnEquation& equation)
 {
   return iterate(param, search, equation, WEIGHTED_COLUMNS.corner, WEIGHTED_COLUMNS.radiometric,
                  EARLY_BREAK_LIMIT_WEIGHTED, [&](bool residualOnly) {

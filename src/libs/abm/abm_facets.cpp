@@ -1,10 +1,10 @@
 #include "abm_facets.h"
 
-#include <io_istream.h>
-#include <io_ostream.h>
-#include <kyb_error.h>
-#include <kyb_progress.h>
-#include <kyb_translator.h>
+#include "io_istream.h"
+#include "io_ostream.h"
+#include "kyb_error.h"
+#include "kyb_progress.h"
+#include "kyb_translator.h"
 
 namespace Kyb::ABM
 {
@@ -57,7 +57,10 @@ void scaledCorners(const Facet& f, double sx, double sy, BaVec2d<double>* out)
     out[i] = {c.x + (f[i].x - c.x) * sx, c.y + (f[i].y - c.y) * sy};
 }
 
-IO::StreamException formatError(const char* text) { return IO::StreamException(translate("ABM_IO_err", text)); }
+IO::StreamException formatError(const char* text)
+{
+  return IO::StreamException(translate("ABM_IO_err", text));
+}
 } // namespace
 
 const Facets& Facets::operator=(const Facets& other)
@@ -107,9 +110,15 @@ Facet Facets::estimate(const FacetID& id, double sx, double sy, bool continueEdg
   return result;
 }
 
-Facet Facets::interpolate(const FacetID& id, double sx, double sy) const { return estimate(id, sx, sy, false); }
+Facet Facets::interpolate(const FacetID& id, double sx, double sy) const
+{
+  return estimate(id, sx, sy, false);
+}
 
-Facet Facets::extrapolate(const FacetID& id, double sx, double sy) const { return estimate(id, sx, sy, true); }
+Facet Facets::extrapolate(const FacetID& id, double sx, double sy) const
+{
+  return estimate(id, sx, sy, true);
+}
 
 bool Facets::interpolate(double sx, double sy, ErrorLog* log)
 {

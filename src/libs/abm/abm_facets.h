@@ -3,7 +3,7 @@
 #include "abm_facet.h"
 #include "abm_global.h"
 
-#include <KybStorageMatrix.h>
+#include "KybStorageMatrix.h"
 
 #include <cstdint>
 #include <set>

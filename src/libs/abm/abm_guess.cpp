@@ -1,8 +1,8 @@
 #include "abm_guess.h"
 
-#include <Line2d.h>
-#include <fft_2d.h>
-#include <image.h>
+#include "Line2d.h"
+#include "fft_2d.h"
+#include "image.h"
 
 #include <algorithm>
 #include <limits>
@@ -28,8 +28,7 @@ bool hasLargerResidual(const Facet& best, const Facet& candidate)
 
 // The foot of p on the segment from a to b, when the segment is not
 // degenerate and the foot lies on it.
-bool footOnSegment(const BaVec2d<double>& a, const BaVec2d<double>& b, const BaVec2d<double>& p,
-                   BaVec2d<double>* foot)
+bool footOnSegment(const BaVec2d<double>& a, const BaVec2d<double>& b, const BaVec2d<double>& p, BaVec2d<double>* foot)
 {
   const BaVec2d<double> d = b - a;
   const double length2 = d.dot(d);

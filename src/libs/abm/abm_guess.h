@@ -3,7 +3,7 @@
 #include "abm_facet.h"
 #include "abm_global.h"
 
-#include <BaVec2d.h>
+#include "BaVec2d.h"
 
 #include <cstdint>
 #include <vector>
@@ -27,8 +27,8 @@ enum GuessResult_t : std::int32_t
 // image, on growing window sizes; the first size whose candidate matches wins.
 KYBABM_EXPORT GuessResult_t guessFacetFFT(const Image* refImage, const Facet& refFacet, const Image* searchImage,
                                           const BaVec2d<double>& approxPos, const Image* templateImage,
-                                          const BaVec2d<double>& templatePos, const Facet& startFacet,
-                                          Facet* result, const Parameter& param, unsigned int nx, unsigned int ny);
+                                          const BaVec2d<double>& templatePos, const Facet& startFacet, Facet* result,
+                                          const Parameter& param, unsigned int nx, unsigned int ny);
 
 // Tries `count` (made odd) points of the polyline around the vertex that ends
 // the segment nearest to nearPos; the candidate with the smallest residual

@@ -3,9 +3,9 @@
 #include "ABMSubgray.h"
 #include "abm_facets.h"
 
-#include <image8.h>
-#include <kyb_error.h>
-#include <kyb_ip.h>
+#include "image8.h"
+#include "kyb_error.h"
+#include "kyb_ip.h"
 
 #include <cmath>
 #include <limits>
@@ -39,8 +39,10 @@ std::unique_ptr<Image8> gradientImage(const Image8& s, double* meanGrey)
   for (int y = 1; y + 1 < h; ++y)
     for (int x = 1; x + 1 < w; ++x)
     {
-      const int gx = (m[y - 1][x - 1] + m[y][x - 1] + m[y + 1][x - 1]) - (m[y - 1][x + 1] + m[y][x + 1] + m[y + 1][x + 1]);
-      const int gy = (m[y - 1][x - 1] + m[y - 1][x] + m[y - 1][x + 1]) - (m[y + 1][x - 1] + m[y + 1][x] + m[y + 1][x + 1]);
+      const int gx =
+          (m[y - 1][x - 1] + m[y][x - 1] + m[y + 1][x - 1]) - (m[y - 1][x + 1] + m[y][x + 1] + m[y + 1][x + 1]);
+      const int gy =
+          (m[y - 1][x - 1] + m[y - 1][x] + m[y - 1][x + 1]) - (m[y + 1][x - 1] + m[y + 1][x] + m[y + 1][x + 1]);
       g->setPixel(x, y, (unsigned char)std::min((std::abs(gx) + std::abs(gy)) / 2, 255));
       sum += m[y][x];
     }
@@ -64,11 +66,16 @@ double centroidOffset(double sx, double sy, double s, int hx, int hy)
 } // namespace
 
 ABMMaskInfo::ABMMaskInfo(int gridWidth, int gridHeight, int pointsX, int pointsY)
-    : gridWidth(gridWidth), gridHeight(gridHeight), pointsX(pointsX), pointsY(pointsY)
-{
-}
+    : gridWidth(gridWidth),
+      gridHeight(gridHeight),
+      pointsX(pointsX),
+      pointsY(pointsY)
+{}
 
-void ABMMaskInfo::setMaskLimit(const Parameter& param) { param.getMaskLimits(maskLimit1, maskLimit2); }
+void ABMMaskInfo::setMaskLimit(const Parameter& param)
+{
+  param.getMaskLimits(maskLimit1, maskLimit2);
+}
 
 std::size_t ABMMaskInfo::index(int x, int y, std::size_t tableSize) const
 {
@@ -78,13 +85,25 @@ std::size_t ABMMaskInfo::index(int x, int y, std::size_t tableSize) const
   return std::size_t(i);
 }
 
-ABMMaskInfo::Item& ABMMaskInfo::getItem(int x, int y) { return items[index(x, y, items.size())]; }
+ABMMaskInfo::Item& ABMMaskInfo::getItem(int x, int y)
+{
+  return items[index(x, y, items.size())];
+}
 
-const ABMMaskInfo::Item& ABMMaskInfo::getItem(int x, int y) const { return items[index(x, y, items.size())]; }
+const ABMMaskInfo::Item& ABMMaskInfo::getItem(int x, int y) const
+{
+  return items[index(x, y, items.size())];
+}
 
-const ABMMaskInfo::Item& ABMMaskInfo::getItem(FacetID id) const { return getItem(int(id.x), int(id.y)); }
+const ABMMaskInfo::Item& ABMMaskInfo::getItem(FacetID id) const
+{
+  return getItem(int(id.x), int(id.y));
+}
 
-std::vector<double>& ABMMaskInfo::getGrey(int x, int y) { return greys[index(x, y, greys.size())]; }
+std::vector<double>& ABMMaskInfo::getGrey(int x, int y)
+{
+  return greys[index(x, y, greys.size())];
+}
 
 bool ABMMaskInfo::calcMask(const Facets& grid, const Image* image)
 {
@@ -166,8 +185,7 @@ bool ABMMaskInfo::calcMask(const Facets& grid, const Image* image)
     qualitySum += quality[k];
     ++evaluated;
   }
-  const double threshold =
-      0.5 * (qualitySum / evaluated) + (pointsX + pointsY) * (maskLimit2 / 100.0) * 0.125;
+  const double threshold = 0.5 * (qualitySum / evaluated) + (pointsX + pointsY) * (maskLimit2 / 100.0) * 0.125;
   for (std::size_t k = 0; k < facetCount; ++k)
     items[k].assign(pointCount, quality[k] < threshold);
 
@@ -226,8 +244,7 @@ bool ABMMaskInfo::calcMask(const Facets& grid, const Image* image)
   return true;
 }
 
-bool ABMMaskInfo::calcBadPixel(const Facets& grid, const Image* image, Image8** result, bool wholeImage,
-                               int threshold)
+bool ABMMaskInfo::calcBadPixel(const Facets& grid, const Image* image, Image8** result, bool wholeImage, int threshold)
 {
   std::unique_ptr<Image8> converted;
   const Image8* s = workingImage(image, converted);

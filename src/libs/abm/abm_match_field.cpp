@@ -3,9 +3,9 @@
 #include "ABMSubgray.h"
 #include "abm_mask.h"
 
-#include <kyb_error.h>
-#include <kyb_os.h>
-#include <kyb_progress.h>
+#include "kyb_error.h"
+#include "kyb_os.h"
+#include "kyb_progress.h"
 
 #include <algorithm>
 #include <memory>
@@ -33,7 +33,10 @@ FacetID neighbourOf(const FacetID& id, const int* offset)
   return FacetID{id.x + std::uint32_t(offset[0]), id.y + std::uint32_t(offset[1])};
 }
 
-bool isMatched(const Facet& f) { return f.isValid() && !f.isInterpolated(); }
+bool isMatched(const Facet& f)
+{
+  return f.isValid() && !f.isInterpolated();
+}
 } // namespace
 
 bool Facets::checkStartfacet(const Facets& reference, const FacetID& id) const
@@ -49,9 +52,9 @@ bool Facets::checkStartfacet(const Facets& reference, const FacetID& id) const
   return false;
 }
 
-bool Facets::match(unsigned int jobId, const Facets& reference, unsigned int nx, unsigned int ny, double sx,
-                   double sy, const Parameter& param, const std::set<FacetID, FacetIDCompare>& startFacets,
-                   const Image* refImage, const Image* searchImage, const ABMMaskInfo* maskInfo, ErrorLog* log)
+bool Facets::match(unsigned int jobId, const Facets& reference, unsigned int nx, unsigned int ny, double sx, double sy,
+                   const Parameter& param, const std::set<FacetID, FacetIDCompare>& startFacets, const Image* refImage,
+                   const Image* searchImage, const ABMMaskInfo* maskInfo, ErrorLog* log)
 {
   {
     MatchField field(jobId);
@@ -85,9 +88,9 @@ void MatchField::countStartState()
   }
 }
 
-void MatchField::run(Facets* resultGrid, const Facets& referenceGrid, unsigned int nx, unsigned int ny,
-                     double scaleX, double scaleY, const Parameter& param, const FacetIDSet& starts,
-                     const Image* refImage, const Image* searchImage, const ABMMaskInfo* maskInfo)
+void MatchField::run(Facets* resultGrid, const Facets& referenceGrid, unsigned int nx, unsigned int ny, double scaleX,
+                     double scaleY, const Parameter& param, const FacetIDSet& starts, const Image* refImage,
+                     const Image* searchImage, const ABMMaskInfo* maskInfo)
 {
   reference = &referenceGrid;
   result = resultGrid;
@@ -154,7 +157,10 @@ bool MatchField::hasRemainingJobs()
   return !queue.empty() || runningJobs != 0;
 }
 
-bool MatchField::isJobReady(Worker*) { return !queue.empty(); }
+bool MatchField::isJobReady(Worker*)
+{
+  return !queue.empty();
+}
 
 void MatchField::pushJobData(Worker* w)
 {

@@ -4,7 +4,7 @@
 #include "abm_facets.h"
 #include "abm_progress.h"
 
-#include <kyb_job_manager.h>
+#include "kyb_job_manager.h"
 
 #include <deque>
 #include <set>

@@ -1,10 +1,10 @@
 #include "abm_parameter.h"
 
-#include <io_istream.h>
-#include <io_ostream.h>
-#include <kyb_error.h>
-#include <kyb_translator.h>
-#include <BaMath.h>
+#include "BaMath.h"
+#include "io_istream.h"
+#include "io_ostream.h"
+#include "kyb_error.h"
+#include "kyb_translator.h"
 
 #include <cstddef>
 

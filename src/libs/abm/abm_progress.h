@@ -2,7 +2,7 @@
 
 #include "abm_global.h"
 
-#include <KybMutex.h>
+#include "KybMutex.h"
 
 #include <QString>
 

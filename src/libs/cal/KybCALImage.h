@@ -34,12 +34,12 @@ public:
   };
 
   ImagePoint() = default;
-  ImagePoint(Type_t type, const BaVec2d<double>& position, const BaVec2d<double>& accuracy, bool blocked,
-             bool outlier, float bigRadius, float smallRadius, float angle);
-  ImagePoint(Type_t type, const BaVec2d<double>& position, const BaVec2d<double>& accuracy, bool blocked,
-             bool outlier, bool robust, float bigRadius, float smallRadius, float angle);
-  ImagePoint(Type_t type, const BaVec2d<double>& position, const BaVec2d<double>& accuracy, bool blocked,
-             bool outlier, bool robust, bool featurePassPoint, float bigRadius, float smallRadius, float angle);
+  ImagePoint(Type_t type, const BaVec2d<double>& position, const BaVec2d<double>& accuracy, bool blocked, bool outlier,
+             float bigRadius, float smallRadius, float angle);
+  ImagePoint(Type_t type, const BaVec2d<double>& position, const BaVec2d<double>& accuracy, bool blocked, bool outlier,
+             bool robust, float bigRadius, float smallRadius, float angle);
+  ImagePoint(Type_t type, const BaVec2d<double>& position, const BaVec2d<double>& accuracy, bool blocked, bool outlier,
+             bool robust, bool featurePassPoint, float bigRadius, float smallRadius, float angle);
   ImagePoint(const Ellipse& ellipse, bool blocked, bool outlier);
 
   bool isIdentified(int id) const;

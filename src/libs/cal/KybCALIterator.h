@@ -9,26 +9,27 @@ namespace Kyb::Cal::CalNS
 {
 // Walks all images of a calibration: cameras in ascending id, within a camera
 // images in ascending id. Bidirectional only; random access is refused.
-template<bool Const>
+template <bool Const>
 class KYBCALIBRATION_EXPORT BasicImageIterator
 {
 public:
   using CalibrationT = std::conditional_t<Const, const Calibration, Calibration>;
   using CameraT = std::conditional_t<Const, const Camera, Camera>;
   using ImageT = std::conditional_t<Const, const Image, Image>;
-  using CameraPos = std::conditional_t<Const, Calibration::CameraContainer::const_iterator,
-                                       Calibration::CameraContainer::iterator>;
+  using CameraPos =
+      std::conditional_t<Const, Calibration::CameraContainer::const_iterator, Calibration::CameraContainer::iterator>;
   using ImagePos = std::conditional_t<Const, Camera::ImageContainer::const_iterator, Camera::ImageContainer::iterator>;
 
   // The end iterator.
   explicit BasicImageIterator(CalibrationT& calibration);
   BasicImageIterator(CalibrationT& calibration, CameraPos camera, ImagePos image, bool includeBlockedCameras);
-  template<bool C = Const, std::enable_if_t<C, int> = 0>
+  template <bool C = Const, std::enable_if_t<C, int> = 0>
   BasicImageIterator(const BasicImageIterator<false>& other)
-    : m_calibration(other.m_calibration), m_camera(other.m_camera), m_image(other.m_image),
-      m_includeBlockedCameras(other.m_includeBlockedCameras)
-  {
-  }
+      : m_calibration(other.m_calibration),
+        m_camera(other.m_camera),
+        m_image(other.m_image),
+        m_includeBlockedCameras(other.m_includeBlockedCameras)
+  {}
 
   ImageT* getImage() const { return m_image->second; }
   operator ImageT*() const { return m_image->second; }
@@ -75,7 +76,7 @@ private:
 
 // Walks all image points of all images, optionally only the points of one id,
 // skipping blocked and unoriented images unless asked for them.
-template<bool Const>
+template <bool Const>
 class KYBCALIBRATION_EXPORT BasicImagePointIterator
 {
 public:
@@ -90,13 +91,16 @@ public:
                           bool includeUnorientedImages);
   BasicImagePointIterator(const ImageIteratorT& image, PointPos point, bool includeBlockedImages,
                           bool includeUnorientedImages, int pointId);
-  template<bool C = Const, std::enable_if_t<C, int> = 0>
+  template <bool C = Const, std::enable_if_t<C, int> = 0>
   BasicImagePointIterator(const BasicImagePointIterator<false>& other)
-    : m_image(other.m_image), m_point(other.m_point), m_includeBlockedImages(other.m_includeBlockedImages),
-      m_includeUnorientedImages(other.m_includeUnorientedImages), m_onePointOnly(other.m_onePointOnly),
-      m_pointId(other.m_pointId), m_pointsEnd(other.m_pointsEnd)
-  {
-  }
+      : m_image(other.m_image),
+        m_point(other.m_point),
+        m_includeBlockedImages(other.m_includeBlockedImages),
+        m_includeUnorientedImages(other.m_includeUnorientedImages),
+        m_onePointOnly(other.m_onePointOnly),
+        m_pointId(other.m_pointId),
+        m_pointsEnd(other.m_pointsEnd)
+  {}
 
   Pair& operator*() const { return *m_point; }
   Pair* operator->() const { return &*m_point; }

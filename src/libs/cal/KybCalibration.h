@@ -10,10 +10,10 @@
 #include "kyb_cfg_level.h"
 #include "kyb_change_log.h"
 #include "kyb_object.h"
+#include "kyb_script_object_kinds.h"
 #include "kyb_time.h"
 #include "token_info.h"
 #include "token_interface.h"
-#include "kyb_script_object_kinds.h"
 
 #include <QString>
 #include <bitset>
@@ -82,7 +82,7 @@ namespace CalNS
 // that iteration, files and backup pairing do not depend on heap addresses.
 KYBCALIBRATION_EXPORT std::uint64_t nextCreationSequence();
 
-template<class T>
+template <class T>
 struct CreationOrder
 {
   using is_transparent = void;
@@ -96,9 +96,9 @@ class ObjectPointsTokenInterface;
 class ObservPointsTokenInterface;
 class ScaleBarTokenInterface;
 
-template<bool Const>
+template <bool Const>
 class BasicImageIterator;
-template<bool Const>
+template <bool Const>
 class BasicImagePointIterator;
 class CalFileReader;
 } // namespace CalNS
@@ -521,7 +521,10 @@ public:
   unsigned int numberOfCameras() const { return static_cast<unsigned int>(m_cameras.size()); }
   unsigned int numberOfAdapters() const { return static_cast<unsigned int>(m_adapters.size()); }
   unsigned int numberOfObjectPoints() const { return static_cast<unsigned int>(m_objectPoints.size()); }
-  unsigned int numberOfEstimatedObjectPoints() const { return static_cast<unsigned int>(m_estimatedObjectPoints.size()); }
+  unsigned int numberOfEstimatedObjectPoints() const
+  {
+    return static_cast<unsigned int>(m_estimatedObjectPoints.size());
+  }
   unsigned int numberOfScaleBars() const { return static_cast<unsigned int>(m_scaleBars.size()); }
   unsigned int numberOfObservExtOrs() const { return static_cast<unsigned int>(m_observExtOrs.size()); }
   unsigned int numberOfObservIntOrs() const { return static_cast<unsigned int>(m_observIntOrs.size()); }
@@ -576,8 +579,14 @@ public:
   const BaVec3d<double>& getEstimatedObjectPoint(int id) const;
   EstimatedObjectPointContainer::iterator getEstimatedObjectPointBegin() { return m_estimatedObjectPoints.begin(); }
   EstimatedObjectPointContainer::iterator getEstimatedObjectPointEnd() { return m_estimatedObjectPoints.end(); }
-  EstimatedObjectPointContainer::const_iterator getEstimatedObjectPointBegin() const { return m_estimatedObjectPoints.begin(); }
-  EstimatedObjectPointContainer::const_iterator getEstimatedObjectPointEnd() const { return m_estimatedObjectPoints.end(); }
+  EstimatedObjectPointContainer::const_iterator getEstimatedObjectPointBegin() const
+  {
+    return m_estimatedObjectPoints.begin();
+  }
+  EstimatedObjectPointContainer::const_iterator getEstimatedObjectPointEnd() const
+  {
+    return m_estimatedObjectPoints.end();
+  }
   const EstimatedObjectPointContainer& getEstimatedObjectPointContainer() const { return m_estimatedObjectPoints; }
 
   // Membership tests.
@@ -750,8 +759,8 @@ public:
 
   // Bundle adjustment.
   bool bundleAdjustment(BBAMode_t mode, unsigned int reserved, unsigned int maxIterations, double temperature,
-                        bool useDependencies, bool computeErrors, double& deviation, Error_t& error,
-                        int progressMin, int progressMax);
+                        bool useDependencies, bool computeErrors, double& deviation, Error_t& error, int progressMin,
+                        int progressMax);
   bool bundleAdjustmentFreeNet(BBAMode_t mode, unsigned int reserved, unsigned int maxIterations, double temperature,
                                double identificationTolerance, bool useDependencies, bool computeErrors,
                                unsigned int* failedPoints, double& deviation, Error_t& error, int progressMin,
@@ -762,8 +771,7 @@ public:
   // Thrown by the steps of transformCoordinateSystem after they appended
   // their message to the error text; never leaves the calibration.
   class KYBCALIBRATION_EXPORT TransformError
-  {
-  };
+  {};
   // Applies the transformation to every image orientation and object point;
   // always true.
   bool transform(const Transformation& transformation);
@@ -815,9 +823,9 @@ public:
   unsigned int deleteOutlier(double factor, unsigned int);
 
   // Orientation.
-  bool orientation(double maxPointDeviation, double maxRelativeDeviation, double bundleDeviation,
-                   unsigned int reserved, unsigned int maxIterations, double temperature, bool multipleGroups,
-                   bool blockUnoriented, double thickness, unsigned int* numTrials);
+  bool orientation(double maxPointDeviation, double maxRelativeDeviation, double bundleDeviation, unsigned int reserved,
+                   unsigned int maxIterations, double temperature, bool multipleGroups, bool blockUnoriented,
+                   double thickness, unsigned int* numTrials);
   void preparePreOrientation(bool resetCameras);
 
   // Object points, point types, common points and global ids.
@@ -871,16 +879,16 @@ public:
                                    const EllipseParameter& ellipseParameter, bool resetIdentification,
                                    bool blockRejected, bool strongTriples, bool acceptWeak, double thicknessCoded,
                                    double thicknessUncoded, double thicknessFeature);
-  unsigned int pointIdentificationFeature(const PointIdentMode_t& mode, unsigned int cameraId,
-                                          double maxImageDistance, double minBaseLength, unsigned int spareCount,
-                                          const EllipseParameter& ellipseParameter, bool resetIdentification,
-                                          bool blockRejected, bool strongTriples, bool acceptWeak,
-                                          double thicknessCoded, double thicknessUncoded, double thicknessFeature);
-  unsigned int pointIdentificationFeature(const PointIdentMode_t& mode, double maxImageDistance,
+  unsigned int pointIdentificationFeature(const PointIdentMode_t& mode, unsigned int cameraId, double maxImageDistance,
                                           double minBaseLength, unsigned int spareCount,
                                           const EllipseParameter& ellipseParameter, bool resetIdentification,
                                           bool blockRejected, bool strongTriples, bool acceptWeak,
                                           double thicknessCoded, double thicknessUncoded, double thicknessFeature);
+  unsigned int pointIdentificationFeature(const PointIdentMode_t& mode, double maxImageDistance, double minBaseLength,
+                                          unsigned int spareCount, const EllipseParameter& ellipseParameter,
+                                          bool resetIdentification, bool blockRejected, bool strongTriples,
+                                          bool acceptWeak, double thicknessCoded, double thicknessUncoded,
+                                          double thicknessFeature);
   unsigned int pointIdentification2(double maxImageDistance, unsigned int minFeatureImages);
   unsigned int errorIdentification(double maxPixelDistance, int progressMin, int progressMax);
   unsigned int errorIdentificationMaxTH(double maxJoinDistance, double maxPixelDistance, int progressMin,
@@ -892,7 +900,7 @@ private:
   friend class Camera;
   friend class Image;
   friend class CalNS::CalFileReader;
-  template<bool Const>
+  template <bool Const>
   friend class CalNS::BasicImageIterator;
 
   Calibration(const Calibration&);
@@ -999,8 +1007,8 @@ public:
                                           const std::vector<BaPoint2d<double>>& pixels2, const Camera& camera2,
                                           double maxDeviation, BaVec3d<double>& prjCenter1, BaVec3d<double>& angles1,
                                           BaVec3d<double>& prjCenter2, BaVec3d<double>& angles2,
-                                          std::vector<BaPoint3d<double>>& modelPoints,
-                                          std::vector<int>& erroneousIds, unsigned int* trials);
+                                          std::vector<BaPoint3d<double>>& modelPoints, std::vector<int>& erroneousIds,
+                                          unsigned int* trials);
   static double relativeOrientationPoints(const std::vector<BaPoint2d<double>>& pixels1, const Camera& camera1,
                                           const std::vector<BaPoint2d<double>>& pixels2, const Camera& camera2,
                                           const double* startQuaternions, BaVec3d<double>& prjCenter1,
@@ -1039,8 +1047,8 @@ protected:
   bool computeBackImages(bool multipleGroups, bool& again, unsigned int& step);
   bool createNewGroup() const;
   bool processEstimatedObjectPoints();
-  bool markErroneousPoints(Calibration* calibration, Image* image, const std::vector<int>& ids,
-                           bool checkObjectPoints, bool log);
+  bool markErroneousPoints(Calibration* calibration, Image* image, const std::vector<int>& ids, bool checkObjectPoints,
+                           bool log);
   bool checkErroneousPoint(Calibration* calibration, int id);
   bool postOrientationCheck(bool blockUnoriented);
   void copyBackToCal();
@@ -1335,7 +1343,7 @@ public:
 private:
   friend class Calibration;
   friend class CalNS::CalFileReader;
-  template<bool Const>
+  template <bool Const>
   friend class CalNS::BasicImageIterator;
 
   Camera(const Camera&);
@@ -1392,8 +1400,8 @@ public:
   Adapter& operator=(const Adapter& other);
   ~Adapter();
 
-  void setParameter(AdapterType_t type, const BaVec3d<double>& p1, const BaVec3d<double>& p2,
-                    const BaVec3d<double>& p3, const BaVec3d<double>& result);
+  void setParameter(AdapterType_t type, const BaVec3d<double>& p1, const BaVec3d<double>& p2, const BaVec3d<double>& p3,
+                    const BaVec3d<double>& result);
   void setParameter(AdapterType_t type, const BaVec3d<double>& p1, const BaVec3d<double>& p2,
                     const BaVec3d<double>& result);
   AdapterType_t getType() const { return m_type; }
@@ -1759,9 +1767,9 @@ public:
   bool resectLeftPoint(const BaVec3d<double>& point, BaVec2d<double>* out) const;
   bool resectRightPoint(const BaVec3d<double>& point, BaVec2d<double>* out) const;
   std::vector<BaVec2d<double>> computeLeftEpipolarLine(const BaVec2d<double>& imagePoint,
-                                                        double maxPixelDistance) const;
+                                                       double maxPixelDistance) const;
   std::vector<BaVec2d<double>> computeRightEpipolarLine(const BaVec2d<double>& imagePoint,
-                                                         double maxPixelDistance) const;
+                                                        double maxPixelDistance) const;
   bool computePoint(const BaVec2d<double>& leftPoint, const BaVec2d<double>& rightPoint, BaVec3d<double>* out,
                     double* residual) const;
   void writeBlock(IO::OutStream* stream) const;

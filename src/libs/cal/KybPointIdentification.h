@@ -92,8 +92,7 @@ public:
 
   // Thrown by the three-point search when the user asks to abort.
   class UserAbort
-  {
-  };
+  {};
 
   // The settings a run takes from its caller.
   struct Settings
@@ -185,8 +184,8 @@ private:
   void collectUsedIds();
   unsigned int reidentifyImage(Image& image, const std::map<int, int>& types, double maxPixelDistance,
                                unsigned int* count);
-  void joinObjectPoints(const std::map<int, int>& types, double joinDistance, int progressMin,
-                        int progressMax, unsigned int* count);
+  void joinObjectPoints(const std::map<int, int>& types, double joinDistance, int progressMin, int progressMax,
+                        unsigned int* count);
 
   Calibration* m_calibration;
   std::map<const Image*, ClusterImage> m_clusterImages;

@@ -12,7 +12,10 @@ namespace Kyb::Cal
 namespace
 {
 // The numeric library's equality against zero.
-bool isZero(double value) { return std::abs(value) <= 1e-50; }
+bool isZero(double value)
+{
+  return std::abs(value) <= 1e-50;
+}
 
 double determinant(const BaVec3d<double>& a, const BaVec3d<double>& b, const BaVec3d<double>& c)
 {
@@ -22,15 +25,24 @@ double determinant(const BaVec3d<double>& a, const BaVec3d<double>& b, const BaV
 
 Adapter::Adapter(AdapterType_t type, int id1, int id2, int id3, int resultId, const BaVec3d<double>& p1,
                  const BaVec3d<double>& p2, const BaVec3d<double>& p3, const BaVec3d<double>& result, double value)
-  : pointIds{id1, id2, id3}, resultId(resultId), value(value), m_type(type), m_points{p1, p2, p3}, m_result(result)
+    : pointIds{id1, id2, id3},
+      resultId(resultId),
+      value(value),
+      m_type(type),
+      m_points{p1, p2, p3},
+      m_result(result)
 {
   computeParameter();
 }
 
 Adapter::Adapter(AdapterType_t type, int id1, int id2, int resultId, const BaVec3d<double>& p1,
                  const BaVec3d<double>& p2, const BaVec3d<double>& result, double value)
-  : pointIds{id1, id2, -1}, resultId(resultId), value(value), m_type(type), m_points{p1, p2, BaVec3d<double>()},
-    m_result(result)
+    : pointIds{id1, id2, -1},
+      resultId(resultId),
+      value(value),
+      m_type(type),
+      m_points{p1, p2, BaVec3d<double>()},
+      m_result(result)
 {
   if (type != POINTS_2)
     KYB_PROG_ERROR("Used 2-Point-Adapter initialisation with 3-Point-Adapter type");
@@ -38,12 +50,16 @@ Adapter::Adapter(AdapterType_t type, int id1, int id2, int resultId, const BaVec
 }
 
 Adapter::Adapter(const Adapter& other)
-  : pointIds{other.pointIds[0], other.pointIds[1], other.pointIds[2]}, resultId(other.resultId), first(other.first),
-    unused(other.unused), value(other.value), m_type(other.m_type),
-    m_points{other.m_points[0], other.m_points[1], other.m_points[2]}, m_result(other.m_result),
-    m_parameters{other.m_parameters[0], other.m_parameters[1], other.m_parameters[2]}
-{
-}
+    : pointIds{other.pointIds[0], other.pointIds[1], other.pointIds[2]},
+      resultId(other.resultId),
+      first(other.first),
+      unused(other.unused),
+      value(other.value),
+      m_type(other.m_type),
+      m_points{other.m_points[0], other.m_points[1], other.m_points[2]},
+      m_result(other.m_result),
+      m_parameters{other.m_parameters[0], other.m_parameters[1], other.m_parameters[2]}
+{}
 
 // The calibration link and the creation number stay: they belong to this object.
 Adapter& Adapter::operator=(const Adapter& other)
@@ -60,7 +76,10 @@ Adapter& Adapter::operator=(const Adapter& other)
   return *this;
 }
 
-Adapter::~Adapter() { removeCalibration(); }
+Adapter::~Adapter()
+{
+  removeCalibration();
+}
 
 void Adapter::setParameter(AdapterType_t type, const BaVec3d<double>& p1, const BaVec3d<double>& p2,
                            const BaVec3d<double>& p3, const BaVec3d<double>& result)
@@ -165,7 +184,10 @@ void Adapter::removeCalibration()
 // ---------------------------------------------------------------------------
 // Adapter operations of the calibration
 
-bool Calibration::adapterExists(const Adapter* adapter) const { return m_adapters.find(adapter) != m_adapters.end(); }
+bool Calibration::adapterExists(const Adapter* adapter) const
+{
+  return m_adapters.find(adapter) != m_adapters.end();
+}
 
 void Calibration::addAdapter(Adapter* adapter)
 {

@@ -28,7 +28,7 @@ namespace
 {
 // Deletes the members of an owning set. Each is taken out before its
 // destructor runs, so a member with a stale back link cannot stay behind.
-template<class Set>
+template <class Set>
 void deleteAll(Set& set)
 {
   while (!set.empty())
@@ -40,7 +40,7 @@ void deleteAll(Set& set)
 }
 
 // Moves every linked member of each calibration into the other one.
-template<class Set>
+template <class Set>
 void exchangeLinked(Set& mine, Set& theirs, Calibration* self, Calibration* other)
 {
   const std::vector<typename Set::value_type> own(mine.begin(), mine.end());
@@ -57,7 +57,7 @@ void exchangeLinked(Set& mine, Set& theirs, Calibration* self, Calibration* othe
 }
 
 // Assigns the records of a backup to the live records in the same position.
-template<class Set>
+template <class Set>
 void assignPairwise(Set& live, const Set& saved)
 {
   auto target = live.begin();
@@ -80,11 +80,16 @@ Calibration::Calibration(const QString& fileName) : Object(fileName), m_creation
 }
 
 Calibration::Calibration(const Calibration& other, bool deep)
-  : Object(other), m_estimatedObjectPoints(other.m_estimatedObjectPoints),
-    m_orientationTime(other.m_orientationTime), m_bundleAdjustmentTime(other.m_bundleAdjustmentTime),
-    m_averageError(other.m_averageError), m_creationDate(other.m_creationDate),
-    m_measurementTemperature(other.m_measurementTemperature), m_log(other.m_log), m_progressMin(other.m_progressMin),
-    m_progressMax(other.m_progressMax)
+    : Object(other),
+      m_estimatedObjectPoints(other.m_estimatedObjectPoints),
+      m_orientationTime(other.m_orientationTime),
+      m_bundleAdjustmentTime(other.m_bundleAdjustmentTime),
+      m_averageError(other.m_averageError),
+      m_creationDate(other.m_creationDate),
+      m_measurementTemperature(other.m_measurementTemperature),
+      m_log(other.m_log),
+      m_progressMin(other.m_progressMin),
+      m_progressMax(other.m_progressMax)
 {
   createScriptObjects();
   if (!deep)
@@ -214,9 +219,15 @@ void Calibration::setFileName(const QString& fileName)
   getScriptObject()->setName(fileName);
 }
 
-QString Calibration::getFileNameExtension() const { return QStringLiteral(".cal"); }
+QString Calibration::getFileNameExtension() const
+{
+  return QStringLiteral(".cal");
+}
 
-const char* Calibration::getMagicKey() const { return "KybCal"; }
+const char* Calibration::getMagicKey() const
+{
+  return "KybCal";
+}
 
 void Calibration::setProgressBounds(int min, int max)
 {
@@ -511,17 +522,17 @@ QString nameOfIndex(const IndexIdentifier& index, unsigned int count, const std:
 } // namespace
 
 CalibrationObjectPointsSO::CalibrationObjectPointsSO(TokenInterface* tokenInterface, Calibration* calibration)
-  : IndexContainerScriptObject(tokenInterface), m_calibration(calibration)
-{
-}
+    : IndexContainerScriptObject(tokenInterface),
+      m_calibration(calibration)
+{}
 
 CalibrationObjectPointsSO::~CalibrationObjectPointsSO() = default;
 
 IndexIdentifier CalibrationObjectPointsSO::getIndexByName(const QString& name) const
 {
   return indexOfId(
-    name, [this](int id) { return m_calibration->objectPointExists(id); },
-    [this](int id) { return m_calibration->getObjectPointIndex(id); });
+      name, [this](int id) { return m_calibration->objectPointExists(id); },
+      [this](int id) { return m_calibration->getObjectPointIndex(id); });
 }
 
 QString CalibrationObjectPointsSO::getNameFromIndex(const IndexIdentifier& index) const
@@ -531,17 +542,17 @@ QString CalibrationObjectPointsSO::getNameFromIndex(const IndexIdentifier& index
 }
 
 CalibrationObservPointsSO::CalibrationObservPointsSO(TokenInterface* tokenInterface, Calibration* calibration)
-  : IndexContainerScriptObject(tokenInterface), m_calibration(calibration)
-{
-}
+    : IndexContainerScriptObject(tokenInterface),
+      m_calibration(calibration)
+{}
 
 CalibrationObservPointsSO::~CalibrationObservPointsSO() = default;
 
 IndexIdentifier CalibrationObservPointsSO::getIndexByName(const QString& name) const
 {
   return indexOfId(
-    name, [this](int id) { return m_calibration->observPointExists(id); },
-    [this](int id) { return m_calibration->getObservPointIndex(id); });
+      name, [this](int id) { return m_calibration->observPointExists(id); },
+      [this](int id) { return m_calibration->getObservPointIndex(id); });
 }
 
 QString CalibrationObservPointsSO::getNameFromIndex(const IndexIdentifier& index) const

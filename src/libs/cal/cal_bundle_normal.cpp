@@ -39,7 +39,7 @@ namespace
 constexpr double PIVOT_TOLERANCE = 1e-14;
 
 // Runs work(t) for t = 0 .. threads-1, the first on the calling thread.
-template<class Work>
+template <class Work>
 void runParallel(unsigned int threads, const Work& work)
 {
   std::vector<std::thread> pool;
@@ -94,8 +94,8 @@ struct NormalEquation::PointBlock
     y.assign(3 * k, 0.0);
     for (std::size_t slot = 0; slot < k; ++slot)
       for (unsigned int s = 0; s < 3; ++s)
-        y[3 * slot + s] = inverse[3 * s] * w[3 * slot] + inverse[3 * s + 1] * w[3 * slot + 1] +
-                          inverse[3 * s + 2] * w[3 * slot + 2];
+        y[3 * slot + s] =
+            inverse[3 * s] * w[3 * slot] + inverse[3 * s + 1] * w[3 * slot + 1] + inverse[3 * s + 2] * w[3 * slot + 2];
   }
 
   double* coupling(int column)
@@ -113,9 +113,14 @@ struct NormalEquation::PointBlock
 
 NormalEquation::NormalEquation(unsigned int numberOfUnknowns, unsigned int numberOfObservations,
                                unsigned int pointBlocks, const std::vector<bool>& keptBlocks)
-  : n(numberOfUnknowns), m(numberOfObservations), pointBlocks(pointBlocks), reducedIndex(numberOfUnknowns, -1),
-    blockIndex(pointBlocks, -1), x(numberOfUnknowns, 0.0), weights(numberOfObservations, 0.0),
-    variances(numberOfUnknowns, 0.0)
+    : n(numberOfUnknowns),
+      m(numberOfObservations),
+      pointBlocks(pointBlocks),
+      reducedIndex(numberOfUnknowns, -1),
+      blockIndex(pointBlocks, -1),
+      x(numberOfUnknowns, 0.0),
+      weights(numberOfObservations, 0.0),
+      variances(numberOfUnknowns, 0.0)
 {
   if (3ull * pointBlocks > numberOfUnknowns || keptBlocks.size() != pointBlocks)
     KYB_PROG_ERROR("invalid layout of the bundle unknowns");
@@ -260,7 +265,7 @@ void NormalEquation::reduce(unsigned int threads)
   for (const PointBlock& block : blocks)
     for (std::size_t a = 0; a < block.columns.size(); ++a)
       g[static_cast<unsigned int>(block.columns[a])] -=
-        block.w[3 * a] * block.yb[0] + block.w[3 * a + 1] * block.yb[1] + block.w[3 * a + 2] * block.yb[2];
+          block.w[3 * a] * block.yb[0] + block.w[3 * a + 1] * block.yb[1] + block.w[3 * a + 2] * block.yb[2];
 
   runParallel(threads, [&](unsigned int t) {
     std::vector<double> y;

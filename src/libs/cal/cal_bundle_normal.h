@@ -79,9 +79,9 @@ private:
   unsigned int n;
   unsigned int m;
   unsigned int pointBlocks;
-  unsigned int r = 0; // size of the reduced system
+  unsigned int r = 0;            // size of the reduced system
   std::vector<int> reducedIndex; // per column: its place in the reduced system, -1 when eliminated
-  std::vector<int> blockIndex; // per eliminated point block: index into blocks, -1 when kept
+  std::vector<int> blockIndex;   // per eliminated point block: index into blocks, -1 when kept
   std::vector<PointBlock> blocks;
   std::vector<double> nrr; // reduced normal matrix, upper triangle used, r * r
   std::vector<double> br;

@@ -29,7 +29,7 @@ BaVec2d<double> sensorPosition(const BaVec2d<double>& pixel, Camera::Compression
 }
 
 // The mapped pointers of an id-keyed map, in ascending id order.
-template<class Pointer, class Map>
+template <class Pointer, class Map>
 std::vector<Pointer> pointersOf(const Map& map)
 {
   std::vector<Pointer> pointers;
@@ -88,9 +88,15 @@ Camera::Camera(const Camera& other, bool withImages) : TObject(other)
       addImage(id, new Image(*image));
 }
 
-Camera::Camera(const Camera& other) : TObject(other) { KYB_PROG_ERROR("Copy not allowed"); }
+Camera::Camera(const Camera& other) : TObject(other)
+{
+  KYB_PROG_ERROR("Copy not allowed");
+}
 
-Camera& Camera::operator=(const Camera&) { KYB_PROG_ERROR("Copy not allowed"); }
+Camera& Camera::operator=(const Camera&)
+{
+  KYB_PROG_ERROR("Copy not allowed");
+}
 
 // The images go while the camera is still in its calibration, so that images
 // of other cameras stop depending on them.
@@ -241,9 +247,15 @@ unsigned int Camera::getImageIdFromIndex(unsigned int index) const
   return m_imageIndex[index];
 }
 
-std::vector<Image*> Camera::getImages() { return pointersOf<Image*>(m_images); }
+std::vector<Image*> Camera::getImages()
+{
+  return pointersOf<Image*>(m_images);
+}
 
-std::vector<const Image*> Camera::getImages() const { return pointersOf<const Image*>(m_images); }
+std::vector<const Image*> Camera::getImages() const
+{
+  return pointersOf<const Image*>(m_images);
+}
 
 void Camera::checkIndex() const
 {
@@ -411,8 +423,8 @@ BaVec2d<double> Camera::correctedPixel(const BaVec2d<double>& image) const
 // correction at the estimate. The output starts as the measured
 // pixel, so callers that ignore a failed iteration still get a defined
 // position. A convergence first seen in the last iteration counts as failure.
-bool Camera::uncorrectedPixel(const BaVec2d<double>& corrected, BaVec2d<double>& pixel, CompressionMode_t mode,
-                              int hpx, int hpy, unsigned int width, unsigned int height, double r0,
+bool Camera::uncorrectedPixel(const BaVec2d<double>& corrected, BaVec2d<double>& pixel, CompressionMode_t mode, int hpx,
+                              int hpy, unsigned int width, unsigned int height, double r0,
                               const InternalOrientation& io)
 {
   constexpr int MAX_ITERATIONS = 20;
@@ -529,8 +541,14 @@ const Camera* Calibration::getCameraById(unsigned int id) const
   return it->second;
 }
 
-std::vector<Camera*> Calibration::getCameras() { return pointersOf<Camera*>(m_cameras); }
+std::vector<Camera*> Calibration::getCameras()
+{
+  return pointersOf<Camera*>(m_cameras);
+}
 
-std::vector<const Camera*> Calibration::getCameras() const { return pointersOf<const Camera*>(m_cameras); }
+std::vector<const Camera*> Calibration::getCameras() const
+{
+  return pointersOf<const Camera*>(m_cameras);
+}
 
 } // namespace Kyb::Cal

@@ -51,10 +51,11 @@ enum Code_t
   FRAME_MODE
 };
 
-constexpr const char* NAMES[] = {"selected", "cam_id", "num_img", "fl", "ps", "iw", "ih", "r0", "c", "x0", "y0",
-                                 "a1", "a2", "a3", "b1", "b2", "e1", "e2", "dc", "dx0", "dy0", "da1", "da2",
-                                 "da3", "db1", "db2", "de1", "de2", "n", "comment", "status", "model",
-                                 "is_eval_image_group", "frame_mode"};
+constexpr const char* NAMES[] = {
+    "selected",  "cam_id", "num_img", "fl",  "ps",  "iw",  "ih", "r0",      "c",      "x0",    "y0",
+    "a1",        "a2",     "a3",      "b1",  "b2",  "e1",  "e2", "dc",      "dx0",    "dy0",   "da1",
+    "da2",       "da3",    "db1",     "db2", "de1", "de2", "n",  "comment", "status", "model", "is_eval_image_group",
+    "frame_mode"};
 
 std::map<QString, int>& nameTable()
 {
@@ -75,39 +76,39 @@ constexpr TokenInfo::Category_t RESULTS = TokenInfo::CAT_RESULTS;
 
 // In listing order, after the selection token.
 const TokenRow TOKEN_ROWS[] = {
-  {"1.0cam_id", INFO, TokenInfo::TYPE_DOUBLE, "camera id"},
-  {"n", INFO, TokenInfo::TYPE_STRING, "camera name"},
-  {"comment", INFO, TokenInfo::TYPE_STRING, "camera comment"},
-  {"status", INFO, TokenInfo::TYPE_STRING, "status"},
-  {"1.0num_img", INFO, TokenInfo::TYPE_DOUBLE, "number of images"},
-  {"<pdp=-1>fl", INFO, TokenInfo::TYPE_LENGTH, "focal length"},
-  {"1.1[\xC2\xB5m]ps", INFO, TokenInfo::TYPE_LENGTH, "pixel size"},
-  {"model", INFO, TokenInfo::TYPE_STRING, "computation model"},
-  {"1.0iw", INFO, TokenInfo::TYPE_DOUBLE, "image width"},
-  {"1.0ih", INFO, TokenInfo::TYPE_DOUBLE, "image height"},
-  {"1.0r0", RESULTS, TokenInfo::TYPE_DOUBLE, "r0 #zero crossing of distortion#"},
-  {"1.3c", RESULTS, TokenInfo::TYPE_DOUBLE, "principle distance"},
-  {"1.3dc", RESULTS, TokenInfo::TYPE_DOUBLE, "principle distance deviation"},
-  {"1.4x0", RESULTS, TokenInfo::TYPE_DOUBLE, "principle point x"},
-  {"1.4dx0", RESULTS, TokenInfo::TYPE_DOUBLE, "principle point x deviation"},
-  {"1.4y0", RESULTS, TokenInfo::TYPE_DOUBLE, "principle point y"},
-  {"1.4dy0", RESULTS, TokenInfo::TYPE_DOUBLE, "principle point y deviation"},
-  {"1.6<e>a1", RESULTS, TokenInfo::TYPE_DOUBLE, "a1 (radial symetric)"},
-  {"1.6<e>da1", RESULTS, TokenInfo::TYPE_DOUBLE, "a1 (radial symetric) deviation"},
-  {"1.6<e>a2", RESULTS, TokenInfo::TYPE_DOUBLE, "a2 (radial symetric)"},
-  {"1.6<e>da2", RESULTS, TokenInfo::TYPE_DOUBLE, "a2 (radial symetric) deviation"},
-  {"1.6<e>a3", RESULTS, TokenInfo::TYPE_DOUBLE, "a3 (radial symetric)"},
-  {"1.6<e>da3", RESULTS, TokenInfo::TYPE_DOUBLE, "a3 (radial symetric) deviation"},
-  {"1.6<e>b1", RESULTS, TokenInfo::TYPE_DOUBLE, "b1 (radial asymetric)"},
-  {"1.6<e>db1", RESULTS, TokenInfo::TYPE_DOUBLE, "b1 (radial asymetric) deviation"},
-  {"1.6<e>b2", RESULTS, TokenInfo::TYPE_DOUBLE, "b2 (radial asymetric)"},
-  {"1.6<e>db2", RESULTS, TokenInfo::TYPE_DOUBLE, "b2 (radial asymetric) deviation"},
-  {"1.6<e>e1", RESULTS, TokenInfo::TYPE_DOUBLE, "e1 (electronic)"},
-  {"1.6<e>de1", RESULTS, TokenInfo::TYPE_DOUBLE, "e1 (electronic) deviation"},
-  {"1.6<e>e2", RESULTS, TokenInfo::TYPE_DOUBLE, "e2 (electronic)"},
-  {"1.6<e>de2", RESULTS, TokenInfo::TYPE_DOUBLE, "e2 (electronic) deviation"},
-  {"is_eval_image_group", INFO, TokenInfo::TYPE_BOOL, "is evaluation image group"},
-  {"frame_mode", INFO, TokenInfo::TYPE_STRING, "camera frame mode"},
+    {"1.0cam_id", INFO, TokenInfo::TYPE_DOUBLE, "camera id"},
+    {"n", INFO, TokenInfo::TYPE_STRING, "camera name"},
+    {"comment", INFO, TokenInfo::TYPE_STRING, "camera comment"},
+    {"status", INFO, TokenInfo::TYPE_STRING, "status"},
+    {"1.0num_img", INFO, TokenInfo::TYPE_DOUBLE, "number of images"},
+    {"<pdp=-1>fl", INFO, TokenInfo::TYPE_LENGTH, "focal length"},
+    {"1.1[\xC2\xB5m]ps", INFO, TokenInfo::TYPE_LENGTH, "pixel size"},
+    {"model", INFO, TokenInfo::TYPE_STRING, "computation model"},
+    {"1.0iw", INFO, TokenInfo::TYPE_DOUBLE, "image width"},
+    {"1.0ih", INFO, TokenInfo::TYPE_DOUBLE, "image height"},
+    {"1.0r0", RESULTS, TokenInfo::TYPE_DOUBLE, "r0 #zero crossing of distortion#"},
+    {"1.3c", RESULTS, TokenInfo::TYPE_DOUBLE, "principle distance"},
+    {"1.3dc", RESULTS, TokenInfo::TYPE_DOUBLE, "principle distance deviation"},
+    {"1.4x0", RESULTS, TokenInfo::TYPE_DOUBLE, "principle point x"},
+    {"1.4dx0", RESULTS, TokenInfo::TYPE_DOUBLE, "principle point x deviation"},
+    {"1.4y0", RESULTS, TokenInfo::TYPE_DOUBLE, "principle point y"},
+    {"1.4dy0", RESULTS, TokenInfo::TYPE_DOUBLE, "principle point y deviation"},
+    {"1.6<e>a1", RESULTS, TokenInfo::TYPE_DOUBLE, "a1 (radial symetric)"},
+    {"1.6<e>da1", RESULTS, TokenInfo::TYPE_DOUBLE, "a1 (radial symetric) deviation"},
+    {"1.6<e>a2", RESULTS, TokenInfo::TYPE_DOUBLE, "a2 (radial symetric)"},
+    {"1.6<e>da2", RESULTS, TokenInfo::TYPE_DOUBLE, "a2 (radial symetric) deviation"},
+    {"1.6<e>a3", RESULTS, TokenInfo::TYPE_DOUBLE, "a3 (radial symetric)"},
+    {"1.6<e>da3", RESULTS, TokenInfo::TYPE_DOUBLE, "a3 (radial symetric) deviation"},
+    {"1.6<e>b1", RESULTS, TokenInfo::TYPE_DOUBLE, "b1 (radial asymetric)"},
+    {"1.6<e>db1", RESULTS, TokenInfo::TYPE_DOUBLE, "b1 (radial asymetric) deviation"},
+    {"1.6<e>b2", RESULTS, TokenInfo::TYPE_DOUBLE, "b2 (radial asymetric)"},
+    {"1.6<e>db2", RESULTS, TokenInfo::TYPE_DOUBLE, "b2 (radial asymetric) deviation"},
+    {"1.6<e>e1", RESULTS, TokenInfo::TYPE_DOUBLE, "e1 (electronic)"},
+    {"1.6<e>de1", RESULTS, TokenInfo::TYPE_DOUBLE, "e1 (electronic) deviation"},
+    {"1.6<e>e2", RESULTS, TokenInfo::TYPE_DOUBLE, "e2 (electronic)"},
+    {"1.6<e>de2", RESULTS, TokenInfo::TYPE_DOUBLE, "e2 (electronic) deviation"},
+    {"is_eval_image_group", INFO, TokenInfo::TYPE_BOOL, "is evaluation image group"},
+    {"frame_mode", INFO, TokenInfo::TYPE_STRING, "camera frame mode"},
 };
 
 Value translated(const char* key, const char* text)
@@ -115,7 +116,10 @@ Value translated(const char* key, const char* text)
   return Value(Value::TranslatedString(QString::fromUtf8(key), translate(CONTEXT, text)));
 }
 
-Value number(double value) { return Value(value, nullptr); }
+Value number(double value)
+{
+  return Value(value, nullptr);
+}
 
 Value statusValue(const Camera& camera)
 {
@@ -149,9 +153,8 @@ Value frameModeValue(Camera::CompressionMode_t mode)
 Value modelValue(const std::bitset<Camera::MODEL_BITS>& model)
 {
   static const std::map<unsigned long, const char*> named = {
-    {0x3FF, "a123 b12 e12"}, {0x3DF, "a12 b12 e12"}, {0x3CF, "a1 b12 e12"}, {0x3C7, "b12 e12"},
-    {0x33F, "a123 e12"},     {0x31F, "a12 e12"},     {0x30F, "a1 e12"},     {0x307, "e12"},
-    {0x007, "none"},         {0x000, "fixed"}};
+      {0x3FF, "a123 b12 e12"}, {0x3DF, "a12 b12 e12"}, {0x3CF, "a1 b12 e12"}, {0x3C7, "b12 e12"}, {0x33F, "a123 e12"},
+      {0x31F, "a12 e12"},      {0x30F, "a1 e12"},      {0x307, "e12"},        {0x007, "none"},    {0x000, "fixed"}};
   const auto it = named.find(model.to_ulong());
   if (it != named.end())
     return translated(it->second, it->second);
@@ -288,7 +291,8 @@ void Camera::getAllElementTokens(std::vector<TokenInfo>* tokens)
 {
   tokens->push_back(TokenInfo::getSelectedInfo());
   for (const auto& row : CalNS::TOKEN_ROWS)
-    tokens->emplace_back(row.category, row.type, QString::fromUtf8(row.key), translate(CalNS::CONTEXT, row.displayName));
+    tokens->emplace_back(row.category, row.type, QString::fromUtf8(row.key),
+                         translate(CalNS::CONTEXT, row.displayName));
 }
 
 void Camera::getAllElementTokensWithIndex(std::vector<TokenInfo>* tokens)

@@ -14,7 +14,10 @@ void CoordSystem::swap(CoordSystem& other)
   std::swap(m_pointIdentThreshold, other.m_pointIdentThreshold);
 }
 
-CSPoint& CoordSystem::getPoint(int id) { return const_cast<CSPoint&>(std::as_const(*this).getPoint(id)); }
+CSPoint& CoordSystem::getPoint(int id)
+{
+  return const_cast<CSPoint&>(std::as_const(*this).getPoint(id));
+}
 
 const CSPoint& CoordSystem::getPoint(int id) const
 {
@@ -42,7 +45,10 @@ void CoordSystem::deletePoint(int id)
   m_points.erase(it);
 }
 
-void CoordSystem::deletePoint(PointContainer::iterator it) { m_points.erase(it); }
+void CoordSystem::deletePoint(PointContainer::iterator it)
+{
+  m_points.erase(it);
+}
 
 void CoordSystem::changePointId(int oldId, int newId)
 {

@@ -44,12 +44,17 @@ constexpr std::uint32_t OLD_IMAGE_POINT_SIZE = 60;
 
 // A file whose content does not fit the model; reported as "invalid file format".
 struct InvalidFormat
+{};
+
+[[noreturn]] void invalid()
 {
-};
+  throw InvalidFormat();
+}
 
-[[noreturn]] void invalid() { throw InvalidFormat(); }
-
-double timeToDouble(const Time& time) { return time.getSec() + time.getUSec() / 1000000.0; }
+double timeToDouble(const Time& time)
+{
+  return time.getSec() + time.getUSec() / 1000000.0;
+}
 
 // Hands out progress steps spread evenly over the items of one block.
 class StepSpreader
@@ -91,9 +96,10 @@ class CalFileWriter
 {
 public:
   CalFileWriter(const Calibration& calibration, IO::OutStream& out, bool progress)
-    : m_cal(calibration), m_out(out), m_progress(progress)
-  {
-  }
+      : m_cal(calibration),
+        m_out(out),
+        m_progress(progress)
+  {}
 
   void write()
   {
@@ -459,9 +465,11 @@ class CalFileReader
 {
 public:
   CalFileReader(Calibration& calibration, IO::InStream& in, ErrorLog* log, bool progress)
-    : m_cal(calibration), m_in(in), m_log(log), m_progress(progress)
-  {
-  }
+      : m_cal(calibration),
+        m_in(in),
+        m_log(log),
+        m_progress(progress)
+  {}
 
   void read()
   {
@@ -563,17 +571,39 @@ private:
   {
     switch (id)
     {
-    case 0: readGeneral(); break;
-    case 1: readCameras(); break;
-    case 2: readImages(); break;
-    case 3: readObjectPoints(); break;
-    case 4: readCoordSystem(); break;
-    case 5: readEstimatedPoints(); break;
-    case 6: readAdapters(); break;
-    case 7: readScaleBars(); break;
-    case 8: readObservPoints(); break;
-    case 9: readObservExtOrs(); break;
-    default: readObservIntOrs(); break;
+    case 0:
+      readGeneral();
+      break;
+    case 1:
+      readCameras();
+      break;
+    case 2:
+      readImages();
+      break;
+    case 3:
+      readObjectPoints();
+      break;
+    case 4:
+      readCoordSystem();
+      break;
+    case 5:
+      readEstimatedPoints();
+      break;
+    case 6:
+      readAdapters();
+      break;
+    case 7:
+      readScaleBars();
+      break;
+    case 8:
+      readObservPoints();
+      break;
+    case 9:
+      readObservExtOrs();
+      break;
+    default:
+      readObservIntOrs();
+      break;
     }
   }
 
@@ -943,8 +973,8 @@ private:
     const double position1 = readDouble();
     const double position2 = readDouble();
     const double codedHeight = readDouble();
-    auto bar = std::make_unique<ScaleBar>(name, coded1, coded2, codedHeight, position1,
-                                          static_cast<unsigned int>(n), expCoeff, temperature);
+    auto bar = std::make_unique<ScaleBar>(name, coded1, coded2, codedHeight, position1, static_cast<unsigned int>(n),
+                                          expCoeff, temperature);
     if (!symmetric)
       bar->setCodedPositions(position1, position2);
     for (unsigned int i = 0; i < n; ++i)
@@ -1018,8 +1048,8 @@ private:
       const int cameraId = readInt();
       auto record = std::make_unique<ObservExtOr>();
       record->image = imageById(cameraId, readInt());
-      for (BaVec3d<double>* v : {&record->prjCenter, &record->prjCenterWeight, &record->prjCenterError,
-                                 &record->angles, &record->anglesWeight, &record->anglesError})
+      for (BaVec3d<double>* v : {&record->prjCenter, &record->prjCenterWeight, &record->prjCenterError, &record->angles,
+                                 &record->anglesWeight, &record->anglesError})
         *v = readVec3d();
       record->mask = readUInt() & 0x3Fu;
       record->blocked = readBool();
@@ -1059,7 +1089,10 @@ void logText(ErrorLog* log, const QString& text)
     *log << text << END_LOG;
 }
 
-void logInvalidFormat(ErrorLog* log) { logText(log, translate("CalLoad_err", "invalid file format")); }
+void logInvalidFormat(ErrorLog* log)
+{
+  logText(log, translate("CalLoad_err", "invalid file format"));
+}
 
 void logOutOfMemory(ErrorLog* log)
 {

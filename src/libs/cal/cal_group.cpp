@@ -16,7 +16,10 @@ CalibrationGroup::CalibrationGroup(Orientation* orientation, const QString& name
 }
 
 CalibrationGroup::CalibrationGroup(const CalibrationGroup& other)
-  : Calibration(other, false), m_backImages(other.m_backImages), m_name(other.m_name), m_closed(other.m_closed)
+    : Calibration(other, false),
+      m_backImages(other.m_backImages),
+      m_name(other.m_name),
+      m_closed(other.m_closed)
 {
   setOrientation(other.m_orientation);
   for (auto it = other.getImageBegin(true); !it.isEnd(); ++it)

@@ -37,33 +37,42 @@ bool isCodedOrUncoded(ImagePoint::Type_t type)
 // ---------------------------------------------------------------------------
 ImagePoint::ImagePoint(Type_t type, const BaVec2d<double>& position, const BaVec2d<double>& accuracy, bool blocked,
                        bool outlier, float bigRadius, float smallRadius, float angle)
-  : ImagePoint(type, position, accuracy, blocked, outlier, false, false, bigRadius, smallRadius, angle)
-{
-}
+    : ImagePoint(type, position, accuracy, blocked, outlier, false, false, bigRadius, smallRadius, angle)
+{}
 
 ImagePoint::ImagePoint(Type_t type, const BaVec2d<double>& position, const BaVec2d<double>& accuracy, bool blocked,
                        bool outlier, bool robust, float bigRadius, float smallRadius, float angle)
-  : ImagePoint(type, position, accuracy, blocked, outlier, robust, false, bigRadius, smallRadius, angle)
-{
-}
+    : ImagePoint(type, position, accuracy, blocked, outlier, robust, false, bigRadius, smallRadius, angle)
+{}
 
 ImagePoint::ImagePoint(Type_t type, const BaVec2d<double>& position, const BaVec2d<double>& accuracy, bool blocked,
                        bool outlier, bool robust, bool featurePassPoint, float bigRadius, float smallRadius,
                        float angle)
-  : type(type), position(position), accuracy(accuracy), blocked(blocked), outlier(outlier), robust(robust),
-    featurePassPoint(featurePassPoint), bigRadius(bigRadius), smallRadius(smallRadius), angle(angle)
-{
-}
+    : type(type),
+      position(position),
+      accuracy(accuracy),
+      blocked(blocked),
+      outlier(outlier),
+      robust(robust),
+      featurePassPoint(featurePassPoint),
+      bigRadius(bigRadius),
+      smallRadius(smallRadius),
+      angle(angle)
+{}
 
 // The code id is not kept here: the caller creates the point under it.
 ImagePoint::ImagePoint(const Ellipse& ellipse, bool blocked, bool outlier)
-  : type(ellipse.getEllipseId() < 0 ? UNCODED_UNIDENTIFIED : CODED),
-    position(ellipse.getCenter().x, ellipse.getCenter().y), accuracy(ellipse.getQuality(), ellipse.getQuality()),
-    blocked(blocked), outlier(outlier), robust(ellipse.getRobust()), bigRadius(float(ellipse.getBigRadius())),
-    smallRadius(float(ellipse.getSmallRadius())), angle(float(ellipse.getAngle(false))),
-    bcAngle(float(ellipse.getBCAngle()))
-{
-}
+    : type(ellipse.getEllipseId() < 0 ? UNCODED_UNIDENTIFIED : CODED),
+      position(ellipse.getCenter().x, ellipse.getCenter().y),
+      accuracy(ellipse.getQuality(), ellipse.getQuality()),
+      blocked(blocked),
+      outlier(outlier),
+      robust(ellipse.getRobust()),
+      bigRadius(float(ellipse.getBigRadius())),
+      smallRadius(float(ellipse.getSmallRadius())),
+      angle(float(ellipse.getAngle(false))),
+      bcAngle(float(ellipse.getBCAngle()))
+{}
 
 bool ImagePoint::isIdentified(int id) const
 {
@@ -83,7 +92,9 @@ Image::Image(Camera* camera)
 }
 
 Image::Image(Camera* camera, const BaVec3d<double>& prjCenter, const BaVec3d<double>& angles, bool blocked)
-  : m_prjCenter(prjCenter), m_angles(angles), m_blocked(blocked)
+    : m_prjCenter(prjCenter),
+      m_angles(angles),
+      m_blocked(blocked)
 {
   createInterfaces();
   if (camera)
@@ -91,12 +102,22 @@ Image::Image(Camera* camera, const BaVec3d<double>& prjCenter, const BaVec3d<dou
 }
 
 Image::Image(const Image& other)
-  : TObject(other), m_points(other.m_points), m_pointsId(other.m_pointsId), m_pointsIndex(other.m_pointsIndex),
-    m_prjCenter(other.m_prjCenter), m_prjCenterError(other.m_prjCenterError),
-    m_prjCenterDefault(other.m_prjCenterDefault), m_angles(other.m_angles), m_anglesError(other.m_anglesError),
-    m_anglesDefault(other.m_anglesDefault), m_blocked(other.m_blocked), m_disabled(other.m_disabled),
-    m_oriented(other.m_oriented), m_usedUnoriented(other.m_usedUnoriented), m_fileName(other.m_fileName),
-    m_contrast(other.m_contrast)
+    : TObject(other),
+      m_points(other.m_points),
+      m_pointsId(other.m_pointsId),
+      m_pointsIndex(other.m_pointsIndex),
+      m_prjCenter(other.m_prjCenter),
+      m_prjCenterError(other.m_prjCenterError),
+      m_prjCenterDefault(other.m_prjCenterDefault),
+      m_angles(other.m_angles),
+      m_anglesError(other.m_anglesError),
+      m_anglesDefault(other.m_anglesDefault),
+      m_blocked(other.m_blocked),
+      m_disabled(other.m_disabled),
+      m_oriented(other.m_oriented),
+      m_usedUnoriented(other.m_usedUnoriented),
+      m_fileName(other.m_fileName),
+      m_contrast(other.m_contrast)
 {
   createInterfaces();
 }
@@ -225,8 +246,8 @@ void Image::linkObjectPoint(int id)
   if (it == calibration->getObjectPointEnd())
     return;
   const ObjectPoint::Type_t type = it->second.getType();
-  if (m_camera->isFeature() && (type == ObjectPoint::CODED_POINT || type == ObjectPoint::UNCODED_POINT ||
-                                type == ObjectPoint::PASS_POINT))
+  if (m_camera->isFeature() &&
+      (type == ObjectPoint::CODED_POINT || type == ObjectPoint::UNCODED_POINT || type == ObjectPoint::PASS_POINT))
     return;
   it->second.setImage(this);
 }
@@ -576,9 +597,9 @@ bool Image::computeImagePointChecked(const BaVec3d<double>& objectPoint, BaVec2d
 
 // ---------------------------------------------------------------------------
 CalibrationImagePointsSO::CalibrationImagePointsSO(TokenInterface* tokenInterface, Image* image)
-  : IndexContainerScriptObject(tokenInterface), m_image(image)
-{
-}
+    : IndexContainerScriptObject(tokenInterface),
+      m_image(image)
+{}
 
 CalibrationImagePointsSO::~CalibrationImagePointsSO() = default;
 

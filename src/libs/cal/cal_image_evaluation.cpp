@@ -16,7 +16,7 @@ bool isCodedOrUncoded(ImagePoint::Type_t type)
   return type == ImagePoint::CODED || type == ImagePoint::UNCODED;
 }
 
-template<class T>
+template <class T>
 void store(T* target, T value)
 {
   if (target)
@@ -33,7 +33,16 @@ void Image::computePointStatistics(double* averageDeviation, double* averageAccu
   const auto hasObjectPoint = [calibration](int id) { return calibration && calibration->objectPointExists(id); };
 
   std::uint32_t counts[7] = {};
-  enum { CODED_COUNT, UNCODED_COUNT, FEATURE_COUNT, IDENTIFIED, UNIDENTIFIED, BLOCKED, OUTLIERS };
+  enum
+  {
+    CODED_COUNT,
+    UNCODED_COUNT,
+    FEATURE_COUNT,
+    IDENTIFIED,
+    UNIDENTIFIED,
+    BLOCKED,
+    OUTLIERS
+  };
   double deviationSum = 0.0;
   std::uint32_t deviationCount = 0;
   double accuracySum = 0.0;
@@ -112,7 +121,7 @@ double Image::estimatedObjectSize() const
     }
     const double x = point.position.x;
     const double y = point.position.y;
-    const bool beyond[4] = {x < extremes[0], x > extremes[1], y < extremes[2], y > extremes[3]};
+    const bool beyond[4] = {x<extremes[0], x> extremes[1], y<extremes[2], y> extremes[3]};
     const double values[4] = {x, x, y, y};
     for (int k = 0; k < 4; ++k)
       if (beyond[k])

@@ -53,40 +53,40 @@ enum ImageKey : int
 
 // Rows after "selected", in list order and key-code order.
 constexpr CalNS::TokenRow IMAGE_ROWS[] = {
-  {"1.0id", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "image id"},
-  {"fn", TokenInfo::CAT_INFO, TokenInfo::TYPE_STRING, "filename"},
-  {"st", TokenInfo::CAT_INFO, TokenInfo::TYPE_STRING, "status"},
-  {"camera_id", TokenInfo::CAT_INFO, TokenInfo::TYPE_STRING, "camera id"},
-  {"1.0num_pts", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "number of image points"},
-  {"1.0num_ident", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "number of identified points"},
-  {"1.0num_unident", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "number of unidentified points"},
-  {"1.0num_coded", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "number of coded points"},
-  {"1.0num_uncoded", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "number of uncoded points"},
-  {"1.0num_feature", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "number of feature points"},
-  {"1.0num_blocked", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "number of blocked points"},
-  {"1.0num_outlier", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "number of outlier points"},
-  {"1.2dev", TokenInfo::CAT_STATISTICS, TokenInfo::TYPE_DOUBLE, "average deviation"},
-  {"1.2dev_x", TokenInfo::CAT_STATISTICS, TokenInfo::TYPE_DOUBLE, "average deviation x"},
-  {"1.2dev_y", TokenInfo::CAT_STATISTICS, TokenInfo::TYPE_DOUBLE, "average deviation y"},
-  {"1.2max_dev", TokenInfo::CAT_STATISTICS, TokenInfo::TYPE_DOUBLE, "maximum deviation"},
-  {"1.2max_dev_x", TokenInfo::CAT_STATISTICS, TokenInfo::TYPE_DOUBLE, "maximum deviation x"},
-  {"1.2max_dev_y", TokenInfo::CAT_STATISTICS, TokenInfo::TYPE_DOUBLE, "maximum deviation y"},
-  {"1.2min_dev", TokenInfo::CAT_STATISTICS, TokenInfo::TYPE_DOUBLE, "minimum deviation"},
-  {"1.2min_dev_x", TokenInfo::CAT_STATISTICS, TokenInfo::TYPE_DOUBLE, "minimum deviation x"},
-  {"1.2min_dev_y", TokenInfo::CAT_STATISTICS, TokenInfo::TYPE_DOUBLE, "minimum deviation y"},
-  {"1.1ct", TokenInfo::CAT_STATISTICS, TokenInfo::TYPE_DOUBLE, "average ellipse contrast"},
-  {"pcx", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "projection center x coordinate"},
-  {"pcy", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "projection center y coordinate"},
-  {"pcz", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "projection center z coordinate"},
-  {"ax", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_ANGLE, "projection angle omega"},
-  {"ay", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_ANGLE, "projection angle phi"},
-  {"az", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_ANGLE, "projection angle kappa"},
-  {"pcdx", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "projection center x deviation"},
-  {"pcdy", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "projection center y deviation"},
-  {"pcdz", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "projection center z deviation"},
-  {"adx", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_ANGLE, "projection angle omega deviation"},
-  {"ady", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_ANGLE, "projection angle phi deviation"},
-  {"adz", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_ANGLE, "projection angle kappa deviation"},
+    {"1.0id", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "image id"},
+    {"fn", TokenInfo::CAT_INFO, TokenInfo::TYPE_STRING, "filename"},
+    {"st", TokenInfo::CAT_INFO, TokenInfo::TYPE_STRING, "status"},
+    {"camera_id", TokenInfo::CAT_INFO, TokenInfo::TYPE_STRING, "camera id"},
+    {"1.0num_pts", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "number of image points"},
+    {"1.0num_ident", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "number of identified points"},
+    {"1.0num_unident", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "number of unidentified points"},
+    {"1.0num_coded", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "number of coded points"},
+    {"1.0num_uncoded", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "number of uncoded points"},
+    {"1.0num_feature", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "number of feature points"},
+    {"1.0num_blocked", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "number of blocked points"},
+    {"1.0num_outlier", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "number of outlier points"},
+    {"1.2dev", TokenInfo::CAT_STATISTICS, TokenInfo::TYPE_DOUBLE, "average deviation"},
+    {"1.2dev_x", TokenInfo::CAT_STATISTICS, TokenInfo::TYPE_DOUBLE, "average deviation x"},
+    {"1.2dev_y", TokenInfo::CAT_STATISTICS, TokenInfo::TYPE_DOUBLE, "average deviation y"},
+    {"1.2max_dev", TokenInfo::CAT_STATISTICS, TokenInfo::TYPE_DOUBLE, "maximum deviation"},
+    {"1.2max_dev_x", TokenInfo::CAT_STATISTICS, TokenInfo::TYPE_DOUBLE, "maximum deviation x"},
+    {"1.2max_dev_y", TokenInfo::CAT_STATISTICS, TokenInfo::TYPE_DOUBLE, "maximum deviation y"},
+    {"1.2min_dev", TokenInfo::CAT_STATISTICS, TokenInfo::TYPE_DOUBLE, "minimum deviation"},
+    {"1.2min_dev_x", TokenInfo::CAT_STATISTICS, TokenInfo::TYPE_DOUBLE, "minimum deviation x"},
+    {"1.2min_dev_y", TokenInfo::CAT_STATISTICS, TokenInfo::TYPE_DOUBLE, "minimum deviation y"},
+    {"1.1ct", TokenInfo::CAT_STATISTICS, TokenInfo::TYPE_DOUBLE, "average ellipse contrast"},
+    {"pcx", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "projection center x coordinate"},
+    {"pcy", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "projection center y coordinate"},
+    {"pcz", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "projection center z coordinate"},
+    {"ax", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_ANGLE, "projection angle omega"},
+    {"ay", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_ANGLE, "projection angle phi"},
+    {"az", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_ANGLE, "projection angle kappa"},
+    {"pcdx", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "projection center x deviation"},
+    {"pcdy", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "projection center y deviation"},
+    {"pcdz", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "projection center z deviation"},
+    {"adx", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_ANGLE, "projection angle omega deviation"},
+    {"ady", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_ANGLE, "projection angle phi deviation"},
+    {"adz", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_ANGLE, "projection angle kappa deviation"},
 };
 
 enum PointKey : int
@@ -107,22 +107,22 @@ enum PointKey : int
 };
 
 constexpr CalNS::TokenRow POINT_ROWS[] = {
-  {"1.0id", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "point id"},
-  {"t", TokenInfo::CAT_INFO, TokenInfo::TYPE_STRING, "point type"},
-  {"st", TokenInfo::CAT_INFO, TokenInfo::TYPE_STRING, "status"},
-  {"1.2x", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_DOUBLE, "point x coordinate"},
-  {"1.2y", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_DOUBLE, "point y coordinate"},
-  {"1.2d", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_DOUBLE, "point deviation"},
-  {"1.2dx", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_DOUBLE, "point x deviation"},
-  {"1.2dy", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_DOUBLE, "point y deviation"},
-  {"1.2ed", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_DOUBLE, "ellipse accuracy"},
-  {"1.2r1", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_DOUBLE, "big radius"},
-  {"1.2r2", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_DOUBLE, "small radius"},
-  {"a", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_ANGLE, "ellipse angle"},
+    {"1.0id", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "point id"},
+    {"t", TokenInfo::CAT_INFO, TokenInfo::TYPE_STRING, "point type"},
+    {"st", TokenInfo::CAT_INFO, TokenInfo::TYPE_STRING, "status"},
+    {"1.2x", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_DOUBLE, "point x coordinate"},
+    {"1.2y", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_DOUBLE, "point y coordinate"},
+    {"1.2d", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_DOUBLE, "point deviation"},
+    {"1.2dx", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_DOUBLE, "point x deviation"},
+    {"1.2dy", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_DOUBLE, "point y deviation"},
+    {"1.2ed", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_DOUBLE, "ellipse accuracy"},
+    {"1.2r1", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_DOUBLE, "big radius"},
+    {"1.2r2", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_DOUBLE, "small radius"},
+    {"a", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_ANGLE, "ellipse angle"},
 };
 
-constexpr const char* POINT_TYPE_TEXTS[] = {"coded",    "uncoded",          "ellipse feature", "pixel feature",
-                                            "matching feature", "uncoded", "line feature"};
+constexpr const char* POINT_TYPE_TEXTS[] = {
+    "coded", "uncoded", "ellipse feature", "pixel feature", "matching feature", "uncoded", "line feature"};
 
 CalNS::KeyTable& imageKeyTable()
 {
@@ -136,7 +136,7 @@ CalNS::KeyTable& pointKeyTable()
   return table;
 }
 
-template<std::size_t N>
+template <std::size_t N>
 void fillTable(CalNS::KeyTable& table, const CalNS::TokenRow (&rows)[N])
 {
   table.clear();
@@ -161,9 +161,9 @@ Value statusValue(const Image& image, int id, const ImagePoint& point)
   if (!point.outlier)
     return point.featurePassPoint ? CalNS::translatedValue(CONTEXT, "feature pass point")
                                   : CalNS::translatedValue(CONTEXT, "identifier", "identified");
-  return point.featurePassPoint ? CalNS::translatedValue(CONTEXT, "feature pass point outlier",
-                                                         "feature pass point, outlier")
-                                : CalNS::translatedValue(CONTEXT, "outlier");
+  return point.featurePassPoint
+             ? CalNS::translatedValue(CONTEXT, "feature pass point outlier", "feature pass point, outlier")
+             : CalNS::translatedValue(CONTEXT, "outlier");
 }
 
 Value pointValue(const Image& image, int key, int id, const ImagePoint& point)
@@ -400,9 +400,7 @@ void Image::getAllElementTokensWithIndex(std::vector<TokenInfo>* tokens)
 
 namespace CalNS
 {
-ImageTokenInterface::ImageTokenInterface(const Image* image) : m_image(image)
-{
-}
+ImageTokenInterface::ImageTokenInterface(const Image* image) : m_image(image) {}
 
 ImageTokenInterface::~ImageTokenInterface() = default;
 
@@ -434,9 +432,7 @@ Value ImageTokenInterface::getValue(QString name, const IndexIdentifier& index, 
   return imageValue(*m_image, key);
 }
 
-ImagePointTokenInterface::ImagePointTokenInterface(const Image* image) : m_image(image)
-{
-}
+ImagePointTokenInterface::ImagePointTokenInterface(const Image* image) : m_image(image) {}
 
 ImagePointTokenInterface::~ImagePointTokenInterface() = default;
 
@@ -450,8 +446,7 @@ void ImagePointTokenInterface::getTokens(std::vector<TokenInfo>* tokens) const
   Image::getAllElementTokensWithIndex(tokens);
 }
 
-Value ImagePointTokenInterface::getValue(QString name, const IndexIdentifier& index,
-                                         const StageIdentifier& stage) const
+Value ImagePointTokenInterface::getValue(QString name, const IndexIdentifier& index, const StageIdentifier& stage) const
 {
   const int key = findKey(pointKeyTable(), name);
   if (key < 0)

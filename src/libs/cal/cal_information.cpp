@@ -28,29 +28,29 @@ struct InfoToken
 };
 
 const InfoToken INFO_TOKENS[] = {
-  {"cal_time", QT_TRANSLATE_NOOP("cal_info", "calibration time"), TokenInfo::TYPE_STRING},
-  {"cal_num_cameras", QT_TRANSLATE_NOOP("cal_info", "number of cameras"), TokenInfo::TYPE_DOUBLE},
-  {"cal_retro", QT_TRANSLATE_NOOP("cal_info", "retro calibration"), TokenInfo::TYPE_BOOL},
-  {"cal_quick", QT_TRANSLATE_NOOP("cal_info", "quick calibration"), TokenInfo::TYPE_BOOL},
-  {"cal_lense", QT_TRANSLATE_NOOP("cal_info", "lense"), TokenInfo::TYPE_LENGTH},
-  {"cal_temp", QT_TRANSLATE_NOOP("cal_info", "cal. temperature"), TokenInfo::TYPE_TEMPERATURE},
-  {"cal_light_intensity", QT_TRANSLATE_NOOP("cal_info", "sensor light intensity"), TokenInfo::TYPE_STRING},
-  {"cal_snap_mode", QT_TRANSLATE_NOOP("cal_info", "sensor snap mode"), TokenInfo::TYPE_STRING},
-  {"cal_obj_type", QT_TRANSLATE_NOOP("cal_info", "object type"), TokenInfo::TYPE_STRING},
-  {"cal_obj_name", QT_TRANSLATE_NOOP("cal_info", "object name"), TokenInfo::TYPE_STRING},
-  {"cal_obj_id", QT_TRANSLATE_NOOP("cal_info", "object identifier"), TokenInfo::TYPE_DOUBLE},
-  {"cal_num_scales", QT_TRANSLATE_NOOP("cal_info", "number of scales"), TokenInfo::TYPE_DOUBLE},
-  {"cal_ref_temp", QT_TRANSLATE_NOOP("cal_info", "ref. temperature"), TokenInfo::TYPE_TEMPERATURE},
-  {"cal_exp_coeff", QT_TRANSLATE_NOOP("cal_info", "exp. coefficient"), TokenInfo::TYPE_DOUBLE},
-  {"cal_residual", QT_TRANSLATE_NOOP("cal_info", "residual"), TokenInfo::TYPE_DOUBLE},
-  {"cal_scale_dev", QT_TRANSLATE_NOOP("cal_info", "scale deviation"), TokenInfo::TYPE_LENGTH},
-  {"cal_cam_angle", QT_TRANSLATE_NOOP("cal_info", "camera angle"), TokenInfo::TYPE_ANGLE},
-  {"cal_sensor_width", QT_TRANSLATE_NOOP("cal_info", "sensor width"), TokenInfo::TYPE_LENGTH},
-  {"cal_sensor_height", QT_TRANSLATE_NOOP("cal_info", "sensor height"), TokenInfo::TYPE_LENGTH},
-  {"cal_sensor_depth", QT_TRANSLATE_NOOP("cal_info", "sensor depth"), TokenInfo::TYPE_LENGTH},
-  {"cal_min_angle", QT_TRANSLATE_NOOP("cal_info", "min. angle"), TokenInfo::TYPE_ANGLE},
-  {"cal_max_angle", QT_TRANSLATE_NOOP("cal_info", "max. angle"), TokenInfo::TYPE_ANGLE},
-  {"cal_var_height", QT_TRANSLATE_NOOP("cal_info", "height variance"), TokenInfo::TYPE_LENGTH},
+    {"cal_time", QT_TRANSLATE_NOOP("cal_info", "calibration time"), TokenInfo::TYPE_STRING},
+    {"cal_num_cameras", QT_TRANSLATE_NOOP("cal_info", "number of cameras"), TokenInfo::TYPE_DOUBLE},
+    {"cal_retro", QT_TRANSLATE_NOOP("cal_info", "retro calibration"), TokenInfo::TYPE_BOOL},
+    {"cal_quick", QT_TRANSLATE_NOOP("cal_info", "quick calibration"), TokenInfo::TYPE_BOOL},
+    {"cal_lense", QT_TRANSLATE_NOOP("cal_info", "lense"), TokenInfo::TYPE_LENGTH},
+    {"cal_temp", QT_TRANSLATE_NOOP("cal_info", "cal. temperature"), TokenInfo::TYPE_TEMPERATURE},
+    {"cal_light_intensity", QT_TRANSLATE_NOOP("cal_info", "sensor light intensity"), TokenInfo::TYPE_STRING},
+    {"cal_snap_mode", QT_TRANSLATE_NOOP("cal_info", "sensor snap mode"), TokenInfo::TYPE_STRING},
+    {"cal_obj_type", QT_TRANSLATE_NOOP("cal_info", "object type"), TokenInfo::TYPE_STRING},
+    {"cal_obj_name", QT_TRANSLATE_NOOP("cal_info", "object name"), TokenInfo::TYPE_STRING},
+    {"cal_obj_id", QT_TRANSLATE_NOOP("cal_info", "object identifier"), TokenInfo::TYPE_DOUBLE},
+    {"cal_num_scales", QT_TRANSLATE_NOOP("cal_info", "number of scales"), TokenInfo::TYPE_DOUBLE},
+    {"cal_ref_temp", QT_TRANSLATE_NOOP("cal_info", "ref. temperature"), TokenInfo::TYPE_TEMPERATURE},
+    {"cal_exp_coeff", QT_TRANSLATE_NOOP("cal_info", "exp. coefficient"), TokenInfo::TYPE_DOUBLE},
+    {"cal_residual", QT_TRANSLATE_NOOP("cal_info", "residual"), TokenInfo::TYPE_DOUBLE},
+    {"cal_scale_dev", QT_TRANSLATE_NOOP("cal_info", "scale deviation"), TokenInfo::TYPE_LENGTH},
+    {"cal_cam_angle", QT_TRANSLATE_NOOP("cal_info", "camera angle"), TokenInfo::TYPE_ANGLE},
+    {"cal_sensor_width", QT_TRANSLATE_NOOP("cal_info", "sensor width"), TokenInfo::TYPE_LENGTH},
+    {"cal_sensor_height", QT_TRANSLATE_NOOP("cal_info", "sensor height"), TokenInfo::TYPE_LENGTH},
+    {"cal_sensor_depth", QT_TRANSLATE_NOOP("cal_info", "sensor depth"), TokenInfo::TYPE_LENGTH},
+    {"cal_min_angle", QT_TRANSLATE_NOOP("cal_info", "min. angle"), TokenInfo::TYPE_ANGLE},
+    {"cal_max_angle", QT_TRANSLATE_NOOP("cal_info", "max. angle"), TokenInfo::TYPE_ANGLE},
+    {"cal_var_height", QT_TRANSLATE_NOOP("cal_info", "height variance"), TokenInfo::TYPE_LENGTH},
 };
 
 struct KeyedText
@@ -60,18 +60,18 @@ struct KeyedText
 };
 
 const KeyedText BRIGHTNESS_TEXTS[] = {
-  {"none", QT_TRANSLATE_NOOP("cal_brightness_info", "no brightness control")},
-  {"100%", QT_TRANSLATE_NOOP("cal_brightness_info", "100% brightness")},
-  {"50%", QT_TRANSLATE_NOOP("cal_brightness_info", "50% brightness")},
-  {"25%", QT_TRANSLATE_NOOP("cal_brightness_info", "25% brightness")},
+    {"none", QT_TRANSLATE_NOOP("cal_brightness_info", "no brightness control")},
+    {"100%", QT_TRANSLATE_NOOP("cal_brightness_info", "100% brightness")},
+    {"50%", QT_TRANSLATE_NOOP("cal_brightness_info", "50% brightness")},
+    {"25%", QT_TRANSLATE_NOOP("cal_brightness_info", "25% brightness")},
 };
 
 const KeyedText SNAP_MODE_TEXTS[] = {
-  {"single_shot", QT_TRANSLATE_NOOP("cal_snap_mode_info", "single shot")},
-  {"double_snap", QT_TRANSLATE_NOOP("cal_snap_mode_info", "double snap")},
+    {"single_shot", QT_TRANSLATE_NOOP("cal_snap_mode_info", "single shot")},
+    {"double_snap", QT_TRANSLATE_NOOP("cal_snap_mode_info", "double snap")},
 };
 
-template<std::size_t N>
+template <std::size_t N>
 Value translatedValue(const char* context, const KeyedText (&table)[N], std::uint32_t value)
 {
   if (value >= N)
@@ -108,7 +108,10 @@ const std::set<QString>& tokenNames()
 }
 } // namespace
 
-Information::Information() { clear(); }
+Information::Information()
+{
+  clear();
+}
 
 void Information::clear()
 {
@@ -136,11 +139,20 @@ void Information::clear()
   ++m_modifiedCounter;
 }
 
-bool Information::hasData() const { return !m_scales.empty() && m_numberOfCameras != NO_CAMERA_COUNT; }
+bool Information::hasData() const
+{
+  return !m_scales.empty() && m_numberOfCameras != NO_CAMERA_COUNT;
+}
 
-std::uint32_t Information::getModifiedCounter(const QString&) const { return m_modifiedCounter; }
+std::uint32_t Information::getModifiedCounter(const QString&) const
+{
+  return m_modifiedCounter;
+}
 
-ChangeLog::Log Information::getTokenChangeLog(const QString&) { return ChangeLog::Log(); }
+ChangeLog::Log Information::getTokenChangeLog(const QString&)
+{
+  return ChangeLog::Log();
+}
 
 void Information::setParameterInfo(const Time& time, std::uint32_t numberOfCameras, bool retro, bool quick,
                                    double lense, double calibrationTemperature)
@@ -225,7 +237,10 @@ void Information::setCameraIdentifier(bool flag, const std::vector<QString>& ide
   ++m_modifiedCounter;
 }
 
-QString Information::getObjectTypeName() const { return getTypeName(m_objectType); }
+QString Information::getObjectTypeName() const
+{
+  return getTypeName(m_objectType);
+}
 
 bool Information::getCameraIdentifier(std::vector<QString>* out) const
 {

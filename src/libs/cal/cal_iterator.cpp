@@ -11,32 +11,34 @@ namespace CalNS
 // ---------------------------------------------------------------------------
 // Images
 
-template<bool Const>
+template <bool Const>
 BasicImageIterator<Const>::BasicImageIterator(CalibrationT& calibration)
-  : m_calibration(&calibration), m_camera(calibration.m_cameras.end())
-{
-}
+    : m_calibration(&calibration),
+      m_camera(calibration.m_cameras.end())
+{}
 
-template<bool Const>
+template <bool Const>
 BasicImageIterator<Const>::BasicImageIterator(CalibrationT& calibration, CameraPos camera, ImagePos image,
                                               bool includeBlockedCameras)
-  : m_calibration(&calibration), m_camera(camera), m_image(image), m_includeBlockedCameras(includeBlockedCameras)
-{
-}
+    : m_calibration(&calibration),
+      m_camera(camera),
+      m_image(image),
+      m_includeBlockedCameras(includeBlockedCameras)
+{}
 
-template<bool Const>
+template <bool Const>
 auto& BasicImageIterator<Const>::imagesOf(CameraPos camera)
 {
   return camera->second->m_images;
 }
 
-template<bool Const>
+template <bool Const>
 bool BasicImageIterator<Const>::isSkipped(CameraPos camera) const
 {
   return (camera->second->isBlocked() && !m_includeBlockedCameras) || imagesOf(camera).empty();
 }
 
-template<bool Const>
+template <bool Const>
 void BasicImageIterator<Const>::settle()
 {
   for (; m_camera != m_calibration->m_cameras.end(); ++m_camera)
@@ -48,7 +50,7 @@ void BasicImageIterator<Const>::settle()
   m_image = ImagePos();
 }
 
-template<bool Const>
+template <bool Const>
 BasicImageIterator<Const>& BasicImageIterator<Const>::operator++()
 {
   if (isEnd())
@@ -61,7 +63,7 @@ BasicImageIterator<Const>& BasicImageIterator<Const>::operator++()
   return *this;
 }
 
-template<bool Const>
+template <bool Const>
 BasicImageIterator<Const> BasicImageIterator<Const>::operator++(int)
 {
   BasicImageIterator old = *this;
@@ -69,7 +71,7 @@ BasicImageIterator<Const> BasicImageIterator<Const>::operator++(int)
   return old;
 }
 
-template<bool Const>
+template <bool Const>
 BasicImageIterator<Const>& BasicImageIterator<Const>::operator--()
 {
   if (!isEnd() && m_image != imagesOf(m_camera).begin())
@@ -90,7 +92,7 @@ BasicImageIterator<Const>& BasicImageIterator<Const>::operator--()
   KYB_PROG_ERROR("Das war schon der Anfang");
 }
 
-template<bool Const>
+template <bool Const>
 BasicImageIterator<Const> BasicImageIterator<Const>::operator--(int)
 {
   BasicImageIterator old = *this;
@@ -98,7 +100,7 @@ BasicImageIterator<Const> BasicImageIterator<Const>::operator--(int)
   return old;
 }
 
-template<bool Const>
+template <bool Const>
 bool BasicImageIterator<Const>::hasEarlierImage() const
 {
   if (!isEnd() && m_image != imagesOf(m_camera).begin())
@@ -109,19 +111,19 @@ bool BasicImageIterator<Const>::hasEarlierImage() const
   return false;
 }
 
-template<bool Const>
+template <bool Const>
 bool BasicImageIterator<Const>::isBegin() const
 {
   return !hasEarlierImage();
 }
 
-template<bool Const>
+template <bool Const>
 bool BasicImageIterator<Const>::isEnd() const
 {
   return m_camera == m_calibration->m_cameras.end();
 }
 
-template<bool Const>
+template <bool Const>
 bool BasicImageIterator<Const>::operator==(const BasicImageIterator& other) const
 {
   if (m_calibration != other.m_calibration)
@@ -137,39 +139,40 @@ template class BasicImageIterator<true>;
 // ---------------------------------------------------------------------------
 // Image points
 
-template<bool Const>
+template <bool Const>
 BasicImagePointIterator<Const>::BasicImagePointIterator(const ImageIteratorT& image) : m_image(image)
-{
-}
+{}
 
-template<bool Const>
+template <bool Const>
 BasicImagePointIterator<Const>::BasicImagePointIterator(const ImageIteratorT& image, PointPos point,
                                                         bool includeBlockedImages, bool includeUnorientedImages)
-  : m_image(image), m_point(point), m_includeBlockedImages(includeBlockedImages),
-    m_includeUnorientedImages(includeUnorientedImages)
+    : m_image(image),
+      m_point(point),
+      m_includeBlockedImages(includeBlockedImages),
+      m_includeUnorientedImages(includeUnorientedImages)
 {
   if (!m_image.isEnd())
     m_pointsEnd = m_image.getImage()->getPointEnd();
 }
 
-template<bool Const>
+template <bool Const>
 BasicImagePointIterator<Const>::BasicImagePointIterator(const ImageIteratorT& image, PointPos point,
                                                         bool includeBlockedImages, bool includeUnorientedImages,
                                                         int pointId)
-  : BasicImagePointIterator(image, point, includeBlockedImages, includeUnorientedImages)
+    : BasicImagePointIterator(image, point, includeBlockedImages, includeUnorientedImages)
 {
   m_onePointOnly = true;
   m_pointId = pointId;
 }
 
-template<bool Const>
+template <bool Const>
 bool BasicImagePointIterator<Const>::isImageSkipped(const Image* image) const
 {
   return (image->isBlocked() && !m_includeBlockedImages) || (!image->isOriented() && !m_includeUnorientedImages);
 }
 
 // The first candidate of the current image; its end when it offers none.
-template<bool Const>
+template <bool Const>
 void BasicImagePointIterator<Const>::positionOnImage()
 {
   ImageT* image = m_image.getImage();
@@ -180,7 +183,7 @@ void BasicImagePointIterator<Const>::positionOnImage()
     m_point = m_onePointOnly ? image->findPoint(m_pointId) : image->getPointBegin();
 }
 
-template<bool Const>
+template <bool Const>
 void BasicImagePointIterator<Const>::advanceToCandidate()
 {
   for (;;)
@@ -197,7 +200,7 @@ void BasicImagePointIterator<Const>::advanceToCandidate()
   }
 }
 
-template<bool Const>
+template <bool Const>
 void BasicImagePointIterator<Const>::settleFromCurrentImage()
 {
   if (m_image.isEnd())
@@ -206,7 +209,7 @@ void BasicImagePointIterator<Const>::settleFromCurrentImage()
   advanceToCandidate();
 }
 
-template<bool Const>
+template <bool Const>
 BasicImagePointIterator<Const>& BasicImagePointIterator<Const>::operator++()
 {
   if (isEnd())
@@ -216,7 +219,7 @@ BasicImagePointIterator<Const>& BasicImagePointIterator<Const>::operator++()
   return *this;
 }
 
-template<bool Const>
+template <bool Const>
 BasicImagePointIterator<Const> BasicImagePointIterator<Const>::operator++(int)
 {
   BasicImagePointIterator old = *this;
@@ -224,7 +227,7 @@ BasicImagePointIterator<Const> BasicImagePointIterator<Const>::operator++(int)
   return old;
 }
 
-template<bool Const>
+template <bool Const>
 BasicImagePointIterator<Const>& BasicImagePointIterator<Const>::operator--()
 {
   if (!isEnd() && !m_onePointOnly && m_point != m_image.getImage()->getPointBegin())
@@ -255,7 +258,7 @@ BasicImagePointIterator<Const>& BasicImagePointIterator<Const>::operator--()
   }
 }
 
-template<bool Const>
+template <bool Const>
 BasicImagePointIterator<Const> BasicImagePointIterator<Const>::operator--(int)
 {
   BasicImagePointIterator old = *this;
@@ -263,7 +266,7 @@ BasicImagePointIterator<Const> BasicImagePointIterator<Const>::operator--(int)
   return old;
 }
 
-template<bool Const>
+template <bool Const>
 bool BasicImagePointIterator<Const>::operator==(const BasicImagePointIterator& other) const
 {
   if (isEnd() || other.isEnd())
@@ -271,7 +274,7 @@ bool BasicImagePointIterator<Const>::operator==(const BasicImagePointIterator& o
   return m_image == other.m_image && m_point == other.m_point;
 }
 
-template<bool Const>
+template <bool Const>
 bool BasicImagePointIterator<Const>::operator<(const BasicImagePointIterator& other) const
 {
   if (isEnd())
@@ -296,7 +299,7 @@ template class BasicImagePointIterator<true>;
 
 namespace
 {
-template<class ImageIt, class Cal>
+template <class ImageIt, class Cal>
 ImageIt firstImage(Cal& calibration, bool includeBlockedCameras)
 {
   ImageIt it(calibration, calibration.getCameraBegin().base(), {}, includeBlockedCameras);
@@ -304,7 +307,7 @@ ImageIt firstImage(Cal& calibration, bool includeBlockedCameras)
   return it;
 }
 
-template<class PointIt, class ImageIt, class Cal>
+template <class PointIt, class ImageIt, class Cal>
 PointIt firstImagePoint(Cal& calibration, bool blockedCameras, bool blockedImages, bool unoriented)
 {
   PointIt it(firstImage<ImageIt>(calibration, blockedCameras), {}, blockedImages, unoriented);
@@ -312,7 +315,7 @@ PointIt firstImagePoint(Cal& calibration, bool blockedCameras, bool blockedImage
   return it;
 }
 
-template<class PointIt, class ImageIt, class Cal>
+template <class PointIt, class ImageIt, class Cal>
 PointIt firstImagePoint(Cal& calibration, bool blockedCameras, bool blockedImages, bool unoriented, int id)
 {
   PointIt it(firstImage<ImageIt>(calibration, blockedCameras), {}, blockedImages, unoriented, id);
@@ -331,12 +334,17 @@ Calibration::ImageConstIterator Calibration::getImageBegin(bool includeBlockedCa
   return firstImage<ImageConstIterator>(*this, includeBlockedCameras);
 }
 
-Calibration::ImageIterator Calibration::getImageEnd() { return ImageIterator(*this); }
+Calibration::ImageIterator Calibration::getImageEnd()
+{
+  return ImageIterator(*this);
+}
 
-Calibration::ImageConstIterator Calibration::getImageEnd() const { return ImageConstIterator(*this); }
+Calibration::ImageConstIterator Calibration::getImageEnd() const
+{
+  return ImageConstIterator(*this);
+}
 
-Calibration::ImagePointIterator Calibration::getImagePointBegin(bool includeBlockedCameras,
-                                                                bool includeBlockedImages,
+Calibration::ImagePointIterator Calibration::getImagePointBegin(bool includeBlockedCameras, bool includeBlockedImages,
                                                                 bool includeUnorientedImages)
 {
   return firstImagePoint<ImagePointIterator, ImageIterator>(*this, includeBlockedCameras, includeBlockedImages,
@@ -351,8 +359,7 @@ Calibration::ImagePointConstIterator Calibration::getImagePointBegin(bool includ
                                                                       includeBlockedImages, includeUnorientedImages);
 }
 
-Calibration::ImagePointIterator Calibration::getImagePointBegin(bool includeBlockedCameras,
-                                                                bool includeBlockedImages,
+Calibration::ImagePointIterator Calibration::getImagePointBegin(bool includeBlockedCameras, bool includeBlockedImages,
                                                                 bool includeUnorientedImages, int pointId)
 {
   return firstImagePoint<ImagePointIterator, ImageIterator>(*this, includeBlockedCameras, includeBlockedImages,
@@ -364,10 +371,13 @@ Calibration::ImagePointConstIterator Calibration::getImagePointBegin(bool includ
                                                                      bool includeUnorientedImages, int pointId) const
 {
   return firstImagePoint<ImagePointConstIterator, ImageConstIterator>(
-    *this, includeBlockedCameras, includeBlockedImages, includeUnorientedImages, pointId);
+      *this, includeBlockedCameras, includeBlockedImages, includeUnorientedImages, pointId);
 }
 
-Calibration::ImagePointIterator Calibration::getImagePointEnd() { return ImagePointIterator(getImageEnd()); }
+Calibration::ImagePointIterator Calibration::getImagePointEnd()
+{
+  return ImagePointIterator(getImageEnd());
+}
 
 Calibration::ImagePointConstIterator Calibration::getImagePointEnd() const
 {

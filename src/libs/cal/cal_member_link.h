@@ -12,7 +12,7 @@ namespace Kyb::Cal::CalNS
 {
 // setCalibration of a member: `inSet` tells whether calibration already holds
 // it; `add` is the calibration's add operation, which inserts and calls back.
-template<class Member, class AddFunction>
+template <class Member, class AddFunction>
 void linkToCalibration(Member* member, Calibration*& link, Calibration* calibration, bool inSet, AddFunction add)
 {
   if (!calibration)
@@ -32,9 +32,8 @@ void linkToCalibration(Member* member, Calibration*& link, Calibration* calibrat
 
 // removeCalibration of a member: clears the link, then lets the calibration
 // drop the member when it still holds it.
-template<class Member, class ExistsFunction, class ReleaseFunction>
-Calibration* unlinkFromCalibration(Member* member, Calibration*& link, ExistsFunction exists,
-                                   ReleaseFunction release)
+template <class Member, class ExistsFunction, class ReleaseFunction>
+Calibration* unlinkFromCalibration(Member* member, Calibration*& link, ExistsFunction exists, ReleaseFunction release)
 {
   Calibration* calibration = link;
   if (!calibration)
@@ -47,7 +46,7 @@ Calibration* unlinkFromCalibration(Member* member, Calibration*& link, ExistsFun
 
 // The calibration's add operation: insert, link, and undo the insertion when
 // linking fails.
-template<class Member, class Set>
+template <class Member, class Set>
 void insertAndLink(Calibration* calibration, Set& set, Member* member)
 {
   const bool inserted = set.insert(member).second;
@@ -64,7 +63,7 @@ void insertAndLink(Calibration* calibration, Set& set, Member* member)
 }
 
 // The calibration's release operation.
-template<class Member, class Set>
+template <class Member, class Set>
 Member* eraseAndUnlink(Set& set, Member* member)
 {
   set.erase(member);

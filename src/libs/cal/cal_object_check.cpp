@@ -26,7 +26,10 @@ const BaPoint2d<double>* findPoint(const Points& points, std::int32_t id)
   return nullptr;
 }
 
-CalObject::Axis axis(double angle, std::vector<std::int32_t> ids) { return CalObject::Axis{angle, std::move(ids)}; }
+CalObject::Axis axis(double angle, std::vector<std::int32_t> ids)
+{
+  return CalObject::Axis{angle, std::move(ids)};
+}
 
 std::vector<std::int32_t> ascending(std::int32_t first, std::int32_t last)
 {

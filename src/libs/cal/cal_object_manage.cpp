@@ -31,25 +31,31 @@ struct KindInfo
 const KindInfo& kindInfo(Object_t type)
 {
   static const KindInfo kinds[] = {
-    {QT_TRANSLATE_NOOP("CalObject", "panel"), {{103, 105}}, {QT_TRANSLATE_NOOP("CALObject", "point distance")}},
-    {QT_TRANSLATE_NOOP("CalObject", "cross"),
-     {{9, 16}, {19, 24}},
-     {QT_TRANSLATE_NOOP("CALObject", "horizontal"), QT_TRANSLATE_NOOP("CALObject", "vertical")}},
-    {QT_TRANSLATE_NOOP("CalObject", "panel2"),
-     {{301, 305}, {303, 307}},
-     {QT_TRANSLATE_NOOP("CALObject", "diagonal 1"), QT_TRANSLATE_NOOP("CALObject", "diagonal 2")}},
-    {QT_TRANSLATE_NOOP("CalObject", "cross2"),
-     {{302, 309}, {312, 318}},
-     {QT_TRANSLATE_NOOP("CALObject", "distance 1"), QT_TRANSLATE_NOOP("CALObject", "distance 2")}},
-    {QT_TRANSLATE_NOOP("CalObject", "unknown"), {}, {}},
+      {QT_TRANSLATE_NOOP("CalObject", "panel"), {{103, 105}}, {QT_TRANSLATE_NOOP("CALObject", "point distance")}},
+      {QT_TRANSLATE_NOOP("CalObject", "cross"),
+       {{9, 16}, {19, 24}},
+       {QT_TRANSLATE_NOOP("CALObject", "horizontal"), QT_TRANSLATE_NOOP("CALObject", "vertical")}},
+      {QT_TRANSLATE_NOOP("CalObject", "panel2"),
+       {{301, 305}, {303, 307}},
+       {QT_TRANSLATE_NOOP("CALObject", "diagonal 1"), QT_TRANSLATE_NOOP("CALObject", "diagonal 2")}},
+      {QT_TRANSLATE_NOOP("CalObject", "cross2"),
+       {{302, 309}, {312, 318}},
+       {QT_TRANSLATE_NOOP("CALObject", "distance 1"), QT_TRANSLATE_NOOP("CALObject", "distance 2")}},
+      {QT_TRANSLATE_NOOP("CalObject", "unknown"), {}, {}},
   };
   static const KindInfo none{nullptr, {}, {}};
   return type <= OBJ_UNKNOWN ? kinds[type] : none;
 }
 
-double clampScale(double distance) { return std::clamp(distance, CalObject::MIN_SCALE, CalObject::MAX_SCALE); }
+double clampScale(double distance)
+{
+  return std::clamp(distance, CalObject::MIN_SCALE, CalObject::MAX_SCALE);
+}
 
-bool isIdentifier(std::int32_t id) { return id >= CalObject::MIN_IDENTIFIER && id <= CalObject::MAX_IDENTIFIER; }
+bool isIdentifier(std::int32_t id)
+{
+  return id >= CalObject::MIN_IDENTIFIER && id <= CalObject::MAX_IDENTIFIER;
+}
 
 std::set<std::int32_t> idRange(std::int32_t first, std::int32_t last)
 {
@@ -116,7 +122,10 @@ void report(ErrorLog* log, const QString& text)
     *log << text << END_LOG;
 }
 
-QString checkText(const char* text) { return translate("CalObject_err", text); }
+QString checkText(const char* text)
+{
+  return translate("CalObject_err", text);
+}
 } // namespace
 
 QString getTypeName(Object_t type)
@@ -129,11 +138,15 @@ QString getTypeName(Object_t type)
 // Scale
 
 CalObject::Scale::Scale(std::int32_t id1, std::int32_t id2, double distance)
-  : m_id1(id1), m_id2(id2), m_distance(clampScale(distance))
-{
-}
+    : m_id1(id1),
+      m_id2(id2),
+      m_distance(clampScale(distance))
+{}
 
-void CalObject::Scale::setDistance(double distance) { m_distance = clampScale(distance); }
+void CalObject::Scale::setDistance(double distance)
+{
+  m_distance = clampScale(distance);
+}
 
 // ---------------------------------------------------------------------------
 // CalObject
@@ -163,7 +176,10 @@ Cfg::Template CalObject::getTemplate() const
   return result;
 }
 
-bool CalObject::hasIdentifier(Object_t type) { return type == OBJ_PANEL2 || type == OBJ_CROSS2; }
+bool CalObject::hasIdentifier(Object_t type)
+{
+  return type == OBJ_PANEL2 || type == OBJ_CROSS2;
+}
 
 void CalObject::setIdentifier(std::int32_t id)
 {
@@ -218,15 +234,30 @@ std::vector<CalObject::Scale> CalObject::getScalesForPrincipleDistance() const
   return scales;
 }
 
-void CalObject::setExpCoeff(double value) { m_expCoeff = std::clamp(value, -1000.0, 1000.0); }
+void CalObject::setExpCoeff(double value)
+{
+  m_expCoeff = std::clamp(value, -1000.0, 1000.0);
+}
 
-void CalObject::setTemperature(double value) { m_temperature = std::max(value, -273.0); }
+void CalObject::setTemperature(double value)
+{
+  m_temperature = std::max(value, -273.0);
+}
 
-void CalObject::setEllipseRadius(double value) { m_ellipseRadius = std::clamp(value, 0.0, 50.0); }
+void CalObject::setEllipseRadius(double value)
+{
+  m_ellipseRadius = std::clamp(value, 0.0, 50.0);
+}
 
-void CalObject::setEllipseQuality(double value) { m_ellipseQuality = std::clamp(value, 0.0, 10.0); }
+void CalObject::setEllipseQuality(double value)
+{
+  m_ellipseQuality = std::clamp(value, 0.0, 10.0);
+}
 
-void CalObject::setLense(double value) { m_lense = std::clamp(value, 0.1, 1000.0); }
+void CalObject::setLense(double value)
+{
+  m_lense = std::clamp(value, 0.1, 1000.0);
+}
 
 void CalObject::setDefaultBrightness(Information::Brightness_t brightness)
 {
@@ -240,17 +271,16 @@ bool CalObject::checkObjectType(const Calibration* calibration, ErrorLog* log) c
 {
   if (calibration->numberOfScaleBars() != m_scales.size())
   {
-    report(log, checkText("wrong number of scales (%1 != %2)")
-                  .arg(calibration->numberOfScaleBars())
-                  .arg(m_scales.size()));
+    report(log,
+           checkText("wrong number of scales (%1 != %2)").arg(calibration->numberOfScaleBars()).arg(m_scales.size()));
     return false;
   }
   for (const Scale& scale : m_scales)
   {
-    const bool found = std::any_of(calibration->getScaleBarBegin(), calibration->getScaleBarEnd(),
-                                   [&scale](const ScaleBar* bar) {
-                                     return bar->getCoded1() == scale.getId1() && bar->getCoded2() == scale.getId2();
-                                   });
+    const bool found =
+        std::any_of(calibration->getScaleBarBegin(), calibration->getScaleBarEnd(), [&scale](const ScaleBar* bar) {
+          return bar->getCoded1() == scale.getId1() && bar->getCoded2() == scale.getId2();
+        });
     if (!found)
     {
       report(log, checkText("invalid scale id"));
@@ -262,9 +292,9 @@ bool CalObject::checkObjectType(const Calibration* calibration, ErrorLog* log) c
   const PointRules rules = pointRules(m_type, m_identifier);
   if (rules.maxPoints != NO_LIMIT && calibration->numberOfObjectPoints() > rules.maxPoints)
   {
-    report(log, checkText("invalid number of points (%1 > %2)")
-                  .arg(calibration->numberOfObjectPoints())
-                  .arg(rules.maxPoints));
+    report(
+        log,
+        checkText("invalid number of points (%1 > %2)").arg(calibration->numberOfObjectPoints()).arg(rules.maxPoints));
     return false;
   }
   for (std::int32_t id : rules.required)
@@ -275,8 +305,9 @@ bool CalObject::checkObjectType(const Calibration* calibration, ErrorLog* log) c
       return false;
     }
   }
-  const auto missing = static_cast<std::uint32_t>(std::count_if(
-    rules.allowed.begin(), rules.allowed.end(), [calibration](std::int32_t id) { return !calibration->objectPointExists(id); }));
+  const auto missing = static_cast<std::uint32_t>(
+      std::count_if(rules.allowed.begin(), rules.allowed.end(),
+                    [calibration](std::int32_t id) { return !calibration->objectPointExists(id); }));
   if (missing > rules.maxMissing)
   {
     report(log, checkText("too many missing points (%1 > %2)").arg(missing).arg(rules.maxMissing));

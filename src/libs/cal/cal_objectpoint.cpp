@@ -49,30 +49,30 @@ struct Row
 };
 
 constexpr Row ROWS[] = {
-  {"1.0", "id", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "point id"},
-  {"", "x", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "point x coordinate"},
-  {"", "y", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "point y coordinate"},
-  {"", "z", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "point z coordinate"},
-  {"", "xc", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "corrected x coordinate"},
-  {"", "yc", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "corrected y coordinate"},
-  {"", "zc", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "corrected z coordinate"},
-  {"1.2", "nx", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_DOUBLE, "point x normale"},
-  {"1.2", "ny", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_DOUBLE, "point y normale"},
-  {"1.2", "nz", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_DOUBLE, "point z normale"},
-  {"", "dev", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "point deviation"},
-  {"", "devx", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "point x deviation"},
-  {"", "devy", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "point y deviation"},
-  {"", "devz", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "point z deviation"},
-  {"1.2", "ie", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_DOUBLE, "point intersection error"},
-  {"", "pt", TokenInfo::CAT_INFO, TokenInfo::TYPE_STRING, "point type"},
-  {"", "pth", TokenInfo::CAT_INFO, TokenInfo::TYPE_LENGTH, "point thickness"},
-  {"", "psz", TokenInfo::CAT_INFO, TokenInfo::TYPE_LENGTH, "point radius"},
-  {"1.0", "obs", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "number of observations"},
+    {"1.0", "id", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "point id"},
+    {"", "x", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "point x coordinate"},
+    {"", "y", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "point y coordinate"},
+    {"", "z", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "point z coordinate"},
+    {"", "xc", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "corrected x coordinate"},
+    {"", "yc", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "corrected y coordinate"},
+    {"", "zc", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "corrected z coordinate"},
+    {"1.2", "nx", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_DOUBLE, "point x normale"},
+    {"1.2", "ny", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_DOUBLE, "point y normale"},
+    {"1.2", "nz", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_DOUBLE, "point z normale"},
+    {"", "dev", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "point deviation"},
+    {"", "devx", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "point x deviation"},
+    {"", "devy", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "point y deviation"},
+    {"", "devz", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "point z deviation"},
+    {"1.2", "ie", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_DOUBLE, "point intersection error"},
+    {"", "pt", TokenInfo::CAT_INFO, TokenInfo::TYPE_STRING, "point type"},
+    {"", "pth", TokenInfo::CAT_INFO, TokenInfo::TYPE_LENGTH, "point thickness"},
+    {"", "psz", TokenInfo::CAT_INFO, TokenInfo::TYPE_LENGTH, "point radius"},
+    {"1.0", "obs", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "number of observations"},
 };
 
-constexpr const char* TYPE_TEXTS[] = {"coded point",        "uncoded point",       "ellipse feature point",
-                                      "gray matching point", "line feature point", "pixel feature point",
-                                      "passpoint"};
+constexpr const char* TYPE_TEXTS[] = {
+    "coded point",         "uncoded point", "ellipse feature point", "gray matching point", "line feature point",
+    "pixel feature point", "passpoint"};
 
 CalNS::KeyTable& keyTable()
 {
@@ -172,18 +172,24 @@ Value pointValue(int key, int id, const ObjectPoint& point)
 
 // ---------------------------------------------------------------------------
 ObjectPoint::ObjectPoint(const BaVec3d<double>& position, bool extraObservation)
-  : position(position), extraObservation(extraObservation)
-{
-}
+    : position(position),
+      extraObservation(extraObservation)
+{}
 
 // Observing images and the adjustment's working data belong to the stored point, not to its values.
 ObjectPoint::ObjectPoint(const ObjectPoint& other)
-  : position(other.position), deviation(other.deviation), excluded(other.excluded),
-    extraObservation(other.extraObservation), normal(other.normal), type(other.type), thickness(other.thickness),
-    radius(other.radius), featureFixed(other.featureFixed), selected(other.selected),
-    bcOrientation(other.bcOrientation)
-{
-}
+    : position(other.position),
+      deviation(other.deviation),
+      excluded(other.excluded),
+      extraObservation(other.extraObservation),
+      normal(other.normal),
+      type(other.type),
+      thickness(other.thickness),
+      radius(other.radius),
+      featureFixed(other.featureFixed),
+      selected(other.selected),
+      bcOrientation(other.bcOrientation)
+{}
 
 ObjectPoint& ObjectPoint::operator=(const ObjectPoint& other)
 {
@@ -424,8 +430,8 @@ void Calibration::copyObjectPointsFromCal(const Calibration* other)
       const Camera* sourceCamera = sourceImage->getCamera();
       if (!sourceCamera || !other->cameraExists(sourceCamera))
         continue;
-      Camera* camera = cameraExists(other->getCameraId(sourceCamera)) ? getCameraById(other->getCameraId(sourceCamera))
-                                                                       : nullptr;
+      Camera* camera =
+          cameraExists(other->getCameraId(sourceCamera)) ? getCameraById(other->getCameraId(sourceCamera)) : nullptr;
       const unsigned int imageId = sourceCamera->getImageId(sourceImage);
       if (camera && camera->imageExists(imageId))
         target.setImage(camera->getImageById(imageId));
@@ -567,9 +573,7 @@ const BaVec3d<double>& Calibration::getEstimatedObjectPoint(int id) const
 // ---------------------------------------------------------------------------
 namespace CalNS
 {
-ObjectPointsTokenInterface::ObjectPointsTokenInterface(const Calibration* calibration) : m_calibration(calibration)
-{
-}
+ObjectPointsTokenInterface::ObjectPointsTokenInterface(const Calibration* calibration) : m_calibration(calibration) {}
 
 ObjectPointsTokenInterface::~ObjectPointsTokenInterface() = default;
 

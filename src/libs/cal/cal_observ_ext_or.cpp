@@ -7,11 +7,15 @@ ObservExtOr::ObservExtOr() = default;
 
 // A copy observes nothing and belongs to no calibration until it is added.
 ObservExtOr::ObservExtOr(const ObservExtOr& other)
-  : blocked(other.blocked), mask(other.mask), prjCenter(other.prjCenter), angles(other.angles),
-    prjCenterWeight(other.prjCenterWeight), anglesWeight(other.anglesWeight), prjCenterError(other.prjCenterError),
-    anglesError(other.anglesError)
-{
-}
+    : blocked(other.blocked),
+      mask(other.mask),
+      prjCenter(other.prjCenter),
+      angles(other.angles),
+      prjCenterWeight(other.prjCenterWeight),
+      anglesWeight(other.anglesWeight),
+      prjCenterError(other.prjCenterError),
+      anglesError(other.anglesError)
+{}
 
 // Keeps the target's image and calibration, so that a backup can be restored in place.
 ObservExtOr& ObservExtOr::operator=(const ObservExtOr& other)

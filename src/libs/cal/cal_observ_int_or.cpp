@@ -7,9 +7,12 @@ ObservIntOr::ObservIntOr() = default;
 
 // A copy observes nothing and belongs to no calibration until it is added.
 ObservIntOr::ObservIntOr(const ObservIntOr& other)
-  : blocked(other.blocked), mask(other.mask), orientation(other.orientation), weight(other.weight), error(other.error)
-{
-}
+    : blocked(other.blocked),
+      mask(other.mask),
+      orientation(other.orientation),
+      weight(other.weight),
+      error(other.error)
+{}
 
 // Keeps the target's camera and calibration, so that a backup can be restored in place.
 ObservIntOr& ObservIntOr::operator=(const ObservIntOr& other)

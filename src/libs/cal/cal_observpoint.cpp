@@ -34,22 +34,22 @@ enum Key : int
 
 using CalNS::TokenRow;
 constexpr TokenRow ROWS[] = {
-  {"1.0id", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "point id"},
-  {"1.0status", TokenInfo::CAT_INFO, TokenInfo::TYPE_STRING, "status"},
-  {"1.0dir", TokenInfo::CAT_INFO, TokenInfo::TYPE_STRING, "used coordinates"},
-  {"nx", TokenInfo::CAT_NOMINAL, TokenInfo::TYPE_LENGTH, "nominal x coordinate"},
-  {"ny", TokenInfo::CAT_NOMINAL, TokenInfo::TYPE_LENGTH, "nominal y coordinate"},
-  {"nz", TokenInfo::CAT_NOMINAL, TokenInfo::TYPE_LENGTH, "nominal z coordinate"},
-  {"x", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "actual x coordinate"},
-  {"y", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "actual y coordinate"},
-  {"z", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "actual z coordinate"},
-  {"d", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "deviation"},
-  {"dx", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "deviation x"},
-  {"dy", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "deviation y"},
-  {"dz", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "deviation z"},
-  {"1.2wx", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_DOUBLE, "weight x"},
-  {"1.2wy", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_DOUBLE, "weight y"},
-  {"1.2wz", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_DOUBLE, "weight z"},
+    {"1.0id", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "point id"},
+    {"1.0status", TokenInfo::CAT_INFO, TokenInfo::TYPE_STRING, "status"},
+    {"1.0dir", TokenInfo::CAT_INFO, TokenInfo::TYPE_STRING, "used coordinates"},
+    {"nx", TokenInfo::CAT_NOMINAL, TokenInfo::TYPE_LENGTH, "nominal x coordinate"},
+    {"ny", TokenInfo::CAT_NOMINAL, TokenInfo::TYPE_LENGTH, "nominal y coordinate"},
+    {"nz", TokenInfo::CAT_NOMINAL, TokenInfo::TYPE_LENGTH, "nominal z coordinate"},
+    {"x", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "actual x coordinate"},
+    {"y", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "actual y coordinate"},
+    {"z", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "actual z coordinate"},
+    {"d", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "deviation"},
+    {"dx", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "deviation x"},
+    {"dy", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "deviation y"},
+    {"dz", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "deviation z"},
+    {"1.2wx", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_DOUBLE, "weight x"},
+    {"1.2wy", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_DOUBLE, "weight y"},
+    {"1.2wz", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_DOUBLE, "weight z"},
 };
 
 CalNS::KeyTable& keyTable()
@@ -71,10 +71,10 @@ void appendTokens(std::vector<TokenInfo>* tokens)
 Value directionValue(std::uint8_t type)
 {
   static const char* const KEYS[8] = {"none", "x", "y", "xy", "z", "xz", "yz", "xyz"};
-  static const char* const TEXTS[8] = {
-    "none #observ. point direction#", "x #observ. point direction#",  "y #observ. point direction#",
-    "xy #observ. point direction#",   "z #observ. point direction#",  "xz #observ. point direction#",
-    "yz #observ. point direction#",   "xyz #observ. point direction#"};
+  static const char* const TEXTS[8] = {"none #observ. point direction#", "x #observ. point direction#",
+                                       "y #observ. point direction#",    "xy #observ. point direction#",
+                                       "z #observ. point direction#",    "xz #observ. point direction#",
+                                       "yz #observ. point direction#",   "xyz #observ. point direction#"};
   const unsigned int bits = type & 7u;
   return CalNS::translatedValue(CONTEXT, KEYS[bits], TEXTS[bits]);
 }
@@ -126,9 +126,11 @@ Value pointValue(int key, int id, const ObservPoint& point)
 
 ObservPoint::ObservPoint(unsigned int type, const BaVec3d<double>& coordinates, const BaVec3d<double>& weights,
                          bool blocked)
-  : blocked(blocked), type(static_cast<std::uint8_t>(type)), coordinates(coordinates), weights(weights)
-{
-}
+    : blocked(blocked),
+      type(static_cast<std::uint8_t>(type)),
+      coordinates(coordinates),
+      weights(weights)
+{}
 
 void ObservPoint::setObservation(Type_t direction, double value, double weight)
 {
@@ -214,9 +216,7 @@ unsigned int Calibration::getObservPointIndex(int id) const
 // ---------------------------------------------------------------------------
 namespace CalNS
 {
-ObservPointsTokenInterface::ObservPointsTokenInterface(const Calibration* calibration) : m_calibration(calibration)
-{
-}
+ObservPointsTokenInterface::ObservPointsTokenInterface(const Calibration* calibration) : m_calibration(calibration) {}
 
 ObservPointsTokenInterface::~ObservPointsTokenInterface() = default;
 
@@ -225,8 +225,8 @@ void ObservPointsTokenInterface::fillNameTable()
   CalNS::KeyTable& table = keyTable();
   table.clear();
   table[QString::fromLatin1(TokenInfo::TOKEN_SELECTED)] = KEY_SELECTED;
-  const char* const names[] = {"id", "nx", "ny", "nz", "d", "dx", "dy", "dz", "wx", "wy", "wz",
-                               "x",  "y",  "z",  "status", "dir"};
+  const char* const names[] = {"id", "nx", "ny", "nz", "d", "dx", "dy",     "dz",
+                               "wx", "wy", "wz", "x",  "y", "z",  "status", "dir"};
   int code = KEY_ID;
   for (const char* name : names)
     table[QString::fromLatin1(name)] = code++;

@@ -34,7 +34,10 @@ Orientation::~Orientation()
     m_calibration->setOrientation(nullptr);
 }
 
-void Orientation::addToLog(const QString& text) { m_calibration->addToLog(text); }
+void Orientation::addToLog(const QString& text)
+{
+  m_calibration->addToLog(text);
+}
 
 void Orientation::addGroup(CalibrationGroup* group)
 {
@@ -50,7 +53,10 @@ CalibrationGroup* Orientation::releaseGroup(CalibrationGroup* group)
   return group;
 }
 
-bool Orientation::groupExists(const CalibrationGroup* group) const { return m_groups.count(group) != 0; }
+bool Orientation::groupExists(const CalibrationGroup* group) const
+{
+  return m_groups.count(group) != 0;
+}
 
 bool Orientation::GroupPairOrder::operator()(const GroupPair& a, const GroupPair& b) const
 {
@@ -72,7 +78,10 @@ void Orientation::deleteGroup(CalibrationGroup* group)
   delete group;
 }
 
-CalibrationGroup* Orientation::firstGroup() const { return m_groups.empty() ? nullptr : *m_groups.begin(); }
+CalibrationGroup* Orientation::firstGroup() const
+{
+  return m_groups.empty() ? nullptr : *m_groups.begin();
+}
 
 QString Orientation::nextGroupName()
 {

@@ -13,7 +13,10 @@
 
 namespace Kyb::Cal::OrientationNS
 {
-inline QString logText(const char* text) { return translate("CalOrientation_log", text); }
+inline QString logText(const char* text)
+{
+  return translate("CalOrientation_log", text);
+}
 
 // A deviation in pixels, width 6 with 4 decimals.
 inline QString deviationText(const char* text, double deviation)
@@ -30,7 +33,7 @@ inline QString withImage(const QString& text, const Image* image)
 }
 
 // Usable: neither blocked nor disabled, camera not blocked.
-template<class Cal, class Visit>
+template <class Cal, class Visit>
 void forEachUsableImage(Cal& calibration, Visit visit)
 {
   for (auto it = calibration.getImageBegin(false); !it.isEnd(); ++it)
@@ -39,7 +42,10 @@ void forEachUsableImage(Cal& calibration, Visit visit)
 }
 
 // The orientation works with coded marks only.
-inline bool usableCoded(const ImagePoint& point) { return point.type == ImagePoint::CODED && !point.blocked; }
+inline bool usableCoded(const ImagePoint& point)
+{
+  return point.type == ImagePoint::CODED && !point.blocked;
+}
 
 // The usable coded marks of an image as (pixel, id), in id order; with
 // `among`, only ids that list holds.
@@ -51,8 +57,8 @@ inline std::vector<BaPoint2d<double>> codedPixels(const Image* image,
   {
     if (!usableCoded(point))
       continue;
-    if (among && std::none_of(among->begin(), among->end(),
-                              [id = id](const BaPoint2d<double>& p) { return p.index == id; }))
+    if (among &&
+        std::none_of(among->begin(), among->end(), [id = id](const BaPoint2d<double>& p) { return p.index == id; }))
       continue;
     pixels.emplace_back(point.position, id);
   }

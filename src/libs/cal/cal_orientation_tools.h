@@ -59,7 +59,7 @@ enum class SearchEnd
 KYBCALIBRATION_EXPORT SearchEnd searchSubsets(unsigned int n, unsigned int size, bool windowed,
                                               const std::function<bool(const std::vector<unsigned int>&)>& trial);
 
-template<class T>
+template <class T>
 std::vector<T> pick(const std::vector<T>& values, const std::vector<unsigned int>& indices)
 {
   std::vector<T> subset;

@@ -44,9 +44,9 @@ enum Key : int
   KEY_T
 };
 
-constexpr const char* KEY_NAMES[] = {"cid1", "cid2", "temperature", "ec",   "hc",  "uid1", "uid2", "dc",
-                                     "nl",   "cl",   "l",           "dl",   "w",   "num_points", "pc1", "pc2",
-                                     "pos1", "pos2", "id1",         "id2",  "n",   "status", "t"};
+constexpr const char* KEY_NAMES[] = {"cid1", "cid2", "temperature", "ec",  "hc", "uid1",       "uid2", "dc",
+                                     "nl",   "cl",   "l",           "dl",  "w",  "num_points", "pc1",  "pc2",
+                                     "pos1", "pos2", "id1",         "id2", "n",  "status",     "t"};
 
 // Which bars list a whole-bar token.
 enum Lists
@@ -63,37 +63,37 @@ struct WholeBarRow
 };
 
 constexpr WholeBarRow WHOLE_BAR_ROWS[] = {
-  {{"n", TokenInfo::CAT_INFO, TokenInfo::TYPE_STRING, "scale bar name"}, BOTH},
-  {{"t", TokenInfo::CAT_INFO, TokenInfo::TYPE_STRING, "scale bar type"}, WITHOUT_TABLE},
-  {{"status", TokenInfo::CAT_INFO, TokenInfo::TYPE_STRING, "status"}, BOTH},
-  {{"1.0cid1", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "coded id 1"}, BOTH},
-  {{"1.0cid2", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "coded id 2"}, BOTH},
-  {{"1.0uid1", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "uncoded id 1"}, WITHOUT_TABLE},
-  {{"1.0uid2", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "uncoded id 2"}, WITHOUT_TABLE},
-  {{"<pdp=+2>nl", TokenInfo::CAT_NOMINAL, TokenInfo::TYPE_LENGTH, "nominal length"}, WITHOUT_TABLE},
-  {{"<pdp=+2>cl", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "temp. corrected length"}, WITHOUT_TABLE},
-  {{"<pdp=+2>l", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "actual length"}, WITHOUT_TABLE},
-  {{"<pdp=+2>dl", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "deviation"}, WITHOUT_TABLE},
-  {{"1.4w", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_DOUBLE, "weight"}, WITHOUT_TABLE},
-  {{"temperature", TokenInfo::CAT_INFO, TokenInfo::TYPE_TEMPERATURE, "certification temperature"}, BOTH},
-  {{"1.2ec", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "expansion coefficient"}, BOTH},
-  {{"pc1", TokenInfo::CAT_INFO, TokenInfo::TYPE_LENGTH, "position coded 1"}, WITH_TABLE},
-  {{"pc2", TokenInfo::CAT_INFO, TokenInfo::TYPE_LENGTH, "position coded 2"}, WITH_TABLE},
-  {{"dc", TokenInfo::CAT_INFO, TokenInfo::TYPE_LENGTH, "distance coded uncoded"}, WITHOUT_TABLE},
-  {{"hc", TokenInfo::CAT_INFO, TokenInfo::TYPE_LENGTH, "coded points height"}, BOTH},
-  {{"1.0num_points", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "number of scale bar points"}, WITH_TABLE},
+    {{"n", TokenInfo::CAT_INFO, TokenInfo::TYPE_STRING, "scale bar name"}, BOTH},
+    {{"t", TokenInfo::CAT_INFO, TokenInfo::TYPE_STRING, "scale bar type"}, WITHOUT_TABLE},
+    {{"status", TokenInfo::CAT_INFO, TokenInfo::TYPE_STRING, "status"}, BOTH},
+    {{"1.0cid1", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "coded id 1"}, BOTH},
+    {{"1.0cid2", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "coded id 2"}, BOTH},
+    {{"1.0uid1", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "uncoded id 1"}, WITHOUT_TABLE},
+    {{"1.0uid2", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "uncoded id 2"}, WITHOUT_TABLE},
+    {{"<pdp=+2>nl", TokenInfo::CAT_NOMINAL, TokenInfo::TYPE_LENGTH, "nominal length"}, WITHOUT_TABLE},
+    {{"<pdp=+2>cl", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "temp. corrected length"}, WITHOUT_TABLE},
+    {{"<pdp=+2>l", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "actual length"}, WITHOUT_TABLE},
+    {{"<pdp=+2>dl", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "deviation"}, WITHOUT_TABLE},
+    {{"1.4w", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_DOUBLE, "weight"}, WITHOUT_TABLE},
+    {{"temperature", TokenInfo::CAT_INFO, TokenInfo::TYPE_TEMPERATURE, "certification temperature"}, BOTH},
+    {{"1.2ec", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "expansion coefficient"}, BOTH},
+    {{"pc1", TokenInfo::CAT_INFO, TokenInfo::TYPE_LENGTH, "position coded 1"}, WITH_TABLE},
+    {{"pc2", TokenInfo::CAT_INFO, TokenInfo::TYPE_LENGTH, "position coded 2"}, WITH_TABLE},
+    {{"dc", TokenInfo::CAT_INFO, TokenInfo::TYPE_LENGTH, "distance coded uncoded"}, WITHOUT_TABLE},
+    {{"hc", TokenInfo::CAT_INFO, TokenInfo::TYPE_LENGTH, "coded points height"}, BOTH},
+    {{"1.0num_points", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "number of scale bar points"}, WITH_TABLE},
 };
 
 constexpr CalNS::TokenRow INDEXED_ROWS[] = {
-  {"1.0pos1", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_DOUBLE, "first scalebar point position"},
-  {"1.0id1", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "first point id"},
-  {"1.0pos2", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_DOUBLE, "second scalebar point position"},
-  {"1.0id2", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "second point id"},
-  {"<pdp=+2>nl", TokenInfo::CAT_NOMINAL, TokenInfo::TYPE_LENGTH, "nominal length"},
-  {"<pdp=+2>cl", TokenInfo::CAT_NOMINAL, TokenInfo::TYPE_LENGTH, "temp. corrected length"},
-  {"<pdp=+2>l", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "actual length"},
-  {"<pdp=+2>dl", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "deviation"},
-  {"1.4w", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_DOUBLE, "weight"},
+    {"1.0pos1", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_DOUBLE, "first scalebar point position"},
+    {"1.0id1", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "first point id"},
+    {"1.0pos2", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_DOUBLE, "second scalebar point position"},
+    {"1.0id2", TokenInfo::CAT_INFO, TokenInfo::TYPE_DOUBLE, "second point id"},
+    {"<pdp=+2>nl", TokenInfo::CAT_NOMINAL, TokenInfo::TYPE_LENGTH, "nominal length"},
+    {"<pdp=+2>cl", TokenInfo::CAT_NOMINAL, TokenInfo::TYPE_LENGTH, "temp. corrected length"},
+    {"<pdp=+2>l", TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, "actual length"},
+    {"<pdp=+2>dl", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_LENGTH, "deviation"},
+    {"1.4w", TokenInfo::CAT_RESULTS, TokenInfo::TYPE_DOUBLE, "weight"},
 };
 
 CalNS::KeyTable& keyTable()
@@ -129,8 +129,14 @@ ScaleBar::ScaleBar()
 
 ScaleBar::ScaleBar(const QString& name, int coded1, int coded2, double nominalLength, double weight, double expCoeff,
                    double temperature)
-  : m_name(name), m_coded1(coded1), m_coded2(coded2), m_blocked(false), m_temperature(temperature),
-    m_expCoeff(expCoeff), m_symUncodedDistance(0.0), m_codedPosition2(nominalLength)
+    : m_name(name),
+      m_coded1(coded1),
+      m_coded2(coded2),
+      m_blocked(false),
+      m_temperature(temperature),
+      m_expCoeff(expCoeff),
+      m_symUncodedDistance(0.0),
+      m_codedPosition2(nominalLength)
 {
   resizeTable(1);
   m_table[0].value = nominalLength;
@@ -140,8 +146,14 @@ ScaleBar::ScaleBar(const QString& name, int coded1, int coded2, double nominalLe
 
 ScaleBar::ScaleBar(const QString& name, int coded1, int coded2, double codedHeight, double symUncodedDistance,
                    unsigned int numberOfPoints, double expCoeff, double temperature)
-  : m_name(name), m_type(UNCODED), m_coded1(coded1), m_coded2(coded2), m_temperature(temperature),
-    m_expCoeff(expCoeff), m_symUncodedDistance(symUncodedDistance), m_codedHeight(codedHeight)
+    : m_name(name),
+      m_type(UNCODED),
+      m_coded1(coded1),
+      m_coded2(coded2),
+      m_temperature(temperature),
+      m_expCoeff(expCoeff),
+      m_symUncodedDistance(symUncodedDistance),
+      m_codedHeight(codedHeight)
 {
   if (numberOfPoints < 2)
     KYB_PROG_ERROR("Unkodierte Maßstäbe müssen min. 2 Punkte haben");
@@ -151,12 +163,24 @@ ScaleBar::ScaleBar(const QString& name, int coded1, int coded2, double codedHeig
 }
 
 ScaleBar::ScaleBar(const ScaleBar& other)
-  : TObject(other), m_name(other.m_name), m_type(other.m_type), m_coded1(other.m_coded1), m_coded2(other.m_coded2),
-    m_blocked(other.m_blocked), m_selected(other.m_selected), m_temperature(other.m_temperature),
-    m_expCoeff(other.m_expCoeff), m_rows(other.m_rows), m_table(other.m_table), m_pointIds(other.m_pointIds),
-    m_symmetric(other.m_symmetric), m_symUncodedDistance(other.m_symUncodedDistance),
-    m_codedPosition2(other.m_codedPosition2), m_codedHeight(other.m_codedHeight), m_copyFrom(&other),
-    m_copyFromSequence(other.m_creationSequence)
+    : TObject(other),
+      m_name(other.m_name),
+      m_type(other.m_type),
+      m_coded1(other.m_coded1),
+      m_coded2(other.m_coded2),
+      m_blocked(other.m_blocked),
+      m_selected(other.m_selected),
+      m_temperature(other.m_temperature),
+      m_expCoeff(other.m_expCoeff),
+      m_rows(other.m_rows),
+      m_table(other.m_table),
+      m_pointIds(other.m_pointIds),
+      m_symmetric(other.m_symmetric),
+      m_symUncodedDistance(other.m_symUncodedDistance),
+      m_codedPosition2(other.m_codedPosition2),
+      m_codedHeight(other.m_codedHeight),
+      m_copyFrom(&other),
+      m_copyFromSequence(other.m_creationSequence)
 {
   createScriptObject();
 }
@@ -366,7 +390,7 @@ bool ScaleBar::getOutermostValidPoints(unsigned int* first, unsigned int* last) 
 unsigned int ScaleBar::getNumberOfIdentifiedValues() const
 {
   const auto identified =
-    static_cast<unsigned int>(std::count_if(m_pointIds.begin(), m_pointIds.end(), [](int id) { return id >= 0; }));
+      static_cast<unsigned int>(std::count_if(m_pointIds.begin(), m_pointIds.end(), [](int id) { return id >= 0; }));
   return identified < 2 ? 0 : identified * (identified - 1) / 2;
 }
 
@@ -654,9 +678,7 @@ Value barValue(const ScaleBar& bar, int key)
 }
 } // namespace
 
-ScaleBarTokenInterface::ScaleBarTokenInterface(const ScaleBar* bar) : m_bar(bar)
-{
-}
+ScaleBarTokenInterface::ScaleBarTokenInterface(const ScaleBar* bar) : m_bar(bar) {}
 
 ScaleBarTokenInterface::~ScaleBarTokenInterface() = default;
 

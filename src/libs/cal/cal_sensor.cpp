@@ -44,9 +44,10 @@ void readVector(IO::InStream* stream, BaVec3d<double>* v)
 Sensor::Camera_t::Camera_t() : camera(nullptr), projectionCenter(0.0, 0.0, 0.0), angles(0.0, 0.0, 0.0) {}
 
 Sensor::Camera_t::Camera_t(const Camera_t& other)
-  : camera(other.camera, false), projectionCenter(other.projectionCenter), angles(other.angles)
-{
-}
+    : camera(other.camera, false),
+      projectionCenter(other.projectionCenter),
+      angles(other.angles)
+{}
 
 Sensor::Camera_t& Sensor::Camera_t::operator=(const Camera_t& other)
 {
@@ -169,8 +170,8 @@ bool Sensor::computePoint(const BaVec2d<double>& leftPoint, const BaVec2d<double
     return false;
   const BaVec2d<double> unchanged(1.0, 1.0);
   const std::vector<Intersection> observations = {
-    Intersection(leftPoint, unchanged, m_left.projectionCenter, m_left.angles, &m_left.camera),
-    Intersection(rightPoint, unchanged, m_right.projectionCenter, m_right.angles, &m_right.camera)};
+      Intersection(leftPoint, unchanged, m_left.projectionCenter, m_left.angles, &m_left.camera),
+      Intersection(rightPoint, unchanged, m_right.projectionCenter, m_right.angles, &m_right.camera)};
   return Intersection::compute(observations, *out, *residual);
 }
 

@@ -38,15 +38,15 @@ QString heading(unsigned int step, unsigned int remaining, bool withColon)
   if (remaining == 0)
     return translate("CalOrientation", withColon ? "pre-orientation step %1 (no more images):"
                                                  : "pre-orientation step %1 (no more images)")
-      .arg(step);
+        .arg(step);
   if (remaining == 1)
     return translate("CalOrientation",
                      withColon ? "pre-orientation step %1 (last image):" : "pre-orientation step %1 (last image)")
-      .arg(step);
+        .arg(step);
   return translate("CalOrientation", withColon ? "pre-orientation step %1 (%2 images to do):"
                                                : "pre-orientation step %1 (%2 images to do)")
-    .arg(step)
-    .arg(remaining);
+      .arg(step)
+      .arg(remaining);
 }
 } // namespace
 

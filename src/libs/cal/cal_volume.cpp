@@ -74,8 +74,8 @@ void Calibration::computeSensorVolume(const Camera& camera1, const BaVec3d<doubl
   *maxDepth = o;
 }
 
-void Calibration::computeSensorVolume(const Calibration* calibration, double* width, double* height,
-                                      double* minDepth, double* maxDepth)
+void Calibration::computeSensorVolume(const Calibration* calibration, double* width, double* height, double* minDepth,
+                                      double* maxDepth)
 {
   *width = *height = *minDepth = *maxDepth = std::numeric_limits<double>::max();
   if (calibration->numberOfCameras() < 2)

@@ -43,8 +43,9 @@ unsigned int estimateProgress(unsigned int percent, double mean, double previous
 } // namespace
 
 BundleAdjustment::BundleAdjustment(Calibration* calibration)
-  : objectPoints(&calibration->getObjectPointContainer()), observPoints(&calibration->getObservPointContainer()),
-    calibration(calibration)
+    : objectPoints(&calibration->getObjectPointContainer()),
+      observPoints(&calibration->getObservPointContainer()),
+      calibration(calibration)
 {
   if (calibration->getBundleAdjustment())
     throw ProgError("Kyb::Cal::BundleAdjustment::BundleAdjustment", "comp_bba", __LINE__,
@@ -94,8 +95,7 @@ bool BundleAdjustment::run(Calibration::BBAMode_t runMode, unsigned int, unsigne
     if (!numberUnknowns() || numberOfObservations < numberOfUnknowns || numberOfObservations == 0)
       return fail(ERROR_TOO_FEW_OBSERVATIONS);
 
-    NormalEquation equation(numberOfUnknowns, numberOfObservations, unsigned(plan->pointIds.size()),
-                            plan->keptPoints);
+    NormalEquation equation(numberOfUnknowns, numberOfObservations, unsigned(plan->pointIds.size()), plan->keptPoints);
     const int iterationMax = computeErrors ? Progress::max(progressMin, progressMax, 3, 0) : progressMax;
     unsigned int percent = 0;
     double previous = 0.0;

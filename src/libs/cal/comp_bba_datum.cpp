@@ -109,7 +109,7 @@ void BundleAdjustment::supplyDatum()
   const auto add = [&](unsigned int axis, const Candidate& candidate) {
     const int id = candidate.id;
     const bool temporary =
-      std::find(temporaryObservPointIds.begin(), temporaryObservPointIds.end(), id) != temporaryObservPointIds.end();
+        std::find(temporaryObservPointIds.begin(), temporaryObservPointIds.end(), id) != temporaryObservPointIds.end();
     if (!calibration->observPointExists(id))
       calibration->createObservPoint(id, ObservPoint());
     else if (!temporary)

@@ -27,8 +27,9 @@ class DatumAside
 {
 public:
   explicit DatumAside(Calibration& calibration)
-    : calibration(calibration), coordinateSystem(calibration.getCoordinateSystem()),
-      observPoints(calibration.getObservPointContainer())
+      : calibration(calibration),
+        coordinateSystem(calibration.getCoordinateSystem()),
+        observPoints(calibration.getObservPointContainer())
   {
     while (calibration.numberOfObservPoints() > 0)
       calibration.deleteObservPoint(calibration.getObservPointBegin()->first);
@@ -74,7 +75,7 @@ bool codedOrUncoded(const ImagePoint& point)
 
 // Calls work(camera, image) for the unblocked images of unblocked cameras,
 // oriented or not.
-template<class Work>
+template <class Work>
 void forUnblockedImages(Calibration& calibration, const Work& work)
 {
   for (auto camera = calibration.getCameraBegin(); camera != calibration.getCameraEnd(); ++camera)
@@ -134,7 +135,7 @@ bool BundleAdjustment::runFreeNet(Calibration::BBAMode_t runMode, unsigned int r
   calibration->setCoordinateSystem(datum.userSystem());
   QString message;
   const bool transformed =
-    calibration->transformCoordinateSystem(runTemperature, identificationTolerance, true, message);
+      calibration->transformCoordinateSystem(runTemperature, identificationTolerance, true, message);
   calibration->setCoordinateSystem(CoordSystem());
   if (!transformed)
   {

@@ -33,9 +33,8 @@ struct Rotation
     const Matrix rotation = {{ck * cp + sp * so * sk, sk * co, cp * so * sk - ck * sp},
                              {sp * so * ck - sk * cp, ck * co, ck * cp * so + sk * sp},
                              {sp * co, -so, co * cp}};
-    const Matrix byOmega = {{sp * co * sk, -so * sk, cp * co * sk},
-                            {sp * co * ck, -so * ck, cp * co * ck},
-                            {-sp * so, -co, -so * cp}};
+    const Matrix byOmega = {
+        {sp * co * sk, -so * sk, cp * co * sk}, {sp * co * ck, -so * ck, cp * co * ck}, {-sp * so, -co, -so * cp}};
     const Matrix byPhi = {{cp * so * sk - ck * sp, 0.0, -sp * so * sk - ck * cp},
                           {cp * so * ck + sk * sp, 0.0, sk * cp - ck * sp * so},
                           {cp * co, 0.0, -sp * co}};
@@ -77,7 +76,10 @@ void multiply(const Matrix& a, const Matrix& b, Matrix& out)
       out[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
 }
 
-BaVec3d<double> column(const Matrix& m, unsigned int i) { return {m[0][i], m[1][i], m[2][i]}; }
+BaVec3d<double> column(const Matrix& m, unsigned int i)
+{
+  return {m[0][i], m[1][i], m[2][i]};
+}
 
 // The orientation of one image as the rows see it, with the derivatives of
 // the camera-frame vector u by the unknowns of its columns.
@@ -132,10 +134,13 @@ class RowBuilder
 public:
   RowBuilder(const Calibration& calibration, const RunPlan& plan, Calibration::BBAMode_t mode, double temperature,
              NormalEquation& equation, bool errors)
-    : calibration(calibration), plan(plan), mode(mode), temperature(temperature),
-      equation(equation), errors(errors)
-  {
-  }
+      : calibration(calibration),
+        plan(plan),
+        mode(mode),
+        temperature(temperature),
+        equation(equation),
+        errors(errors)
+  {}
 
   bool build()
   {
@@ -197,8 +202,8 @@ private:
     return true;
   }
 
-  bool imagePoint(const CameraEntry& cameraEntry, const InternalOrientation& io, double r02, double r04,
-                  double r06, const ImageModel& model, const ImageEntry& entry, const ImagePoint& point,
+  bool imagePoint(const CameraEntry& cameraEntry, const InternalOrientation& io, double r02, double r04, double r06,
+                  const ImageModel& model, const ImageEntry& entry, const ImagePoint& point,
                   const ObjectPoint& objectPoint)
   {
     const Camera& camera = *cameraEntry.camera;
@@ -241,7 +246,8 @@ private:
       }
       Matrix referenceRotated;
       multiply(model.relative, model.referenceDerivatives[i], referenceRotated);
-      duAngles[i] = apply(referenceRotated, d) - apply(model.r, applyTransposed(model.referenceDerivatives[i], model.translation));
+      duAngles[i] = apply(referenceRotated, d) -
+                    apply(model.r, applyTransposed(model.referenceDerivatives[i], model.translation));
       duTranslation[i] = -column(model.relative, i);
       Matrix relativeRotated;
       multiply(model.relativeDerivatives[i], model.reference, relativeRotated);
@@ -340,8 +346,8 @@ private:
       const bool observed[3] = {observation.isX(), observation.isY(), observation.isZ()};
       for (unsigned int axis = 0; axis < 3; ++axis)
         if (observed[axis])
-          coordinateRow(calibration.getObjectPoint(it->first), axis,
-                        vectorComponent(observation.coordinates, axis), vectorComponent(observation.weights, axis));
+          coordinateRow(calibration.getObjectPoint(it->first), axis, vectorComponent(observation.coordinates, axis),
+                        vectorComponent(observation.weights, axis));
     }
   }
 
@@ -411,9 +417,10 @@ private:
         const bool centre = k < 3;
         const double observed = vectorComponent(centre ? observation.prjCenter : observation.angles, axis);
         const double current =
-          vectorComponent(centre ? observation.image->getPrjCenter() : observation.image->getAngles(), axis);
+            vectorComponent(centre ? observation.image->getPrjCenter() : observation.image->getAngles(), axis);
         row.add(first + int(k), 1.0);
-        hand(observed - current, vectorComponent(centre ? observation.prjCenterWeight : observation.anglesWeight, axis));
+        hand(observed - current,
+             vectorComponent(centre ? observation.prjCenterWeight : observation.anglesWeight, axis));
       }
     }
     return true;
@@ -459,7 +466,7 @@ private:
 
   // D = (1 - s - t) A + s B + t C + h (B - A) x (C - A), differentiated
   // exactly; the row of axis a, with b and c the following axes cyclically.
-  template<class ColumnOf>
+  template <class ColumnOf>
   void planeEntries(const ObjectPoint* const points[3], const double* parameters, unsigned int a,
                     const ColumnOf& columnOf)
   {

@@ -14,9 +14,15 @@ using namespace BundleNS;
 
 namespace
 {
-BaVec3d<double> anglesOf(const Transformation& transformation) { return transformation.getAngles(); }
+BaVec3d<double> anglesOf(const Transformation& transformation)
+{
+  return transformation.getAngles();
+}
 
-Transformation rotation(const BaVec3d<double>& angles) { return Transformation(BaVec3d<double>(), angles, 1.0); }
+Transformation rotation(const BaVec3d<double>& angles)
+{
+  return Transformation(BaVec3d<double>(), angles, 1.0);
+}
 
 double& parameter(InternalOrientation& io, unsigned int bit)
 {
@@ -29,23 +35,41 @@ double parameter(const InternalOrientation& io, unsigned int bit)
   return parameter(const_cast<InternalOrientation&>(io), bit);
 }
 
-double& component(BaVec3d<double>& v, unsigned int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
-double component(const BaVec3d<double>& v, unsigned int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+double& component(BaVec3d<double>& v, unsigned int axis)
+{
+  return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
+double component(const BaVec3d<double>& v, unsigned int axis)
+{
+  return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
+}
 
 bool dependent(const Image& image, bool useDependencies)
 {
   return useDependencies && image.getDependencyMode() != Image::DEPENDENCY_NONE;
 }
 
-unsigned int countAxes(const ObservPoint& point) { return unsigned(point.isX()) + point.isY() + point.isZ(); }
+unsigned int countAxes(const ObservPoint& point)
+{
+  return unsigned(point.isX()) + point.isY() + point.isZ();
+}
 } // namespace
 
 // Exposed to the other translation units of the run.
 namespace BundleNS
 {
-double& ioParameter(InternalOrientation& io, unsigned int bit) { return parameter(io, bit); }
-double ioParameter(const InternalOrientation& io, unsigned int bit) { return parameter(io, bit); }
-double vectorComponent(const BaVec3d<double>& v, unsigned int axis) { return component(v, axis); }
+double& ioParameter(InternalOrientation& io, unsigned int bit)
+{
+  return parameter(io, bit);
+}
+double ioParameter(const InternalOrientation& io, unsigned int bit)
+{
+  return parameter(io, bit);
+}
+double vectorComponent(const BaVec3d<double>& v, unsigned int axis)
+{
+  return component(v, axis);
+}
 } // namespace BundleNS
 
 void BundleAdjustment::setRunParameters(Calibration::BBAMode_t runMode, bool dependencies, double runTemperature)
@@ -185,8 +209,8 @@ const Image* sameOrientationSource(const Image* image, const RunPlan& plan)
 // A reference image must keep an orientation of its own in the run.
 bool validReference(const Image* reference, Calibration::BBAMode_t mode)
 {
-  return reference && !reference->isBlocked() && reference->getCamera() &&
-         cameraOfRun(*reference->getCamera(), mode) && reference->getDependencyMode() == Image::DEPENDENCY_NONE;
+  return reference && !reference->isBlocked() && reference->getCamera() && cameraOfRun(*reference->getCamera(), mode) &&
+         reference->getDependencyMode() == Image::DEPENDENCY_NONE;
 }
 } // namespace
 
@@ -537,7 +561,7 @@ void computeDefinitionResiduals(Calibration& calibration, double temperature)
     for (unsigned int axis = 0; axis < 3; ++axis)
       if (observed[axis])
         component(observation.deviation, axis) =
-          component(observation.coordinates, axis) - component(point->position, axis);
+            component(observation.coordinates, axis) - component(point->position, axis);
   }
 
   for (auto it = calibration.getScaleBarBegin(); it != calibration.getScaleBarEnd(); ++it)
@@ -572,7 +596,7 @@ void computeIntOrResiduals(Calibration& calibration, const std::function<bool(co
     for (unsigned int bit = 0; bit < Camera::MODEL_BITS; ++bit)
       if (observation.mask & (1u << bit))
         parameter(observation.error, bit) =
-          parameter(observation.orientation, bit) - parameter(observation.camera->getOrientation(), bit);
+            parameter(observation.orientation, bit) - parameter(observation.camera->getOrientation(), bit);
   }
 }
 
@@ -589,10 +613,10 @@ void computeExtOrResiduals(Calibration& calibration, const std::function<bool(co
     {
       if (observation.mask & (1u << axis))
         component(observation.prjCenterError, axis) =
-          component(observation.prjCenter, axis) - component(observation.image->getPrjCenter(), axis);
+            component(observation.prjCenter, axis) - component(observation.image->getPrjCenter(), axis);
       if (observation.mask & (1u << (axis + 3)))
         component(observation.anglesError, axis) =
-          component(observation.angles, axis) - component(observation.image->getAngles(), axis);
+            component(observation.angles, axis) - component(observation.image->getAngles(), axis);
     }
   }
 }

@@ -26,14 +26,16 @@ class SecondView
 {
 public:
   SecondView(const Camera& camera, const BaVec3d<double>& centre, const BaVec3d<double>& angles)
-    : m_camera(camera), m_centre(centre), m_angles(angles)
+      : m_camera(camera),
+        m_centre(centre),
+        m_angles(angles)
   {
     const Transformation rotation(centre, angles, 1.0);
     m_axis = BaVec3d<double>(rotation.getMatrix(0, 2), rotation.getMatrix(1, 2), rotation.getMatrix(2, 2));
     const double halfWidth = camera.getImageWidth() / 2.0;
     const double halfHeight = camera.getImageHeight() / 2.0;
-    m_coneLimit = std::atan(std::sqrt(halfWidth * halfWidth + halfHeight * halfHeight) / camera.getOrientation().c) +
-                  CONE_MARGIN;
+    m_coneLimit =
+        std::atan(std::sqrt(halfWidth * halfWidth + halfHeight * halfHeight) / camera.getOrientation().c) + CONE_MARGIN;
   }
 
   bool sees(const BaVec3d<double>& point, BaVec2d<double>& pixel) const
@@ -80,10 +82,9 @@ void Camera::computeEpipolarLinePoints(const BaVec3d<double>& centreA, const BaV
   if (!(maxPixelDistance >= 0.1))
     KYB_PROG_ERROR("The max_diff_pixel is too small");
 
-  BaVec3d<double> direction =
-    Image::computePixelRay(imagePointA, centreA, anglesA, m_compressionMode, m_hpXOffset, m_hpYOffset, m_imageWidth,
-                           m_imageHeight, m_r0, m_orientation)
-      .getDirection();
+  BaVec3d<double> direction = Image::computePixelRay(imagePointA, centreA, anglesA, m_compressionMode, m_hpXOffset,
+                                                     m_hpYOffset, m_imageWidth, m_imageHeight, m_r0, m_orientation)
+                                  .getDirection();
   direction.normalize();
   const SecondView view(cameraB, centreB, anglesB);
   const double gap = maxPixelDistance;

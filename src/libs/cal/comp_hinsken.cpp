@@ -231,8 +231,8 @@ double Orientation::relativeOrientationPoints(const std::vector<BaPoint2d<double
   if (!checkHinsken(rays1, rays2, t1, t2, MIN_EPIPOLAR_PLANE_ANGLE, &largestAngle))
     return REL_HINSKEN_ANGLES_ERROR - largestAngle;
   const double convergence =
-    t1.rotateVector(BaVec3d<double>(0.0, 0.0, 1.0)).angle(t2.rotateVector(BaVec3d<double>(0.0, 0.0, 1.0))) *
-    RAD_TO_DEG;
+      t1.rotateVector(BaVec3d<double>(0.0, 0.0, 1.0)).angle(t2.rotateVector(BaVec3d<double>(0.0, 0.0, 1.0))) *
+      RAD_TO_DEG;
   if (convergence < 30.0 || convergence > 150.0)
     return -2.0;
 

@@ -70,12 +70,15 @@ std::vector<int> idsToTreat(const Image& image, const std::function<bool(int, co
 // ---------------------------------------------------------------------------
 // Shared geometry
 
-bool isUsableForIdentification(const Image& image) { return !image.isBlocked() && image.isOriented(); }
+bool isUsableForIdentification(const Image& image)
+{
+  return !image.isBlocked() && image.isOriented();
+}
 
 RayDirections::RayDirections(const Camera& camera, const BaVec3d<double>& angles)
-  : m_camera(camera), m_toWorld(Transformation({0.0, 0.0, 0.0}, angles, 1.0).inverse())
-{
-}
+    : m_camera(camera),
+      m_toWorld(Transformation({0.0, 0.0, 0.0}, angles, 1.0).inverse())
+{}
 
 BaVec3d<double> RayDirections::of(const BaVec2d<double>& pixel) const
 {
@@ -85,9 +88,9 @@ BaVec3d<double> RayDirections::of(const BaVec2d<double>& pixel) const
   Camera::uncorrectedPixel(pixel, ideal, m_camera.getCompressionMode(), m_camera.getHPXOffset(),
                            m_camera.getHPYOffset(), m_camera.getImageWidth(), m_camera.getImageHeight(),
                            m_camera.getR0(), io);
-  const BaVec2d<double> xy = Camera::toImage(ideal, m_camera.getCompressionMode(), m_camera.getHPXOffset(),
-                                             m_camera.getHPYOffset(), m_camera.getImageWidth(),
-                                             m_camera.getImageHeight());
+  const BaVec2d<double> xy =
+      Camera::toImage(ideal, m_camera.getCompressionMode(), m_camera.getHPXOffset(), m_camera.getHPYOffset(),
+                      m_camera.getImageWidth(), m_camera.getImageHeight());
   BaVec3d<double> direction = m_toWorld.rotateVector(BaVec3d<double>{xy.x - io.x0, xy.y - io.y0, -io.c});
   direction.setLength(1.0);
   return direction;
@@ -119,8 +122,7 @@ PointIdentification& attachedPointIdentification(Calibration& calibration)
 unsigned int Calibration::pointIdentification(double maxImageDistance, double minBaseLength, unsigned int spareCount,
                                               const EllipseParameter& ellipseParameter, bool resetIdentification,
                                               bool blockRejected, bool strongTriples, bool acceptWeak,
-                                              double thicknessCoded, double thicknessUncoded,
-                                              double thicknessFeature)
+                                              double thicknessCoded, double thicknessUncoded, double thicknessFeature)
 {
   PointIdentification& work = attachedPointIdentification(*this);
   work.setSettings(makeSettings(maxImageDistance, minBaseLength, spareCount, ellipseParameter, strongTriples,
@@ -131,11 +133,10 @@ unsigned int Calibration::pointIdentification(double maxImageDistance, double mi
 
 unsigned int Calibration::pointIdentificationFeature(const PointIdentMode_t& mode, unsigned int cameraId,
                                                      double maxImageDistance, double minBaseLength,
-                                                     unsigned int spareCount,
-                                                     const EllipseParameter& ellipseParameter,
-                                                     bool resetIdentification, bool blockRejected,
-                                                     bool strongTriples, bool acceptWeak, double thicknessCoded,
-                                                     double thicknessUncoded, double thicknessFeature)
+                                                     unsigned int spareCount, const EllipseParameter& ellipseParameter,
+                                                     bool resetIdentification, bool blockRejected, bool strongTriples,
+                                                     bool acceptWeak, double thicknessCoded, double thicknessUncoded,
+                                                     double thicknessFeature)
 {
   if (mode == IDENT_PER_FEATURE_CAMERA)
   {
@@ -157,10 +158,10 @@ unsigned int Calibration::pointIdentificationFeature(const PointIdentMode_t& mod
 
 unsigned int Calibration::pointIdentificationFeature(const PointIdentMode_t& mode, double maxImageDistance,
                                                      double minBaseLength, unsigned int spareCount,
-                                                     const EllipseParameter& ellipseParameter,
-                                                     bool resetIdentification, bool blockRejected,
-                                                     bool strongTriples, bool acceptWeak, double thicknessCoded,
-                                                     double thicknessUncoded, double thicknessFeature)
+                                                     const EllipseParameter& ellipseParameter, bool resetIdentification,
+                                                     bool blockRejected, bool strongTriples, bool acceptWeak,
+                                                     double thicknessCoded, double thicknessUncoded,
+                                                     double thicknessFeature)
 {
   PointIdentification& work = attachedPointIdentification(*this);
   work.setSettings(makeSettings(maxImageDistance, minBaseLength, spareCount, ellipseParameter, strongTriples,
@@ -188,7 +189,8 @@ unsigned int Calibration::pointIdentification2(double maxImageDistance, unsigned
 // Work object
 
 PointIdentification::PointIdentification(Calibration* calibration)
-  : m_calibration(calibration), m_mode(Calibration::IDENT_ALL)
+    : m_calibration(calibration),
+      m_mode(Calibration::IDENT_ALL)
 {
   if (calibration->getPointIdentification())
     throw ProgError("Kyb::Cal::PointIdentification::PointIdentification", "comp_ident_3pt", 262,
@@ -197,7 +199,8 @@ PointIdentification::PointIdentification(Calibration* calibration)
 }
 
 PointIdentification::PointIdentification(const PointIdentification& other)
-  : m_calibration(other.m_calibration), m_mode(other.m_mode)
+    : m_calibration(other.m_calibration),
+      m_mode(other.m_mode)
 {
   throw ProgError("Kyb::Cal::PointIdentification::PointIdentification", "comp_ident_3pt", 236,
                   "Copyconstructor is not allowed");
@@ -278,7 +281,10 @@ bool PointIdentification::selectsObjectPoint(const ObjectPoint& point) const
   }
 }
 
-ImagePoint* PointIdentification::pointOf(const ClusterEntry& entry) const { return entry.image->getPointP(entry.pointId); }
+ImagePoint* PointIdentification::pointOf(const ClusterEntry& entry) const
+{
+  return entry.image->getPointP(entry.pointId);
+}
 
 PointIdentification::ClusterImage& PointIdentification::getClusterImage(const Image* image)
 {
@@ -516,8 +522,8 @@ void PointIdentification::finish(bool blockRejected, bool showProgress, unsigned
     m_calibration->computeObjectPoints(true, false, m_settings.thicknessCoded, m_settings.thicknessUncoded,
                                        m_settings.thicknessFeature);
   const auto withoutObjectPoint = [this](int id, const ImagePoint& point) {
-    const bool identifiable = point.type == ImagePoint::UNCODED ||
-                              (m_settings.acceptWeak && point.type == ImagePoint::ELLIPSE_FEATURE);
+    const bool identifiable =
+        point.type == ImagePoint::UNCODED || (m_settings.acceptWeak && point.type == ImagePoint::ELLIPSE_FEATURE);
     return identifiable && id >= 0 && !m_calibration->objectPointExists(id);
   };
   for (Image* image : m_images)
@@ -538,7 +544,9 @@ void PointIdentification::finish(bool blockRejected, bool showProgress, unsigned
 namespace PointIdentificationNS
 {
 ClusterImage::ClusterImage(const ClusterImage& other)
-  : cellWidth(other.cellWidth), cellHeight(other.cellHeight), transformation(other.transformation)
+    : cellWidth(other.cellWidth),
+      cellHeight(other.cellHeight),
+      transformation(other.transformation)
 {
   if (other.clusters.getWidth() != 0 || other.clusters.getHeight() != 0)
     throw ProgError("Kyb::Cal::PointIdentificationNS::ClusterImage::ClusterImage", "PointIdentification", 384,
@@ -558,12 +566,18 @@ unsigned int cellOf(double coordinate, unsigned int cellSize)
 }
 } // namespace
 
-unsigned int ClusterImage::columnOf(double u) const { return cellOf(u, cellWidth); }
+unsigned int ClusterImage::columnOf(double u) const
+{
+  return cellOf(u, cellWidth);
+}
 
-unsigned int ClusterImage::rowOf(double v) const { return cellOf(v, cellHeight); }
+unsigned int ClusterImage::rowOf(double v) const
+{
+  return cellOf(v, cellHeight);
+}
 
-ClusterEntry* ClusterImage::findInCell(unsigned int row, unsigned int column, double u, double v,
-                                       double radiusSquared, int* entryIndex)
+ClusterEntry* ClusterImage::findInCell(unsigned int row, unsigned int column, double u, double v, double radiusSquared,
+                                       int* entryIndex)
 {
   std::vector<ClusterEntry>& entries = clusters(row, column).entries;
   for (size_t i = 0; i < entries.size(); ++i)

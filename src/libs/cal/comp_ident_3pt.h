@@ -34,8 +34,8 @@ private:
 
 // The camera's projection of a point, refused for a point behind the camera:
 // such a point cannot be seen and must not claim an image point.
-KYBCALIBRATION_EXPORT bool projectInFront(const Image& image, const Transformation& exterior, const BaVec3d<double>& point,
-                    BaVec2d<double>& pixel);
+KYBCALIBRATION_EXPORT bool projectInFront(const Image& image, const Transformation& exterior,
+                                          const BaVec3d<double>& point, BaVec2d<double>& pixel);
 
 // The angle between two unit rays; the dot product is clamped, so that
 // rounding beyond +-1 cannot turn parallel rays into an angle of NaN.

@@ -24,7 +24,10 @@ struct Observation
   PointIdentificationNS::ClusterEntry* entry;
 };
 
-bool isMark(ImagePoint::Type_t type) { return type == ImagePoint::CODED || type == ImagePoint::UNCODED; }
+bool isMark(ImagePoint::Type_t type)
+{
+  return type == ImagePoint::CODED || type == ImagePoint::UNCODED;
+}
 
 // An ellipse feature measured well enough to count as a mark.
 bool isGoodEllipse(const ImagePoint& point, const EllipseParameter& parameter)
@@ -180,7 +183,7 @@ void PointIdentification::assignUnusedImagePoints()
   Progress::setProgressString(translate("CalIdentPoints_progress", "assignment of unused image points"));
   Progress::setProgress(m_calibration->getProgressMin(), m_calibration->getProgressMax(), 85);
   const bool featureMode =
-    m_mode == Calibration::IDENT_FEATURE_CAMERAS || m_mode == Calibration::IDENT_PER_FEATURE_CAMERA;
+      m_mode == Calibration::IDENT_FEATURE_CAMERAS || m_mode == Calibration::IDENT_PER_FEATURE_CAMERA;
   for (Image* image : m_images)
   {
     for (const auto& [id, objectPoint] : m_calibration->getObjectPointContainer())

@@ -39,8 +39,8 @@ void PointIdentification::showSearchProgress() const
 {
   const unsigned int count = static_cast<unsigned int>(m_images.size());
   Progress::setProgressString(translate("CalIdentPoints_progress", "point identification image: %1 / %2")
-                                .arg(m_imagesDone + 1, 0, 10, QChar(' '))
-                                .arg(count + 1, 0, 10, QChar(' ')));
+                                  .arg(m_imagesDone + 1, 0, 10, QChar(' '))
+                                  .arg(count + 1, 0, 10, QChar(' ')));
   Progress::setProgress(m_calibration->getProgressMin(), m_calibration->getProgressMax(),
                         count == 0 ? 100 : std::min(100u, m_imagesDone * 85 / count));
 }
@@ -53,7 +53,7 @@ void PointIdentification::identifyImages()
   while (nextStart())
   {
     const bool featureMode =
-      m_mode == Calibration::IDENT_FEATURE_CAMERAS || m_mode == Calibration::IDENT_PER_FEATURE_CAMERA;
+        m_mode == Calibration::IDENT_FEATURE_CAMERAS || m_mode == Calibration::IDENT_PER_FEATURE_CAMERA;
     acceptPoint(m_weakTriple || featureMode);
     if (Progress::getAbortFlag())
       throw UserAbort();
@@ -162,7 +162,7 @@ bool PointIdentification::searchCluster()
     return false;
   // One intersection with the cell's centre ray refuses the whole cell.
   const double halfDiagonal =
-    0.5 * std::sqrt(double(grid.cellWidth) * grid.cellWidth + double(grid.cellHeight) * grid.cellHeight);
+      0.5 * std::sqrt(double(grid.cellWidth) * grid.cellWidth + double(grid.cellHeight) * grid.cellHeight);
   if (halfDiagonal + 2.0 * m_settings.maxImageDistance < pairResidual(cell.centre, cell.direction))
     return false;
   for (m_secondEntryIndex = 0; m_secondEntryIndex < cell.entries.size(); ++m_secondEntryIndex)

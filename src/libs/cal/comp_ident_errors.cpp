@@ -37,12 +37,21 @@ void log(Calibration& calibration, const QString& text)
   calibration.addToLog(QStringLiteral("\n"));
 }
 
-QString logText(const char* text) { return translate("CalErrorIdent_log", text); }
+QString logText(const char* text)
+{
+  return translate("CalErrorIdent_log", text);
+}
 
 // Of an unblocked camera, neither blocked nor disabled; oriented or not.
-bool isUsableForErrors(const Image& image) { return !image.isBlocked(); }
+bool isUsableForErrors(const Image& image)
+{
+  return !image.isBlocked();
+}
 
-bool isRejected(const ImagePoint& point) { return point.blocked || point.outlier; }
+bool isRejected(const ImagePoint& point)
+{
+  return point.blocked || point.outlier;
+}
 
 unsigned int percent(std::uint64_t part, std::uint64_t whole)
 {
@@ -96,8 +105,8 @@ int typeOf(const std::map<int, int>& types, int id)
 // ---------------------------------------------------------------------------
 // Entry points of the calibration
 
-unsigned int Calibration::errorIdentificationThreshold(double joinDistance, double maxPixelDistance,
-                                                       int progressMin, int progressMax)
+unsigned int Calibration::errorIdentificationThreshold(double joinDistance, double maxPixelDistance, int progressMin,
+                                                       int progressMax)
 {
   return attachedPointIdentification(*this).identifyErrors(joinDistance, maxPixelDistance, progressMin, progressMax);
 }
@@ -219,8 +228,8 @@ unsigned int PointIdentification::reidentifyImage(Image& image, const std::map<i
   return met;
 }
 
-void PointIdentification::joinObjectPoints(const std::map<int, int>& types, double joinDistance,
-                                           int progressMin, int progressMax, unsigned int* count)
+void PointIdentification::joinObjectPoints(const std::map<int, int>& types, double joinDistance, int progressMin,
+                                           int progressMax, unsigned int* count)
 {
   Calibration& calibration = *m_calibration;
   auto first = calibration.getObjectPointBegin();

@@ -20,9 +20,10 @@ class InconsistencyCheck
 {
 public:
   InconsistencyCheck(Calibration& calibration, double maxQuality, double minSmallRadius)
-    : m_calibration(calibration), m_maxQuality(maxQuality), m_minSmallRadius(minSmallRadius)
-  {
-  }
+      : m_calibration(calibration),
+        m_maxQuality(maxQuality),
+        m_minSmallRadius(minSmallRadius)
+  {}
 
   unsigned int run(double maxError, double thickness)
   {
@@ -55,9 +56,9 @@ private:
   {
     const Camera* camera = it.getCamera();
     log(translate(CONTEXT, text)
-          .arg(it->first)
-          .arg(camera->getImageId(it.getImage()))
-          .arg(m_calibration.getCameraId(camera)));
+            .arg(it->first)
+            .arg(camera->getImageId(it.getImage()))
+            .arg(m_calibration.getCameraId(camera)));
   }
 
   void toFeature(const PointIterator& it, bool& changed)
@@ -172,9 +173,9 @@ private:
   {
     bar->setBlocked(true);
     log(translate(CONTEXT, "blocking scalebar %3 (%1 - %2 #coded points#)")
-          .arg(bar->getCoded1())
-          .arg(bar->getCoded2())
-          .arg(bar->getName()));
+            .arg(bar->getCoded1())
+            .arg(bar->getCoded2())
+            .arg(bar->getName()));
   }
 
   void releaseFromScaleBars(int id)
@@ -197,10 +198,10 @@ private:
         {
           bar->setId(i, -1);
           log(translate(CONTEXT, "blocking point number %1 from uncoded scalebar %4 (%2 - %3 #coded points#)")
-                .arg(i)
-                .arg(bar->getCoded1())
-                .arg(bar->getCoded2())
-                .arg(bar->getName()));
+                  .arg(i)
+                  .arg(bar->getCoded1())
+                  .arg(bar->getCoded2())
+                  .arg(bar->getName()));
         }
         if (bar->getId(i) >= 0)
           ++valid;
@@ -260,9 +261,9 @@ private:
         it->second.blocked = false;
         const Camera* camera = it.getCamera();
         log(translate(CONTEXT, "accepting img %1 (%2) id %3")
-              .arg(camera->getImageId(it.getImage()))
-              .arg(m_calibration.getCameraId(camera))
-              .arg(id));
+                .arg(camera->getImageId(it.getImage()))
+                .arg(m_calibration.getCameraId(camera))
+                .arg(id));
         ++m_count;
       }
       ObjectPoint& point = m_calibration.createObjectPoint(position, false, id);

@@ -39,8 +39,8 @@ std::vector<WorkingEntry> workingEntries(const Calibration& calibration, const T
     const ObjectPoint::Type_t type = point.getType();
     const bool skip = type == ObjectPoint::CODED_POINT || type == ObjectPoint::PASS_POINT;
     const bool candidate = type == ObjectPoint::UNCODED_POINT || type == ObjectPoint::ELLIPSE_FEATURE_POINT;
-    entries.push_back({id, transformation.transformPoint(point.getPointPosition(corrected)), -1, skip,
-                       !skip && !candidate});
+    entries.push_back(
+        {id, transformation.transformPoint(point.getPointPosition(corrected)), -1, skip, !skip && !candidate});
   }
   return entries;
 }
@@ -77,7 +77,10 @@ std::set<int> usedIds(const Calibration& calibration, const std::vector<WorkingE
   return used;
 }
 
-bool isKey(const Mapping& mapping, int id) { return id >= 0 && mapping.count(static_cast<unsigned int>(id)) != 0; }
+bool isKey(const Mapping& mapping, int id)
+{
+  return id >= 0 && mapping.count(static_cast<unsigned int>(id)) != 0;
+}
 
 int newIdOf(const Mapping& mapping, int id)
 {
@@ -121,8 +124,8 @@ void renamePointList(CoordSystem& cs, const Mapping& mapping, std::int64_t offse
 
 void Calibration::findIdenticalPoints(const Transformation& transformation,
                                       const std::vector<const Calibration*>& references,
-                                      const std::vector<BaPoint3d<double>>& points, double maxDistance,
-                                      bool corrected, const std::vector<bool>& referenceCorrected,
+                                      const std::vector<BaPoint3d<double>>& points, double maxDistance, bool corrected,
+                                      const std::vector<bool>& referenceCorrected,
                                       std::map<unsigned int, unsigned int>* mapping, unsigned int* firstNewId) const
 {
   mapping->clear();
@@ -163,8 +166,8 @@ void Calibration::findIdenticalPoints(const Transformation& transformation,
     if (entry.skip)
       continue;
     const auto matched = static_cast<unsigned int>(entry.matched);
-    const bool takesMatch = !entry.ambiguous && entry.matched >= 0 && used.count(entry.matched) == 0 &&
-                            taken.count(matched) == 0;
+    const bool takesMatch =
+        !entry.ambiguous && entry.matched >= 0 && used.count(entry.matched) == 0 && taken.count(matched) == 0;
     const unsigned int newId = takesMatch ? matched : fresh++;
     (*mapping)[static_cast<unsigned int>(entry.id)] = newId;
     if (takesMatch)

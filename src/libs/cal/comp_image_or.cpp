@@ -97,7 +97,7 @@ double applyResection(Image& image, const std::vector<BaPoint2d<double>>& imageP
   BaVec3d<double> prjCenter;
   BaVec3d<double> angles;
   const double result =
-    image.getCamera()->resection(imagePoints, objectPoints, maxError, flag, prjCenter, angles, rejected, nullptr);
+      image.getCamera()->resection(imagePoints, objectPoints, maxError, flag, prjCenter, angles, rejected, nullptr);
   if (result < 0.0)
     return result;
   image.setPrjCenter(prjCenter);

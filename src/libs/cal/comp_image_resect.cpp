@@ -36,8 +36,8 @@ class PointGrid
 {
 public:
   explicit PointGrid(const Camera& camera)
-    : m_cellWidth(std::max(1u, camera.getImageWidth() / 15)),
-      m_cellHeight(std::max(1u, camera.getImageHeight() / 15))
+      : m_cellWidth(std::max(1u, camera.getImageWidth() / 15)),
+        m_cellHeight(std::max(1u, camera.getImageHeight() / 15))
   {
     m_cells.resize(GRID_CELLS, GRID_CELLS);
   }
@@ -151,8 +151,8 @@ void Image::resectAllObjectPoints(double maxDistance)
   for (int id : selectIds(*this, [](int, const ImagePoint& p) { return p.type == ImagePoint::UNCODED && !p.blocked; }))
     setPointUnidentified(id, true);
   assignByProjection(
-    *this, *calibration, maxDistance, [](const ImagePoint& p) { return p.type == ImagePoint::UNCODED_UNIDENTIFIED; },
-    [](const ObjectPoint&) { return true; }, false, true);
+      *this, *calibration, maxDistance, [](const ImagePoint& p) { return p.type == ImagePoint::UNCODED_UNIDENTIFIED; },
+      [](const ObjectPoint&) { return true; }, false, true);
 }
 
 void Image::resectFeaturePassPoints(double maxDistance)
@@ -167,7 +167,7 @@ void Image::resectFeaturePassPoints(double maxDistance)
     const ObjectPoint* point = calibration->getObjectPointP(id);
     return point && point->isFeatureFixed();
   };
-  for (int id : selectIds(*this, [&](int id, const ImagePoint& p) {
+  for (int id : selectIds(*this, [&](int id, const ImagePoint&p) {
          return (p.type == ImagePoint::UNCODED || p.type == ImagePoint::ELLIPSE_FEATURE) && !p.blocked &&
                 calibration->objectPointExists(id);
        }))
@@ -177,11 +177,11 @@ void Image::resectFeaturePassPoints(double maxDistance)
       it->second.featurePassPoint = true;
 
   assignByProjection(
-    *this, *calibration, maxDistance,
-    [](const ImagePoint& p) {
-      return p.type == ImagePoint::UNCODED_UNIDENTIFIED || p.type == ImagePoint::ELLIPSE_FEATURE;
-    },
-    [](const ObjectPoint& point) { return point.isFeatureFixed(); }, true, false);
+      *this, *calibration, maxDistance,
+      [](const ImagePoint& p) {
+        return p.type == ImagePoint::UNCODED_UNIDENTIFIED || p.type == ImagePoint::ELLIPSE_FEATURE;
+      },
+      [](const ObjectPoint& point) { return point.isFeatureFixed(); }, true, false);
   calibration->markRareFeaturePoints();
 }
 

@@ -79,7 +79,7 @@ bool iteratedRows(const Intersection& ray, const BaVec3d<double>& point, Iterate
   return true;
 }
 
-template<class Project>
+template <class Project>
 bool meanProjectionError(const std::vector<Intersection>& rays, Project project, double& error)
 {
   double sum = 0.0;
@@ -133,9 +133,12 @@ bool findGoodTriple(const std::vector<Intersection>& rays, BaVec3d<double>& poin
 
 Intersection::Intersection(const BaVec2d<double>& pixel, const BaVec2d<double>& weight,
                            const BaVec3d<double>& prjCenter, const BaVec3d<double>& angles, const Camera* camera)
-  : pixel(pixel), weight(weight), prjCenter(prjCenter), angles(angles), camera(camera)
-{
-}
+    : pixel(pixel),
+      weight(weight),
+      prjCenter(prjCenter),
+      angles(angles),
+      camera(camera)
+{}
 
 // The image coordinates take the camera's read-out mode into account, so a
 // binned camera's rays point where its pixels see.
@@ -283,8 +286,8 @@ bool Intersection::compute(const std::vector<Intersection>& rays, BaVec3d<double
   return compute(rays, point, equation, error);
 }
 
-bool Intersection::compute(const std::vector<Intersection>& rays, BaVec3d<double>& point,
-                           BaVec3d<double>& deviation, double& error)
+bool Intersection::compute(const std::vector<Intersection>& rays, BaVec3d<double>& point, BaVec3d<double>& deviation,
+                           double& error)
 {
   if (rays.size() < 2)
     return false;

@@ -64,9 +64,15 @@ V3 unit(V3 v)
   return v;
 }
 
-bool inTiltRange(double angle) { return angle >= MIN_TILT && angle <= MAX_TILT; }
+bool inTiltRange(double angle)
+{
+  return angle >= MIN_TILT && angle <= MAX_TILT;
+}
 
-Transformation rotation(const V3& angles) { return Transformation(V3(0.0, 0.0, 0.0), angles, 1.0); }
+Transformation rotation(const V3& angles)
+{
+  return Transformation(V3(0.0, 0.0, 0.0), angles, 1.0);
+}
 
 // The two circle normals that project to the record's ellipse.
 void candidateNormals(const V3& position, EllipseRecord& record)
@@ -154,7 +160,8 @@ class NormalEstimator
 {
 public:
   NormalEstimator(const V3& position, const std::vector<Observation>& observations)
-    : m_position(position), m_records(ellipseRecords(position, observations))
+      : m_position(position),
+        m_records(ellipseRecords(position, observations))
   {
     vote(position, m_records);
   }
@@ -173,7 +180,10 @@ public:
   const V3& codeDirection() const { return m_code; }
 
 private:
-  bool counts(const EllipseRecord& record, bool strict) const { return record.valid && (!strict || record.unambiguous); }
+  bool counts(const EllipseRecord& record, bool strict) const
+  {
+    return record.valid && (!strict || record.unambiguous);
+  }
 
   V3 towardsCamera(const EllipseRecord& record) const { return record.image->getPrjCenter() - m_position; }
 
@@ -240,8 +250,8 @@ private:
       const double alpha = p.angle;
       const double x = std::cos(beta);
       const double y = (double(p.smallRadius) / p.bigRadius) * std::sin(beta);
-      const BaVec2d<double> offCentre =
-          p.position + BaVec2d<double>(x * std::cos(alpha) - y * std::sin(alpha), x * std::sin(alpha) + y * std::cos(alpha));
+      const BaVec2d<double> offCentre = p.position + BaVec2d<double>(x * std::cos(alpha) - y * std::sin(alpha),
+                                                                     x * std::sin(alpha) + y * std::cos(alpha));
       V3 meeting;
       if (!plane.intersect(record.image->computePixelRay(offCentre), &meeting))
         continue;
@@ -446,7 +456,10 @@ void applyObservations(ObjectPoint& point, const std::vector<Observation>& obser
   point.setRadius(markRadius(position, normal, observations));
 }
 
-bool isUsableObservation(const ImagePoint& point) { return !point.blocked && !point.outlier; }
+bool isUsableObservation(const ImagePoint& point)
+{
+  return !point.blocked && !point.outlier;
+}
 } // namespace
 
 void Calibration::computeNormal(int id)

@@ -314,10 +314,10 @@ unsigned int Calibration::computeObjectPoints(bool checks, bool featuresOnly, do
     double error = 0.0;
     bool created = false;
     bool isFeature = false;
-    const Error_t result = computeObjectPoint(id, &error, featuresOnly ? CREATION_FEATURES_ONLY : CREATION_STANDARD,
-                                              SET_ERRORS_IMAGE_POINTS, checks ? CHECKS_ANGLES : CHECKS_NONE,
-                                              thicknessCoded, thicknessUncoded, thicknessFeature, &created,
-                                              &isFeature, images);
+    const Error_t result =
+        computeObjectPoint(id, &error, featuresOnly ? CREATION_FEATURES_ONLY : CREATION_STANDARD,
+                           SET_ERRORS_IMAGE_POINTS, checks ? CHECKS_ANGLES : CHECKS_NONE, thicknessCoded,
+                           thicknessUncoded, thicknessFeature, &created, &isFeature, images);
     if (result == ERROR_NONE)
       ++count;
     else if (result != ERROR_NOT_A_FEATURE_POINT && objectPointExists(id))
@@ -409,7 +409,7 @@ void Calibration::computeObjPointTypes(std::map<int, ObjPointType>& types) const
   {
     ObjPointType& summary = types[id];
     summary.uncoded =
-      !(summary.coded || summary.adapterMark || summary.adapterResult || summary.feature || summary.scaleBar);
+        !(summary.coded || summary.adapterMark || summary.adapterResult || summary.feature || summary.scaleBar);
   }
 }
 
@@ -482,9 +482,9 @@ int CalibrationGroup::computeCodedObjectPointsRobust(double rejectDistance, doub
       const auto& [point, image] = found.sources.at(std::size_t(index));
       point->blocked = true;
       logToOrientation(*this, translate("CalOrientation_log", "invalid point %1 in image %2 (%3)")
-                                .arg(id)
-                                .arg(image->getCamera()->getImageId(image))
-                                .arg(getCameraId(image->getCamera())));
+                                  .arg(id)
+                                  .arg(image->getCamera()->getImageId(image))
+                                  .arg(getCameraId(image->getCamera())));
     }
   }
   return count;

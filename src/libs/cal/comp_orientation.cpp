@@ -48,15 +48,15 @@ bool Orientation::bundleGroup(Calibration& group)
     const char* failure;
   } steps[] = {{Calibration::BBA_ORIENTATION, "bundle adjustment step 1:", "%1 pixel #deviation in bundle step 1#",
                 "error. #in bundle step 1#"},
-               {Calibration::BBA_ORIENTATION_POINTS, "bundle adjustment step 2:",
-                "%1 pixel #deviation in bundle step 2#", "error. #in bundle step 2#"}};
+               {Calibration::BBA_ORIENTATION_POINTS,
+                "bundle adjustment step 2:", "%1 pixel #deviation in bundle step 2#", "error. #in bundle step 2#"}};
   for (const auto& step : steps)
   {
     addToLog(logText(step.title) + QStringLiteral(" "));
     double deviation = 0.0;
     Error_t error = ERROR_NONE;
-    if (!group.bundleAdjustment(step.mode, m_parameters.reserved, m_parameters.maxIterations,
-                                m_parameters.temperature, false, false, deviation, error, -1, -1))
+    if (!group.bundleAdjustment(step.mode, m_parameters.reserved, m_parameters.maxIterations, m_parameters.temperature,
+                                false, false, deviation, error, -1, -1))
     {
       addToLog(logText(step.failure) + QStringLiteral("\n"));
       return false;
@@ -331,8 +331,7 @@ bool Orientation::processEstimatedObjectPoints()
 {
   auto* group = new CalibrationGroup(this, nextGroupName());
   std::vector<BaPoint3d<double>> points;
-  for (auto it = m_calibration->getEstimatedObjectPointBegin(); it != m_calibration->getEstimatedObjectPointEnd();
-       ++it)
+  for (auto it = m_calibration->getEstimatedObjectPointBegin(); it != m_calibration->getEstimatedObjectPointEnd(); ++it)
   {
     group->createObjectPoint(BaPoint3d<double>(it->second, it->first), false);
     points.emplace_back(it->second, it->first);
@@ -385,25 +384,25 @@ bool Orientation::processEstimatedObjectPoints()
 
 bool Orientation::relativeOrientationImages(Image* image1, Image* image2, unsigned int commonPoints)
 {
-  addToLog(withImage(withImage(logText("relative orientation image %1 (%2) - image %3 (%4) (%5 points common):"),
-                               image1),
-                     image2)
-             .arg(commonPoints) +
-           QStringLiteral(" "));
+  addToLog(
+      withImage(withImage(logText("relative orientation image %1 (%2) - image %3 (%4) (%5 points common):"), image1),
+                image2)
+          .arg(commonPoints) +
+      QStringLiteral(" "));
   const std::vector<BaPoint2d<double>> pixels1 = codedPixels(image1);
   const std::vector<BaPoint2d<double>> pixels2 = codedPixels(image2, &pixels1);
   BaVec3d<double> centre1, angles1, centre2, angles2;
   std::vector<BaPoint3d<double>> modelPoints;
   std::vector<int> erroneous;
-  const double result = relativeOrientationPoints(
-    pixels1, *image1->getCamera(), pixels2, *image2->getCamera(), m_parameters.maxRelativeDeviation, centre1,
-    angles1, centre2, angles2, modelPoints, erroneous, &m_trials);
+  const double result = relativeOrientationPoints(pixels1, *image1->getCamera(), pixels2, *image2->getCamera(),
+                                                  m_parameters.maxRelativeDeviation, centre1, angles1, centre2, angles2,
+                                                  modelPoints, erroneous, &m_trials);
   if (result < 0.0 || result > m_parameters.maxRelativeDeviation)
   {
     if (result <= REL_HINSKEN_ANGLES_ERROR)
-      addToLog(logText("not possible. (max hinsken angle: %1)#relative orientation of images#")
-                 .arg(uAngle.toString(REL_HINSKEN_ANGLES_ERROR - result,
-                                      TokenFormat::getDefaultPrecision(&uAngle) + 4)));
+      addToLog(
+          logText("not possible. (max hinsken angle: %1)#relative orientation of images#")
+              .arg(uAngle.toString(REL_HINSKEN_ANGLES_ERROR - result, TokenFormat::getDefaultPrecision(&uAngle) + 4)));
     else
       addToLog(logText("not possible. #relative orientation of images#"));
     addToLog(QStringLiteral("\n"));

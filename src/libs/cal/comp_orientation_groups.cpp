@@ -47,9 +47,8 @@ std::vector<int> farPoints(const CalibrationGroup& group, const Image& image, do
   std::vector<int> ids;
   for (const auto& [id, point] : image.getPointContainer())
   {
-    const ObjectPoint* objectPoint = point.blocked || point.type == ImagePoint::UNCODED_UNIDENTIFIED
-                                       ? nullptr
-                                       : group.getObjectPointP(id);
+    const ObjectPoint* objectPoint =
+        point.blocked || point.type == ImagePoint::UNCODED_UNIDENTIFIED ? nullptr : group.getObjectPointP(id);
     if (!objectPoint)
       continue;
     BaVec2d<double> pixel = point.position;
@@ -74,8 +73,8 @@ double fitWithoutOutliers(std::vector<BaPoint3d<double>>& source, std::vector<Ba
     double spread = 0.0;
     for (std::size_t i = 0; i < source.size(); ++i)
     {
-      distances.push_back((transformation.transformPoint(static_cast<const BaVec3d<double>&>(source[i])) - target[i])
-                            .length());
+      distances.push_back(
+          (transformation.transformPoint(static_cast<const BaVec3d<double>&>(source[i])) - target[i]).length());
       spread += std::abs(distances.back() - deviation);
     }
     const double limit = deviation + 3.0 * spread / double(source.size());
@@ -149,8 +148,8 @@ bool Orientation::cameraOrientation(CalibrationGroup* group, Image* image, unsig
     progError(function, "comp_orientation", 2316, "image belongs to the wrong Calibration");
 
   addToLog(withImage(logText("camera orientation group %4 - image %1 (%2) (%3 common points):"), image)
-             .arg(commonPoints)
-             .arg(group->getName()) +
+               .arg(commonPoints)
+               .arg(group->getName()) +
            QStringLiteral(" "));
   const std::vector<BaPoint2d<double>> pixels = codedPixels(image);
   std::vector<BaPoint3d<double>> points;
@@ -177,16 +176,16 @@ bool Orientation::cameraOrientation(CalibrationGroup* group, Image* image, unsig
     return fail("camera on a plane with object points. #in image orientation#");
 
   const unsigned int images = numberOfImages(*group);
-  const double limit = images <= SMALL_GROUP_IMAGES ? m_parameters.bundleDeviation
-                                                    : m_parameters.bundleDeviation * images * 0.1;
+  const double limit =
+      images <= SMALL_GROUP_IMAGES ? m_parameters.bundleDeviation : m_parameters.bundleDeviation * images * 0.1;
   bool bundle = !erroneous.empty() || result > limit;
 
   auto copy = std::make_unique<CalibrationGroup>(*group);
   copy->removeOutlierFlag();
   Image* groupImage = copy->addImage(image, centre, angles);
   markErroneousPoints(copy.get(), groupImage, erroneous, true, true);
-  const auto created = static_cast<unsigned int>(copy->computeCodedObjectPoints(m_parameters.maxPointDeviation,
-                                                                                m_parameters.thickness));
+  const auto created =
+      static_cast<unsigned int>(copy->computeCodedObjectPoints(m_parameters.maxPointDeviation, m_parameters.thickness));
   if (!bundle)
   {
     if (m_numBundledOrientations > BUNDLED_ORIENTATIONS_BEFORE_SAVING)
@@ -223,8 +222,8 @@ bool Orientation::cameraOrientation(CalibrationGroup* group, Image* image, unsig
 bool Orientation::joinGroups(CalibrationGroup* first, CalibrationGroup* second, unsigned int commonPoints)
 {
   addToLog(logText("joining groups %2 and %3 (%1 points common):")
-             .arg(commonPoints)
-             .arg(first->getName(), second->getName()) +
+               .arg(commonPoints)
+               .arg(first->getName(), second->getName()) +
            QStringLiteral(" "));
   if (holdsAllImagesOf(*second, *first))
   {

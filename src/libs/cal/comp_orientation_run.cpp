@@ -17,9 +17,9 @@ bool Calibration::orientation(double maxPointDeviation, double maxRelativeDeviat
 {
   Orientation* orientation = getOrientation() ? getOrientation() : new Orientation(this);
   unsigned int trials = 0;
-  const bool result = orientation->compute(maxPointDeviation, maxRelativeDeviation, bundleDeviation, reserved,
-                                           maxIterations, temperature, multipleGroups, blockUnoriented, thickness,
-                                           &trials);
+  const bool result =
+      orientation->compute(maxPointDeviation, maxRelativeDeviation, bundleDeviation, reserved, maxIterations,
+                           temperature, multipleGroups, blockUnoriented, thickness, &trials);
   if (numTrials)
     *numTrials = trials;
   delete orientation;
@@ -30,7 +30,7 @@ bool Orientation::compute(double maxPointDeviation, double maxRelativeDeviation,
                           unsigned int reserved, unsigned int maxIterations, double temperature, bool multipleGroups,
                           bool blockUnoriented, double thickness, unsigned int* trials)
 {
-  m_parameters = {maxPointDeviation, maxRelativeDeviation, bundleDeviation, reserved,    maxIterations,
+  m_parameters = {maxPointDeviation, maxRelativeDeviation, bundleDeviation, reserved, maxIterations,
                   temperature,       multipleGroups,       blockUnoriented, thickness};
   m_trials = 0;
   m_numBundledOrientations = 0;
@@ -41,8 +41,8 @@ bool Orientation::compute(double maxPointDeviation, double maxRelativeDeviation,
   Calibration backup(QStringLiteral("backup"));
   m_calibration->createBackup(&backup);
 
-  const bool success = prepare() && computeOrientation(multipleGroups, blockUnoriented) &&
-                       postOrientationCheck(blockUnoriented);
+  const bool success =
+      prepare() && computeOrientation(multipleGroups, blockUnoriented) && postOrientationCheck(blockUnoriented);
   if (trials)
     *trials = m_trials;
   if (!success)
@@ -60,8 +60,8 @@ bool Orientation::compute(double maxPointDeviation, double maxRelativeDeviation,
   const Time duration = Time::actualTime().absoluteDifference(start);
   m_calibration->setOrientationTime(duration);
   addToLog(logText("computation time: %1.%2 seconds")
-             .arg(duration.getSec())
-             .arg(duration.getUSec() / 10000, 2, 10, QChar('0')));
+               .arg(duration.getSec())
+               .arg(duration.getUSec() / 10000, 2, 10, QChar('0')));
   addToLog(QStringLiteral("\n"));
   return true;
 }
@@ -117,9 +117,8 @@ bool Orientation::checkImagePoints()
     {
       if (i > 0)
         m_duplicatedImages += QStringLiteral(", ");
-      m_duplicatedImages +=
-        withImage(logText("image %1 (%2) #entry in comma seperated list of images with duplicated points#"),
-                  duplicated[i]);
+      m_duplicatedImages += withImage(
+          logText("image %1 (%2) #entry in comma seperated list of images with duplicated points#"), duplicated[i]);
     }
     m_duplicatedImages += logText(". #end of list of images with duplicated points#");
   }

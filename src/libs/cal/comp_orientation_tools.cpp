@@ -33,8 +33,7 @@ bool idealImagePosition(const Camera& camera, const Transformation& exterior, co
   if (inside)
   {
     const BaVec2d<double> pixel = camera.toPixel(BaVec2d<double>(position.x + io.x0, position.y + io.y0));
-    *inside = pixel.x >= 0.0 && pixel.x < camera.getImageWidth() && pixel.y >= 0.0 &&
-              pixel.y < camera.getImageHeight();
+    *inside = pixel.x >= 0.0 && pixel.x < camera.getImageWidth() && pixel.y >= 0.0 && pixel.y < camera.getImageHeight();
   }
   return true;
 }

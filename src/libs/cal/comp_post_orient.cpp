@@ -28,7 +28,10 @@ bool usableForPostOrientation(const Image& image)
   return image.getBlocked() && !image.isDisabled() && !image.isOriented() && !image.getCamera()->isBlocked();
 }
 
-bool isMarker(ImagePoint::Type_t type) { return type == ImagePoint::CODED || type == ImagePoint::UNCODED; }
+bool isMarker(ImagePoint::Type_t type)
+{
+  return type == ImagePoint::CODED || type == ImagePoint::UNCODED;
+}
 
 bool isMarker(ObjectPoint::Type_t type)
 {
@@ -77,8 +80,7 @@ ResectionPoints resectionPoints(const Calibration& calibration, const Image& ima
     const ObjectPoint& point = calibration.getObjectPoint(id);
     BaVec3d<double> direction;
     if (point.getBCOrientation(&direction))
-      points.object.emplace_back(point.position + direction * (CODE_DISTANCE * point.getRadius()),
-                                 id + points.offset);
+      points.object.emplace_back(point.position + direction * (CODE_DISTANCE * point.getRadius()), id + points.offset);
   }
   return points;
 }
@@ -105,8 +107,8 @@ bool Calibration::orientateImage(Image* image, double maxError, double& residual
   BaVec3d<double> prjCenter = image->getPrjCenter();
   BaVec3d<double> angles = image->getAngles();
   std::vector<int> rejected;
-  residual = image->getCamera()->resection(points.image, points.object, maxError, true, prjCenter, angles, rejected,
-                                           nullptr);
+  residual =
+      image->getCamera()->resection(points.image, points.object, maxError, true, prjCenter, angles, rejected, nullptr);
   if (residual < 0.0)
   {
     error = ERROR_RESECTION_FAILED;
@@ -160,7 +162,6 @@ unsigned int Calibration::postOrientation(double maxError, double thicknessCoded
       return oriented;
   }
 }
-
 
 unsigned int Calibration::computeOutlier(double factor, std::set<ImagePointConstIterator>* newOutliers,
                                          std::set<ImagePointConstIterator>* liftedOutliers,

@@ -64,28 +64,28 @@ double Orientation::relativeOrientationPoints(const std::vector<BaPoint2d<double
   };
   countTrial(trials);
   double result =
-    coreOrientation(matched1, camera1, matched2, camera2, prjCenter1, angles1, prjCenter2, angles2, modelPoints);
+      coreOrientation(matched1, camera1, matched2, camera2, prjCenter1, angles1, prjCenter2, angles2, modelPoints);
   if (result >= 0.0 && result < maxDeviation)
     return orientAll(result);
   if (n < FIRST_WINDOWED)
     return result <= REL_HINSKEN_ANGLES_ERROR ? result : -1.0;
 
   double bestAngle = -1.0;
-  const SearchEnd end =
-    searchSubsets(static_cast<unsigned int>(n), SUBSET_SIZE, n < FIRST_RANDOM, [&](const std::vector<unsigned int>& indices) {
-      countTrial(trials);
-      const std::vector<BaPoint2d<double>> subset1 = pick(matched1, indices);
-      const std::vector<BaPoint2d<double>> subset2 = pick(matched2, indices);
-      if (!camera1.checkDistances(subset1) || !camera2.checkDistances(subset2))
+  const SearchEnd end = searchSubsets(
+      static_cast<unsigned int>(n), SUBSET_SIZE, n < FIRST_RANDOM, [&](const std::vector<unsigned int>& indices) {
+        countTrial(trials);
+        const std::vector<BaPoint2d<double>> subset1 = pick(matched1, indices);
+        const std::vector<BaPoint2d<double>> subset2 = pick(matched2, indices);
+        if (!camera1.checkDistances(subset1) || !camera2.checkDistances(subset2))
+          return false;
+        result =
+            coreOrientation(subset1, camera1, subset2, camera2, prjCenter1, angles1, prjCenter2, angles2, modelPoints);
+        if (result >= 0.0 && result < maxDeviation)
+          return true;
+        if (result <= REL_HINSKEN_ANGLES_ERROR)
+          bestAngle = std::max(bestAngle, REL_HINSKEN_ANGLES_ERROR - result);
         return false;
-      result =
-        coreOrientation(subset1, camera1, subset2, camera2, prjCenter1, angles1, prjCenter2, angles2, modelPoints);
-      if (result >= 0.0 && result < maxDeviation)
-        return true;
-      if (result <= REL_HINSKEN_ANGLES_ERROR)
-        bestAngle = std::max(bestAngle, REL_HINSKEN_ANGLES_ERROR - result);
-      return false;
-    });
+      });
   if (end == SearchEnd::FOUND)
     return orientAll(result);
   if (end == SearchEnd::ABORTED)
@@ -101,8 +101,8 @@ double Orientation::orientOtherPoints(const std::vector<BaPoint2d<double>>& pixe
                                       double deviation, unsigned int* trials)
 {
   std::vector<Intersection> rays{
-    Intersection(BaVec2d<double>(), camera1.getStdAccuracy(), prjCenter1, angles1, &camera1),
-    Intersection(BaVec2d<double>(), camera2.getStdAccuracy(), prjCenter2, angles2, &camera2)};
+      Intersection(BaVec2d<double>(), camera1.getStdAccuracy(), prjCenter1, angles1, &camera1),
+      Intersection(BaVec2d<double>(), camera2.getStdAccuracy(), prjCenter2, angles2, &camera2)};
   std::vector<BaPoint2d<double>> kept1;
   std::vector<BaPoint2d<double>> kept2;
   const std::size_t n = std::min(pixels1.size(), pixels2.size());
@@ -126,7 +126,7 @@ double Orientation::orientOtherPoints(const std::vector<BaPoint2d<double>>& pixe
     return deviation;
   countTrial(trials);
   const double result =
-    coreOrientation(kept1, camera1, kept2, camera2, prjCenter1, angles1, prjCenter2, angles2, modelPoints);
+      coreOrientation(kept1, camera1, kept2, camera2, prjCenter1, angles1, prjCenter2, angles2, modelPoints);
   return result >= 0.0 && result <= maxDeviation ? result : -1.0;
 }
 

@@ -169,7 +169,7 @@ double singleOrientation(const Camera& camera, const std::vector<BaVec3d<double>
       for (unsigned int k = 0; k < 3; ++k)
         m[row][column] += t1.getMatrix(row, k) * t2.getMatrix(column, k);
   const BaVec3d<double> centre =
-    BaVec3d<double>(t2.getMatrix(0, 0), t2.getMatrix(1, 0), t2.getMatrix(2, 0)) * base - shift;
+      BaVec3d<double>(t2.getMatrix(0, 0), t2.getMatrix(1, 0), t2.getMatrix(2, 0)) * base - shift;
   m[0][3] = centre.x;
   m[1][3] = centre.y;
   m[2][3] = centre.z;
@@ -208,9 +208,11 @@ class StartSearch
 public:
   StartSearch(const Camera& camera, const std::vector<BaVec3d<double>>& rays,
               const std::vector<BaVec3d<double>>& points, unsigned int* trials)
-    : m_camera(camera), m_rays(rays), m_points(points), m_trials(trials)
-  {
-  }
+      : m_camera(camera),
+        m_rays(rays),
+        m_points(points),
+        m_trials(trials)
+  {}
 
   StartResult tryShift(const BaVec3d<double>& shift) const
   {
@@ -233,8 +235,8 @@ std::vector<BaVec3d<double>> roundShifts(const BaVec3d<double>& seed, const BaVe
 {
   const BaVec3d<double> d = seed - half;
   const double length = d.length();
-  const BaVec3d<double> u = scaledTo(d.x != 0.0 ? BaVec3d<double>(-d.y, d.x, 0.0) : BaVec3d<double>(0.0, -d.z, d.y),
-                                     length);
+  const BaVec3d<double> u =
+      scaledTo(d.x != 0.0 ? BaVec3d<double>(-d.y, d.x, 0.0) : BaVec3d<double>(0.0, -d.z, d.y), length);
   const BaVec3d<double> w = scaledTo(d.cross(u), length);
   const BaVec3d<double> m = (u + d + w) * (1.0 / 3.0);
   const BaVec3d<double> v = scaledTo((u + d).cross(m) * 0.5, m.length());
@@ -320,7 +322,7 @@ double orientAndWrite(const Camera& camera, const std::vector<Pair>& pairs, BaVe
   return error;
 }
 
-template<class Point>
+template <class Point>
 bool checkPointDistances(const Camera& camera, const std::vector<Point>& pixels)
 {
   if (pixels.size() < 2)
@@ -403,14 +405,14 @@ double Camera::resection(const std::vector<BaPoint2d<double>>& imagePoints,
   if (!(value >= 0.0 && value < maxError))
   {
     const SearchEnd end =
-      searchSubsets(n, MIN_PAIRS, n < FIRST_SEARCHED_FULL_SET, [&](const std::vector<unsigned int>& indices) {
-        count();
-        const std::vector<Pair> subset = pick(pairs, indices);
-        if (!checkDistances(idealPixels(subset)))
-          return false;
-        value = orientAndWrite(*this, subset, prjCenter, angles, trials, &accepted);
-        return value >= 0.0 && value < maxError;
-      });
+        searchSubsets(n, MIN_PAIRS, n < FIRST_SEARCHED_FULL_SET, [&](const std::vector<unsigned int>& indices) {
+          count();
+          const std::vector<Pair> subset = pick(pairs, indices);
+          if (!checkDistances(idealPixels(subset)))
+            return false;
+          value = orientAndWrite(*this, subset, prjCenter, angles, trials, &accepted);
+          return value >= 0.0 && value < maxError;
+        });
     if (end != SearchEnd::FOUND)
       return -1.0;
   }

@@ -61,10 +61,12 @@ class BarIdentification
 {
 public:
   BarIdentification(const Calibration& calibration, const ScaleBar& bar, double tolerance, ErrorLog* log)
-    : m_calibration(calibration), m_bar(bar), m_tolerance(tolerance), m_log(log),
-      m_table(bar.getNumberOfPoints(), -1)
-  {
-  }
+      : m_calibration(calibration),
+        m_bar(bar),
+        m_tolerance(tolerance),
+        m_log(log),
+        m_table(bar.getNumberOfPoints(), -1)
+  {}
 
   // Fills the table; false when the coded targets give no axis.
   bool run();
@@ -170,8 +172,7 @@ bool BarIdentification::run()
   const double spacing = std::fabs(s2 - s1);
   if (spacing < MIN_CODED_SPACING)
   {
-    logEntry(m_log,
-             translate(CONTEXT, "bad scale bar definition: there is no distance between the coded points"));
+    logEntry(m_log, translate(CONTEXT, "bad scale bar definition: there is no distance between the coded points"));
     return false;
   }
 
@@ -331,7 +332,7 @@ public:
   CandidateGrid(const std::vector<Candidate>& candidates, double distance);
   // Calls f with the index of every candidate within the distance of the
   // centre, bound included.
-  template<class F>
+  template <class F>
   void forNeighbours(const Vec& centre, F f) const;
 
 private:
@@ -348,7 +349,8 @@ private:
 };
 
 CandidateGrid::CandidateGrid(const std::vector<Candidate>& candidates, double distance)
-  : m_candidates(candidates), m_distanceSquared(distance * distance)
+    : m_candidates(candidates),
+      m_distanceSquared(distance * distance)
 {
   Vec max;
   std::tie(m_min, max) = boundingBox(candidates);
@@ -370,7 +372,7 @@ CandidateGrid::Key CandidateGrid::cellOf(double value, double min) const
   return std::min(Key((value - min) / m_cell), AXIS_CELLS - 2);
 }
 
-template<class F>
+template <class F>
 void CandidateGrid::forNeighbours(const Vec& centre, F f) const
 {
   const Key cx = cellOf(centre.x, m_min.x), cy = cellOf(centre.y, m_min.y), cz = cellOf(centre.z, m_min.z);
@@ -487,10 +489,8 @@ double Calibration::computeThinningDistance(unsigned int maxPoints, unsigned int
 
   std::vector<Candidate> candidates = thinningCandidates(*this);
   const unsigned int all = static_cast<unsigned int>(candidates.size());
-  const unsigned int mustStay =
-      static_cast<unsigned int>(std::count_if(candidates.begin(), candidates.end(), [](const Candidate& c) {
-        return c.keep;
-      }));
+  const unsigned int mustStay = static_cast<unsigned int>(
+      std::count_if(candidates.begin(), candidates.end(), [](const Candidate& c) { return c.keep; }));
   if (mustStay == all)
   {
     count = mustStay;

@@ -34,9 +34,15 @@ constexpr double SCALE_BAR_TOLERANCE = 0.05;
 constexpr double MAX_SCALE_RAISE = 2.0;
 constexpr double AUTOMATIC_TOLERANCE_DIVISOR = 2500.0;
 
-double get(const Vec& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+double get(const Vec& v, int axis)
+{
+  return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+}
 
-double& at(Vec& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+double& at(Vec& v, int axis)
+{
+  return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+}
 
 Vec unit(int axis)
 {
@@ -51,11 +57,23 @@ Vec withoutAxis(Vec v, int axis)
   return v;
 }
 
-Transformation translationAlong(int axis, double amount) { return Transformation(unit(axis) * amount, Vec(0.0, 0.0, 0.0), 1.0); }
+Transformation translationAlong(int axis, double amount)
+{
+  return Transformation(unit(axis) * amount, Vec(0.0, 0.0, 0.0), 1.0);
+}
 
-int primaryAxis(const CoordSystem321& cs) { return cs.isModeZZZ() ? 2 : cs.isModeYYY() ? 1 : 0; }
-int secondaryAxis(const CoordSystem321& cs) { return cs.isModeZZ() ? 2 : cs.isModeYY() ? 1 : 0; }
-int tertiaryAxis(const CoordSystem321& cs) { return cs.isModeZ() ? 2 : cs.isModeY() ? 1 : 0; }
+int primaryAxis(const CoordSystem321& cs)
+{
+  return cs.isModeZZZ() ? 2 : cs.isModeYYY() ? 1 : 0;
+}
+int secondaryAxis(const CoordSystem321& cs)
+{
+  return cs.isModeZZ() ? 2 : cs.isModeYY() ? 1 : 0;
+}
+int tertiaryAxis(const CoordSystem321& cs)
+{
+  return cs.isModeZ() ? 2 : cs.isModeY() ? 1 : 0;
+}
 
 // Whether an object point counts as a marker: observed by a coded or uncoded
 // image point that is neither blocked nor an outlier, in a usable oriented image.
@@ -82,9 +100,10 @@ class Builder
 {
 public:
   Builder(const Calibration& calibration, QString& error)
-    : m_calibration(calibration), m_error(error), m_markers(markerMap(calibration))
-  {
-  }
+      : m_calibration(calibration),
+        m_error(error),
+        m_markers(markerMap(calibration))
+  {}
 
   void scale(double temperature, bool checkScaleBars);
   void primary(int axis);
@@ -255,7 +274,7 @@ Transformation Builder::nearerTurn(const Vec& point, const Vec& direction, doubl
 
 void Builder::primary(int axis)
 {
-  const auto positions = [this](Vec (&p)[3]) {
+  const auto positions = [this](Vec(&p)[3]) {
     for (int k = 0; k < 3; ++k)
       p[k] = current(entryId(k));
   };
@@ -457,8 +476,8 @@ CoordSystem Builder::unweightedPointFit(double identificationTolerance)
   for (auto it = cs.getPointBegin(); it != cs.getPointEnd(); ++it)
     nominal.emplace_back(it->second.nominal, it->first);
 
-  const double tolerance = identificationTolerance >= 0.0 ? identificationTolerance
-                                                          : largestDistance(nominal) / AUTOMATIC_TOLERANCE_DIVISOR;
+  const double tolerance =
+      identificationTolerance >= 0.0 ? identificationTolerance : largestDistance(nominal) / AUTOMATIC_TOLERANCE_DIVISOR;
   Points matchedActual, matchedNominal;
   if (Identification::subset(actual, nominal, &matchedActual, &matchedNominal, 3, tolerance) < 0.0)
     fail("the transformation points cannot be identified.");

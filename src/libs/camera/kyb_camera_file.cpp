@@ -1,6 +1,6 @@
 #include "kyb_camera_file.h"
 
-#include <kyb_translator.h>
+#include "kyb_translator.h"
 
 namespace Kyb::Camera
 {

@@ -2,7 +2,7 @@
 
 #include "camera_global.h"
 
-#include <kyb_cfg_resource.h>
+#include "kyb_cfg_resource.h"
 
 namespace Kyb::Camera
 {

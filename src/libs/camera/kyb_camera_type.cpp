@@ -2,13 +2,13 @@
 
 #include "kyb_camera_file.h"
 
-#include <io_istream.h>
-#include <io_ostream.h>
-#include <kyb_error.h>
-#include <kyb_param_error.h>
-#include <kyb_parse_parameter.h>
-#include <kyb_text_tools.h>
-#include <kyb_translator.h>
+#include "io_istream.h"
+#include "io_ostream.h"
+#include "kyb_error.h"
+#include "kyb_param_error.h"
+#include "kyb_parse_parameter.h"
+#include "kyb_text_tools.h"
+#include "kyb_translator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,25 +27,25 @@ struct ModelNames
 };
 
 constexpr ModelNames MODELS[FG::NUMBER_OF_CAMERA_TYPES] = {
-  {"unknown", "unknown"},
-  {"vossk_1300g", "vosskuehler ccd1300g (8.3fps)"},
-  {"vossk_1300bg", "vosskuehler ccd1300bg (12.5fps)"},
-  {"vossk_1300fg", "vosskuehler ccd1300fg (25.0fps)"},
-  {"sony_xc75ccir", "sony xc75ce (european 50hz)"},
-  {"sony_xc75rs170", "sony xc75 (us 60hz)"},
-  {"vossk_ccd4000", "vosskuehler ccd4000 (7.3fps)"},
-  {"vossk_cmc1300", "vosskuehler cmc1300 (485 and more fps)"},
-  {"basler_a504k", "basler a504k (500 and more fps)"},
-  {"baumer_fwx081", "baumer fwx081 (19 fps)"},
-  {"baumer_fwx141", "baumer fwx141 (15 fps)"},
-  {"baumer_fwx401d", "baumer fwx401d (9 fps)"},
-  {"baumer_fwx201", "baumer fwx201 (11 fps)"},
-  {"baumer_fwx501d", "baumer fwx501d (7 fps)"},
-  {"baumer_fwx06", "baumer fwx06 (50 fps)"},
-  {"baumer_txg50i", "baumer txg50i (15fps)"},
-  {"dalsa_1_4m100", "dalsa 1.4m100 (100 and more fps)"},
-  {"dalsa_4m60", "dalsa 4m60 (60 and more fps)"},
-  {"baumer_hxc13", "baumer hxc13 (100/500 and more fps)"},
+    {"unknown", "unknown"},
+    {"vossk_1300g", "vosskuehler ccd1300g (8.3fps)"},
+    {"vossk_1300bg", "vosskuehler ccd1300bg (12.5fps)"},
+    {"vossk_1300fg", "vosskuehler ccd1300fg (25.0fps)"},
+    {"sony_xc75ccir", "sony xc75ce (european 50hz)"},
+    {"sony_xc75rs170", "sony xc75 (us 60hz)"},
+    {"vossk_ccd4000", "vosskuehler ccd4000 (7.3fps)"},
+    {"vossk_cmc1300", "vosskuehler cmc1300 (485 and more fps)"},
+    {"basler_a504k", "basler a504k (500 and more fps)"},
+    {"baumer_fwx081", "baumer fwx081 (19 fps)"},
+    {"baumer_fwx141", "baumer fwx141 (15 fps)"},
+    {"baumer_fwx401d", "baumer fwx401d (9 fps)"},
+    {"baumer_fwx201", "baumer fwx201 (11 fps)"},
+    {"baumer_fwx501d", "baumer fwx501d (7 fps)"},
+    {"baumer_fwx06", "baumer fwx06 (50 fps)"},
+    {"baumer_txg50i", "baumer txg50i (15fps)"},
+    {"dalsa_1_4m100", "dalsa 1.4m100 (100 and more fps)"},
+    {"dalsa_4m60", "dalsa 4m60 (60 and more fps)"},
+    {"baumer_hxc13", "baumer hxc13 (100/500 and more fps)"},
 };
 
 constexpr std::uint32_t STREAM_VERSION = 1;
@@ -60,10 +60,14 @@ const ModelNames& namesOf(FG::CameraTypes_t type)
   return type >= 0 && type < FG::NUMBER_OF_CAMERA_TYPES ? MODELS[type] : MODELS[FG::CAMERA_UNKNOWN];
 }
 
-[[noreturn]] void refuse(const char* text) { throw IO::StreamException(translate("Camera_err", text)); }
+[[noreturn]] void refuse(const char* text)
+{
+  throw IO::StreamException(translate("Camera_err", text));
+}
 
 // Runs a stream operation; a failure goes to the log, when there is one.
-template <class Operation> bool logFailure(ErrorLog* log, Operation operation)
+template <class Operation>
+bool logFailure(ErrorLog* log, Operation operation)
 {
   try
   {
@@ -144,7 +148,10 @@ Cfg::Level levelOfCode(int code)
   }
 }
 
-TString toToken(const QString& text) { return tokenize(TString(text.toUtf8().toStdString()), true); }
+TString toToken(const QString& text)
+{
+  return tokenize(TString(text.toUtf8().toStdString()), true);
+}
 
 // Format versions before 4 were written in Latin-1.
 QString fromToken(const std::string& token, bool utf8)
@@ -170,8 +177,8 @@ CameraType::CameraType() : m_fgFile(QStringLiteral("unknown.cam"))
 bool CameraType::equal(const CameraType& other) const
 {
   const double difference = std::fabs(m_pixelSize - other.m_pixelSize);
-  const bool samePixelSize = other.m_pixelSize != 0.0 ? difference <= 0.0001 * std::fabs(other.m_pixelSize)
-                                                      : std::fabs(m_pixelSize) <= 1e-50;
+  const bool samePixelSize =
+      other.m_pixelSize != 0.0 ? difference <= 0.0001 * std::fabs(other.m_pixelSize) : std::fabs(m_pixelSize) <= 1e-50;
   return getConfigLevel() == other.getConfigLevel() && getName() == other.getName() && m_width == other.m_width &&
          m_height == other.m_height && m_hpxOffset == other.m_hpxOffset && m_hpyOffset == other.m_hpyOffset &&
          m_fgCamera == other.m_fgCamera && m_trigger == other.m_trigger && m_fgFile == other.m_fgFile &&
@@ -180,8 +187,14 @@ bool CameraType::equal(const CameraType& other) const
          m_binning4x4 == other.m_binning4x4 && samePixelSize;
 }
 
-bool operator==(const CameraType& a, const CameraType& b) { return a.equal(b); }
-bool operator!=(const CameraType& a, const CameraType& b) { return !a.equal(b); }
+bool operator==(const CameraType& a, const CameraType& b)
+{
+  return a.equal(b);
+}
+bool operator!=(const CameraType& a, const CameraType& b)
+{
+  return !a.equal(b);
+}
 
 // ---------------------------------------------------------------- blocks
 
@@ -227,7 +240,7 @@ void CameraType::readBlock(IO::InStream* stream)
 void CameraType::writeBlock(IO::OutStream* stream) const
 {
   const std::uint32_t size =
-    IO::Stream::blockSize(FIXED_BLOCK_SIZE + IO::Stream::sizeOf(getName()) + IO::Stream::sizeOf(m_fgFile));
+      IO::Stream::blockSize(FIXED_BLOCK_SIZE + IO::Stream::sizeOf(getName()) + IO::Stream::sizeOf(m_fgFile));
   stream->beginBlock(size, CAMERA_BLOCK_VERSION);
   stream->writeString(getName());
   stream->writeUInt(m_width);
@@ -273,7 +286,8 @@ bool CameraType::save(const QString& fileName, ErrorLog* log) const
 // ---------------------------------------------------------------- database
 
 // The database is read afresh for every lookup: other programs may change it.
-template <class Match> bool CameraType::findCamera(Match match, CameraType* camera)
+template <class Match>
+bool CameraType::findCamera(Match match, CameraType* camera)
 {
   std::vector<CameraType> cameras;
   loadCameras(&cameras);
@@ -335,10 +349,10 @@ bool CameraType::getCameraByFGType(FG::CameraTypes_t type, CameraType* camera)
   if (type == FG::CAMERA_UNKNOWN)
     return false;
   return findCamera(
-    [&](const CameraType& candidate) {
-      return candidate.isFGrabberCamera() && candidate.getFGrabberCameraType() == type;
-    },
-    camera);
+      [&](const CameraType& candidate) {
+        return candidate.isFGrabberCamera() && candidate.getFGrabberCameraType() == type;
+      },
+      camera);
 }
 
 // ---------------------------------------------------------------- models and parameter texts

@@ -2,7 +2,7 @@
 
 #include "camera_global.h"
 
-#include <kyb_cfg_template.h>
+#include "kyb_cfg_template.h"
 
 #include <QString>
 
@@ -133,7 +133,8 @@ public:
 
 private:
   // The first camera of the database that matches, copied to `camera`.
-  template <class Match> static bool findCamera(Match match, CameraType* camera);
+  template <class Match>
+  static bool findCamera(Match match, CameraType* camera);
   void readBlock(IO::InStream* stream);
   void writeBlock(IO::OutStream* stream) const;
 

@@ -3,29 +3,39 @@
 #include "edge_grey_view.h"
 #include "edge_step_fit.h"
 
-namespace Kyb {
+namespace Kyb
+{
 
 const unsigned int EdgeFinder::VECTOR_LENGTH = 500;
 const unsigned int EdgeFinder::THRESHOLD_VEC_LEN = 6;
 
-namespace EdgeNS {
-namespace {
+namespace EdgeNS
+{
+namespace
+{
 
 // The finders pass over dips and flats of this size inside a rising run.
 constexpr double MONOTON_TOLERANCE = 10.0;
 // Half length of the gradient finder's refinement profile.
 constexpr unsigned int GRADIENT_HALF_LENGTH = 6;
 
-enum class Sampling { Plain, ValidOnly };
+enum class Sampling
+{
+  Plain,
+  ValidOnly
+};
 
 template <class Pixel>
 bool sampleAt(const GreyView<Pixel>& view, const Vec2d& p, bool invert, Sampling sampling, double* value)
 {
   double v = 0.0;
-  if (sampling == Sampling::ValidOnly) {
+  if (sampling == Sampling::ValidOnly)
+  {
     if (!view.sampleValid(p, &v))
       return false;
-  } else {
+  }
+  else
+  {
     v = view.sample(p);
   }
   *value = invert ? view.inverted(v) : v;
@@ -41,7 +51,8 @@ bool sampleProfile(const GreyView<Pixel>& view, const Vec2d& centre, const Vec2d
   profile->assign(2 * std::size_t(halfLength) + 1, 0.0);
   if (!sampleAt(view, centre, invert, sampling, &(*profile)[halfLength]))
     return false;
-  for (unsigned int k = 1; k <= halfLength; ++k) {
+  for (unsigned int k = 1; k <= halfLength; ++k)
+  {
     const Vec2d forward = centre + step * double(k);
     if (!view.isInner(forward) || !sampleAt(view, forward, invert, sampling, &(*profile)[halfLength + k]))
       return false;
@@ -78,12 +89,14 @@ bool thresholdEdge(const GreyView<Pixel>& view, double threshold, const Vec2d& s
 {
   Vec2d q = start;
   Vec2d crossing;
-  for (unsigned int k = 0;;) {
+  for (unsigned int k = 0;;)
+  {
     if (!view.isInner(q))
       return false;
     double value = 0.0;
     sampleAt(view, q, invert, Sampling::Plain, &value);
-    if (value > threshold) {
+    if (value > threshold)
+    {
       if (startBelow && k == 0)
         return false;
       crossing = q - step / 2.0;
@@ -100,8 +113,8 @@ bool thresholdEdge(const GreyView<Pixel>& view, double threshold, const Vec2d& s
 }
 
 template <class Pixel>
-bool gradientEdge(const GreyView<Pixel>& view, unsigned int length, const Vec2d& start, const Vec2d& step,
-                  bool invert, Vec2d* edge)
+bool gradientEdge(const GreyView<Pixel>& view, unsigned int length, const Vec2d& start, const Vec2d& step, bool invert,
+                  Vec2d* edge)
 {
   length = std::min(length, EdgeFinder::VECTOR_LENGTH - 1);
   if (!view.isInner(start))
@@ -116,15 +129,18 @@ bool gradientEdge(const GreyView<Pixel>& view, unsigned int length, const Vec2d&
   int changeSign = 0;
   Vec2d steepest;
   Vec2d q = start + step;
-  for (unsigned int k = 0;;) {
+  for (unsigned int k = 0;;)
+  {
     if (!view.isInner(q))
       return false;
     const double rise = valueAt(q) - valueAt(q - step);
-    if (std::fabs(rise) > largestChange) {
+    if (std::fabs(rise) > largestChange)
+    {
       largestChange = std::fabs(rise);
       changeSign = rise < 0.0 ? -1 : 1;
     }
-    if (rise > bestRise) {
+    if (rise > bestRise)
+    {
       bestRise = rise;
       steepest = q - step / 2.0;
     }
@@ -151,17 +167,15 @@ bool EdgeFinder::findEdgeThresholdImg(const Image* img, double threshold, const 
                                       bool invert, bool startBelow, bool acceptInvalid)
 {
   return EdgeNS::withGreyView(img, "Kyb::EdgeFinder::findEdgeThresholdImg", [&](const auto& view) {
-    return EdgeNS::thresholdEdge(view, threshold, start, step, halfLength, invert, startBelow, acceptInvalid,
-                                 &edge);
+    return EdgeNS::thresholdEdge(view, threshold, start, step, halfLength, invert, startBelow, acceptInvalid, &edge);
   });
 }
 
 bool EdgeFinder::findEdgeThresholdImg(const Image* img, double threshold, const BaVec2d<double>& start,
-                                      const BaVec2d<double>& step, BaVec2d<double>& edge, bool invert,
-                                      bool startBelow, bool acceptInvalid)
+                                      const BaVec2d<double>& step, BaVec2d<double>& edge, bool invert, bool startBelow,
+                                      bool acceptInvalid)
 {
-  return findEdgeThresholdImg(img, threshold, start, step, edge, THRESHOLD_VEC_LEN, invert, startBelow,
-                              acceptInvalid);
+  return findEdgeThresholdImg(img, threshold, start, step, edge, THRESHOLD_VEC_LEN, invert, startBelow, acceptInvalid);
 }
 
 bool EdgeFinder::findEdgeGradientImg(const Image* img, unsigned int length, const BaVec2d<double>& start,
@@ -181,19 +195,27 @@ bool EdgeFinder::getMonotonPart(const std::vector<double>& profile, std::vector<
   const std::size_t middle = size / 2;
   std::size_t begin = middle, end = middle;
   double top = profile[middle], bottom = profile[middle];
-  for (std::size_t i = middle + 1; i < size; ++i) {
-    if (profile[i] > profile[i - 1]) {
+  for (std::size_t i = middle + 1; i < size; ++i)
+  {
+    if (profile[i] > profile[i - 1])
+    {
       end = i;
       top = std::max(top, profile[i]);
-    } else if (top - profile[i] > tolerance) {
+    }
+    else if (top - profile[i] > tolerance)
+    {
       break;
     }
   }
-  for (std::size_t i = middle; i-- > 0;) {
-    if (profile[i] < profile[i + 1]) {
+  for (std::size_t i = middle; i-- > 0;)
+  {
+    if (profile[i] < profile[i + 1])
+    {
       begin = i;
       bottom = std::min(bottom, profile[i]);
-    } else if (profile[i] - bottom > tolerance) {
+    }
+    else if (profile[i] - bottom > tolerance)
+    {
       break;
     }
   }

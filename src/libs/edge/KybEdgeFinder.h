@@ -4,11 +4,12 @@
 
 #include "edge_global.h"
 
-#include <BaVec2d.h>
+#include "BaVec2d.h"
 
 #include <vector>
 
-namespace Kyb {
+namespace Kyb
+{
 
 class Image;
 
@@ -36,8 +37,8 @@ public:
                                    const BaVec2d<double>& step, BaVec2d<double>& edge, unsigned int halfLength,
                                    bool invert, bool startBelow, bool acceptInvalid);
   static bool findEdgeThresholdImg(const Image* img, double threshold, const BaVec2d<double>& start,
-                                   const BaVec2d<double>& step, BaVec2d<double>& edge, bool invert,
-                                   bool startBelow, bool acceptInvalid);
+                                   const BaVec2d<double>& step, BaVec2d<double>& edge, bool invert, bool startBelow,
+                                   bool acceptInvalid);
 
   // Finds the steepest rise within `length` steps and refines it like the
   // threshold finder. Fails when the strongest change along the line is a fall.
@@ -54,8 +55,8 @@ public:
   // vectors); the result is their mean, or -1 when no direction gave one.
   // Walks of at most `length` pixels:
   static int findThresholdCrossImg(const Image* img, const BaVec2d<int>& start, int length,
-                                   std::vector<int>* thresholds, std::vector<int>* minima,
-                                   std::vector<int>* maxima, bool invert);
+                                   std::vector<int>* thresholds, std::vector<int>* minima, std::vector<int>* maxima,
+                                   bool invert);
   // Walks that find two grey plateaus and use their levels; a negative
   // length walks to the border:
   static int findThresholdCrossPlateauImg(const Image* img, const BaVec2d<int>& start, int length,

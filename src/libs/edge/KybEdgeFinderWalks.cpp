@@ -10,9 +10,12 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace Kyb {
-namespace EdgeNS {
-namespace {
+namespace Kyb
+{
+namespace EdgeNS
+{
+namespace
+{
 
 constexpr int DIRECTIONS = 4;
 // +x, +y, -x, -y
@@ -24,7 +27,9 @@ class WalkResults
 {
 public:
   WalkResults(std::vector<int>* thresholds, std::vector<int>* minima, std::vector<int>* maxima)
-    : thresholds(*thresholds), minima(*minima), maxima(*maxima)
+      : thresholds(*thresholds),
+        minima(*minima),
+        maxima(*maxima)
   {
     this->thresholds.assign(DIRECTIONS, -1);
     this->minima.assign(DIRECTIONS, INT_MAX);
@@ -40,7 +45,8 @@ public:
   // Halfway between minimum and maximum, or none (-1) when the walk saw nothing.
   void settle(int direction)
   {
-    if (maxima[direction] == -1) {
+    if (maxima[direction] == -1)
+    {
       minima[direction] = -1;
       return;
     }
@@ -62,7 +68,8 @@ public:
     std::int64_t sum = 0;
     int count = 0;
     for (int threshold : thresholds)
-      if (threshold != -1) {
+      if (threshold != -1)
+      {
         sum += threshold;
         ++count;
       }
@@ -80,7 +87,8 @@ private:
 template <class Pixel, class Visit>
 void walk(const GreyView<Pixel>& view, const BaVec2d<int>& start, int direction, bool invert, Visit&& visit)
 {
-  for (int x = start.x, y = start.y; view.contains(x, y); x += STEP_X[direction], y += STEP_Y[direction]) {
+  for (int x = start.x, y = start.y; view.contains(x, y); x += STEP_X[direction], y += STEP_Y[direction])
+  {
     const std::uint32_t pixel = view.pixel(x, y);
     const auto value = int(invert ? view.largestValue() - pixel : pixel);
     if (!visit(value))
@@ -105,7 +113,8 @@ public:
     if (outliers < 2)
       return true;
     outliers = 0;
-    if (!hasFirst) {
+    if (!hasFirst)
+    {
       hasFirst = true;
       first = mean;
       count = 0;
@@ -133,7 +142,8 @@ template <class Pixel>
 int crossThreshold(const GreyView<Pixel>& view, const BaVec2d<int>& start, int length, WalkResults* results,
                    bool invert)
 {
-  for (int c = 0; c < DIRECTIONS; ++c) {
+  for (int c = 0; c < DIRECTIONS; ++c)
+  {
     int left = length;
     walk(view, start, c, invert, [&](int value) {
       if (left-- <= 0)
@@ -150,7 +160,8 @@ template <class Pixel>
 int crossPlateauThreshold(const GreyView<Pixel>& view, const BaVec2d<int>& start, unsigned int length,
                           WalkResults* results, bool invert)
 {
-  for (int c = 0; c < DIRECTIONS; ++c) {
+  for (int c = 0; c < DIRECTIONS; ++c)
+  {
     unsigned int left = length;
     PlateauTracker plateaus;
     walk(view, start, c, invert, [&](int value) {
@@ -168,18 +179,19 @@ int crossPlateauThreshold(const GreyView<Pixel>& view, const BaVec2d<int>& start
 }
 
 template <class Pixel>
-int deltaThreshold(const GreyView<Pixel>& view, const BaVec2d<int>& start, int delta, WalkResults* results,
-                   bool invert)
+int deltaThreshold(const GreyView<Pixel>& view, const BaVec2d<int>& start, int delta, WalkResults* results, bool invert)
 {
   // Outside the image every walk ends at once and no reference is needed.
   int reference = 0;
-  if (view.contains(start.x, start.y)) {
+  if (view.contains(start.x, start.y))
+  {
     // Through 64 bits: grey values of 32-bit images wrap like the pixels do.
     reference = int(std::int64_t(view.sample(Vec2d(start.x, start.y))));
     if (invert)
       reference = int(view.largestValue() - std::uint32_t(reference));
   }
-  for (int c = 0; c < DIRECTIONS; ++c) {
+  for (int c = 0; c < DIRECTIONS; ++c)
+  {
     bool changed = false;
     int after = 0;
     walk(view, start, c, invert, [&](int value) {
@@ -201,8 +213,8 @@ int deltaThreshold(const GreyView<Pixel>& view, const BaVec2d<int>& start, int d
 } // namespace EdgeNS
 
 int EdgeFinder::findThresholdCrossImg(const Image* img, const BaVec2d<int>& start, int length,
-                                      std::vector<int>* thresholds, std::vector<int>* minima,
-                                      std::vector<int>* maxima, bool invert)
+                                      std::vector<int>* thresholds, std::vector<int>* minima, std::vector<int>* maxima,
+                                      bool invert)
 {
   return EdgeNS::withGreyView(img, "Kyb::EdgeFinder::findThresholdCrossImg", [&](const auto& view) {
     EdgeNS::WalkResults results(thresholds, minima, maxima);

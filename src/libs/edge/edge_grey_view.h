@@ -5,17 +5,18 @@
 // the scans stay in. One view per pixel type keeps the pixel loops free of
 // virtual calls.
 
-#include <BaVec2d.h>
-#include <KybStorageMatrix.h>
-#include <image16.h>
-#include <image32.h>
-#include <image8.h>
-#include <kyb_error.h>
+#include "BaVec2d.h"
+#include "KybStorageMatrix.h"
+#include "image16.h"
+#include "image32.h"
+#include "image8.h"
+#include "kyb_error.h"
 
 #include <algorithm>
 #include <cstdint>
 
-namespace Kyb::EdgeNS {
+namespace Kyb::EdgeNS
+{
 
 using Vec2d = BaVec2d<double>;
 
@@ -30,18 +31,16 @@ class GreyView
 {
 public:
   GreyView(const StorageMatrix<Pixel>& pixels, unsigned int bpp, std::uint32_t maxValidGray)
-    : matrix(pixels), largest(largestGrey(bpp)), maxValid(maxValidGray)
-  {
-  }
+      : matrix(pixels),
+        largest(largestGrey(bpp)),
+        maxValid(maxValidGray)
+  {}
 
   unsigned int width() const { return matrix.getWidth(); }
   unsigned int height() const { return matrix.getHeight(); }
   std::uint32_t largestValue() const { return largest; }
 
-  bool contains(int x, int y) const
-  {
-    return x >= 0 && y >= 0 && unsigned(x) < width() && unsigned(y) < height();
-  }
+  bool contains(int x, int y) const { return x >= 0 && y >= 0 && unsigned(x) < width() && unsigned(y) < height(); }
   std::uint32_t pixel(int x, int y) const { return matrix[unsigned(y)][unsigned(x)]; }
 
   // Where the scans may sample: one pixel away from the border.
@@ -68,8 +67,8 @@ public:
   bool sampleValid(const Vec2d& p, double* value) const
   {
     const Corners c = corners(p);
-    if (c.valid && (pixel(c.x0, c.y0) > maxValid || pixel(c.x1, c.y0) > maxValid ||
-                    pixel(c.x0, c.y1) > maxValid || pixel(c.x1, c.y1) > maxValid))
+    if (c.valid && (pixel(c.x0, c.y0) > maxValid || pixel(c.x1, c.y0) > maxValid || pixel(c.x0, c.y1) > maxValid ||
+                    pixel(c.x1, c.y1) > maxValid))
       return false;
     *value = sample(p);
     return true;

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <iterator>
 
-namespace Kyb::EdgeNS {
+namespace Kyb::EdgeNS
+{
 
 // Fits a step from a dark to a bright level that keeps the first three
 // moments of the samples in [first, last). On success *position is the edge
@@ -19,7 +20,8 @@ bool fitStep(Iterator first, Iterator last, double* position)
   if (count <= 0.0)
     return false;
   double sum1 = 0.0, sum2 = 0.0, sum3 = 0.0;
-  for (Iterator it = first; it != last; ++it) {
+  for (Iterator it = first; it != last; ++it)
+  {
     const double v = *it;
     sum1 += v;
     sum2 += v * v;

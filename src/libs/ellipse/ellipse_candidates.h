@@ -6,8 +6,8 @@
 
 #include "ellipse_global.h"
 
-#include <BaPoint2d.h>
-#include <KybStorageMatrix.h>
+#include "BaPoint2d.h"
+#include "KybStorageMatrix.h"
 
 #include <cstdint>
 #include <vector>
@@ -32,7 +32,6 @@ KYBELLIPSE_EXPORT unsigned int fillBlob(BinaryMatrix* image, int x, int y);
 KYBELLIPSE_EXPORT unsigned int fillBlobWindow(BinaryMatrix* image, int x, int y);
 // Appends one candidate per blob of at least minPixels pixels, in row order;
 // windowed fills cut large blobs into several candidates.
-KYBELLIPSE_EXPORT void scanBlobs(BinaryMatrix* image, unsigned int minPixels, bool windowed,
-                                 Candidates* candidates);
+KYBELLIPSE_EXPORT void scanBlobs(BinaryMatrix* image, unsigned int minPixels, bool windowed, Candidates* candidates);
 
 } // namespace Kyb::EllipseFinderNS

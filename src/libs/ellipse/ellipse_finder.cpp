@@ -3,9 +3,9 @@
 #include "ellipse_finder_jobs.h"
 #include "ellipse_finder_scheduler.h"
 
-#include <KybMutex.h>
-#include <image.h>
-#include <kyb_error.h>
+#include "KybMutex.h"
+#include "image.h"
+#include "kyb_error.h"
 
 #include <map>
 
@@ -16,9 +16,9 @@ EllipseFinder::Callback::~Callback() = default;
 void EllipseFinder::Callback::ellipsesComputed(const Image*, std::vector<Ellipse>*, double*) {}
 
 EllipseFinder::EllipseFinder()
-  : m_parameterLock(new MutexReadWrite(KYB_LOCATION)), m_finderLock(new Mutex(KYB_LOCATION))
-{
-}
+    : m_parameterLock(new MutexReadWrite(KYB_LOCATION)),
+      m_finderLock(new Mutex(KYB_LOCATION))
+{}
 
 EllipseFinder::EllipseFinder(const EllipseFinder&)
 {

@@ -3,8 +3,8 @@
 #include "ellipse_global.h"
 #include "ellipse_parameter.h"
 
-#include <BaVec2d.h>
-#include <Ellipse.h>
+#include "BaVec2d.h"
+#include "Ellipse.h"
 
 #include <vector>
 

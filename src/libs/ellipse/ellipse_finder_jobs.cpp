@@ -3,15 +3,15 @@
 #include "ellipse_finder_scheduler.h"
 #include "ellipse_measure.h"
 
-#include <LineSegment2d.h>
-#include <Polygon2d.h>
-#include <image16.h>
-#include <image32.h>
-#include <image8.h>
-#include <kyb_error.h>
-#include <kyb_ip.h>
+#include "LineSegment2d.h"
+#include "Polygon2d.h"
+#include "image16.h"
+#include "image32.h"
+#include "image8.h"
+#include "kyb_error.h"
+#include "kyb_ip.h"
 
-#include <KybMutex.h>
+#include "KybMutex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,10 +54,14 @@ double squaredDistance(const Ellipse& a, const Ellipse& b)
 
 Job::Job(const Image* image, bool refine, unsigned int minContrast, const EllipseParameter& parameter,
          std::vector<Ellipse>* result, double* contrast, Scheduler* scheduler)
-  : m_image(image), m_secondPass(refine), m_minContrast(minContrast), m_parameter(parameter), m_result(result),
-    m_contrast(contrast), m_scheduler(scheduler)
-{
-}
+    : m_image(image),
+      m_secondPass(refine),
+      m_minContrast(minContrast),
+      m_parameter(parameter),
+      m_result(result),
+      m_contrast(contrast),
+      m_scheduler(scheduler)
+{}
 
 Job::~Job()
 {
@@ -285,8 +289,8 @@ constexpr std::uint32_t MIN_BAND_ROWS = 64;
 
 std::unique_ptr<Image8> Job::markPixels(const Image* image) const
 {
-  const int offset = m_parameter.getWhiteOnBlack() ? m_parameter.getBinarisationOffset()
-                                                   : -m_parameter.getBinarisationOffset();
+  const int offset =
+      m_parameter.getWhiteOnBlack() ? m_parameter.getBinarisationOffset() : -m_parameter.getBinarisationOffset();
   std::unique_ptr<Image8> binary(IP::localBinarization(image, 15, 15, 0.5, offset, 7));
   if (!binary)
     return nullptr;
@@ -437,8 +441,7 @@ void Job::rayFitCandidates(const GreyImage<T>& image, unsigned int piece)
     if (m_candidates[i].index >= -1)
       continue;
     Ellipse e(m_candidates[i], -1.0, 0.0, 0.0);
-    if (fitEllipseByRays(image, m_rayLength, &e, m_parameter.getWhiteOnBlack()) != 0.0 &&
-        m_parameter.isEllipseGood(e))
+    if (fitEllipseByRays(image, m_rayLength, &e, m_parameter.getWhiteOnBlack()) != 0.0 && m_parameter.isEllipseGood(e))
     {
       e.setEllipseId(-1);
       slot.found.push_back(e);
@@ -484,16 +487,15 @@ bool Job::getBarcodeOfEllipse(Ellipse* ellipse) const
     ellipse->setEllipseId(-1);
     return false;
   }
-  const CodeFamily& family = codeFamilyOrFail(m_parameter.getBarcodeType(),
-                                              "Kyb::EllipseFinderNS::Job::getBarcodeOfEllipse",
-                                              "Markensatz ist nicht implementiert");
+  const CodeFamily& family =
+      codeFamilyOrFail(m_parameter.getBarcodeType(), "Kyb::EllipseFinderNS::Job::getBarcodeOfEllipse",
+                       "Markensatz ist nicht implementiert");
   const unsigned int n = 6 * family.bits;
   std::vector<double> profile;
   profile.reserve(n);
   double threshold = 0.0;
   const bool sampled = withTypedImage("Kyb::EllipseFinderNS::Job::getBarcodeOfEllipse", [&](const auto& image) {
-    return sampleCodeRing(image, *ellipse, family.ringFactor, n, &profile, &threshold,
-                          m_parameter.getWhiteOnBlack());
+    return sampleCodeRing(image, *ellipse, family.ringFactor, n, &profile, &threshold, m_parameter.getWhiteOnBlack());
   });
   if (!sampled || !ellipse->findBarcode(profile, threshold, 6, family.bits, m_parameter.getWhiteOnBlack(),
                                         m_parameter.getBarcodeType()))
@@ -506,8 +508,8 @@ bool Job::getBarcodeOfEllipse(Ellipse* ellipse) const
 
 void Job::checkEllipses()
 {
-  const unsigned int count = codeFamilyOrFail(m_parameter.getBarcodeType(),
-                                              "Kyb::EllipseFinderNS::Job::checkEllipses", "Unbekannter Barcode typ")
+  const unsigned int count = codeFamilyOrFail(m_parameter.getBarcodeType(), "Kyb::EllipseFinderNS::Job::checkEllipses",
+                                              "Unbekannter Barcode typ")
                                  .codeCount;
   std::vector<Ellipse>& marks = *m_result;
   const std::size_t before = std::min<std::size_t>(m_marksBeforeMerge, marks.size());
@@ -528,9 +530,8 @@ void Job::checkEllipses()
       for (int dx = -1; dx <= 1; ++dx)
       {
         const auto cell = kept.find(cellOf(e, dx, dy));
-        if (cell != kept.end() && std::any_of(cell->second.begin(), cell->second.end(), [&](std::size_t k) {
-              return squaredDistance(marks[k], e) < 9.0;
-            }))
+        if (cell != kept.end() && std::any_of(cell->second.begin(), cell->second.end(),
+                                              [&](std::size_t k) { return squaredDistance(marks[k], e) < 9.0; }))
           return true;
       }
     return false;

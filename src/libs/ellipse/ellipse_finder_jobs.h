@@ -4,8 +4,8 @@
 #include "ellipse_global.h"
 #include "ellipse_parameter.h"
 
-#include <BaPoint2d.h>
-#include <Ellipse.h>
+#include "BaPoint2d.h"
+#include "Ellipse.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,7 +26,7 @@ struct GreyImage;
 struct PieceSlot
 {
   std::vector<Ellipse> found;
-  std::vector<double> radii;  // first fits: big radius per candidate of the range, 0 where none
+  std::vector<double> radii; // first fits: big radius per candidate of the range, 0 where none
   double contrastSum = 0.0;
 };
 

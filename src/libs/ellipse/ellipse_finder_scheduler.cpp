@@ -3,19 +3,22 @@
 #include "ellipse_finder.h"
 #include "ellipse_finder_jobs.h"
 
-#include <kyb_error.h>
-#include <kyb_os.h>
+#include "kyb_error.h"
+#include "kyb_os.h"
 
 #include <algorithm>
 
 namespace Kyb::EllipseFinderNS
 {
 Scheduler::Scheduler(EllipseFinder* owner)
-  : Thread(LOCK_GUI_OFF, KYB_LOCATION), m_owner(owner),
-    m_workerCount(unsigned(std::max(1, OS::getNumberOfCPUs()))), m_jobLock(KYB_LOCATION),
-    m_jobCondition(KYB_LOCATION, &m_jobLock), m_stopLock(KYB_LOCATION), m_stopCondition(KYB_LOCATION, &m_stopLock)
-{
-}
+    : Thread(LOCK_GUI_OFF, KYB_LOCATION),
+      m_owner(owner),
+      m_workerCount(unsigned(std::max(1, OS::getNumberOfCPUs()))),
+      m_jobLock(KYB_LOCATION),
+      m_jobCondition(KYB_LOCATION, &m_jobLock),
+      m_stopLock(KYB_LOCATION),
+      m_stopCondition(KYB_LOCATION, &m_stopLock)
+{}
 
 Scheduler::~Scheduler()
 {
@@ -155,9 +158,7 @@ void Scheduler::run()
   m_jobs.clear();
 }
 
-ElliThread::ElliThread(Scheduler* scheduler) : Thread(LOCK_GUI_OFF, KYB_LOCATION), m_scheduler(scheduler)
-{
-}
+ElliThread::ElliThread(Scheduler* scheduler) : Thread(LOCK_GUI_OFF, KYB_LOCATION), m_scheduler(scheduler) {}
 
 ElliThread::~ElliThread() = default;
 

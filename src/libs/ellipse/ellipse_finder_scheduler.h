@@ -2,8 +2,8 @@
 
 #include "ellipse_global.h"
 
-#include <KybMutex.h>
-#include <os_thread.h>
+#include "KybMutex.h"
+#include "os_thread.h"
 
 #include <vector>
 

@@ -1,6 +1,5 @@
 #include "ellipse_grey.h"
 
-
 namespace Kyb::EllipseFinderNS
 {
 bool momentEdge(ProfileIt first, ProfileIt last, MomentEdge* edge)

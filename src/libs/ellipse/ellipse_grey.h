@@ -9,10 +9,10 @@
 
 #include "ellipse_global.h"
 
-#include <BaVec2d.h>
-#include <KybEdgeFinder.h>
-#include <KybStorageMatrix.h>
-#include <image.h>
+#include "BaVec2d.h"
+#include "KybEdgeFinder.h"
+#include "KybStorageMatrix.h"
+#include "image.h"
 
 #include <cmath>
 #include <cstdint>
@@ -38,9 +38,11 @@ template <class T>
 struct GreyImage
 {
   GreyImage(const StorageMatrix<T>& pixels, std::uint32_t bpp)
-    : matrix(pixels), width(pixels.getWidth()), height(pixels.getHeight()), maxGrey(maxGreyOfDepth(bpp))
-  {
-  }
+      : matrix(pixels),
+        width(pixels.getWidth()),
+        height(pixels.getHeight()),
+        maxGrey(maxGreyOfDepth(bpp))
+  {}
 
   double pixel(int i, int j) const { return double(matrix[std::uint32_t(j)][std::uint32_t(i)]); }
   // The grey value relative to the mark: with invert the maximum minus the value, never below 0.
@@ -115,7 +117,8 @@ struct MomentEdge
 // or degenerate range.
 KYBELLIPSE_EXPORT bool momentEdge(ProfileIt first, ProfileIt last, MomentEdge* edge);
 // With the grey levels before (low) and after (high) the edge; both may be null.
-KYBELLIPSE_EXPORT bool momentEdgeWithLevels(ProfileIt first, ProfileIt last, double* position, double* low, double* high);
+KYBELLIPSE_EXPORT bool momentEdgeWithLevels(ProfileIt first, ProfileIt last, double* position, double* low,
+                                            double* high);
 KYBELLIPSE_EXPORT bool momentEdgePosition(ProfileIt first, ProfileIt last, double* position);
 
 // The longest walk of both edge searches.
@@ -125,8 +128,8 @@ constexpr double EDGE_RANGE_TOLERANCE = 10.0;
 
 // Places the edge in the 13-sample profile across `crossing` along d.
 template <class T>
-bool refineEdge(const GreyImage<T>& image, const Vec2d& crossing, const Vec2d& d, bool invert, Vec2d* edge,
-                double* low, double* high)
+bool refineEdge(const GreyImage<T>& image, const Vec2d& crossing, const Vec2d& d, bool invert, Vec2d* edge, double* low,
+                double* high)
 {
   // Every ray refines its edge: one profile per thread instead of one allocation per ray.
   thread_local std::vector<double> profile;
@@ -146,12 +149,12 @@ bool refineEdge(const GreyImage<T>& image, const Vec2d& crossing, const Vec2d& d
 // Walks from start along d until the mark-relative grey exceeds the threshold
 // and places the edge there. The start itself must not exceed it.
 template <class T>
-bool findEdgeByThreshold(const GreyImage<T>& image, double threshold, const Vec2d& start, const Vec2d& d,
-                         Vec2d* edge, bool invert, double* low, double* high)
+bool findEdgeByThreshold(const GreyImage<T>& image, double threshold, const Vec2d& start, const Vec2d& d, Vec2d* edge,
+                         bool invert, double* low, double* high)
 {
   Vec2d p = start;
   Vec2d crossing = start;
-  for (unsigned int k = 0;; )
+  for (unsigned int k = 0;;)
   {
     if (!image.isInner(p))
       return false;

@@ -8,7 +8,7 @@
 #include "ellipse_global.h"
 #include "ellipse_grey.h"
 
-#include <Ellipse.h>
+#include "Ellipse.h"
 
 #include <array>
 #include <cfloat>
@@ -129,8 +129,7 @@ bool fitSingleMark(const GreyImage<T>& image, unsigned int boxSize, Ellipse* ell
 KYBELLIPSE_EXPORT unsigned int selectByMedianDistance(const RayPoints& points, RayFlags* flags, const Vec2d& c);
 // Of the flagged points, those on the longest run of evenly spaced rays and on
 // runs of at least 40 % of its length; 0 (arcFlags untouched) without a run.
-KYBELLIPSE_EXPORT unsigned int selectContinuousArcs(const RayPoints& points, RayFlags* arcFlags,
-                                                    const RayFlags& flags);
+KYBELLIPSE_EXPORT unsigned int selectContinuousArcs(const RayPoints& points, RayFlags* arcFlags, const RayFlags& flags);
 
 inline bool isMissing(const Vec2d& p)
 {
@@ -246,11 +245,12 @@ class RingGeometry
 {
 public:
   RingGeometry(const Ellipse& ellipse, double factor)
-    : m_centre(ellipse.getCenter()), m_big(ellipse.getBigRadius() * factor / 150.0),
-      m_small(ellipse.getSmallRadius() * factor / 150.0), m_cos(std::cos(ellipse.getAngle(false))),
-      m_sin(std::sin(ellipse.getAngle(false)))
-  {
-  }
+      : m_centre(ellipse.getCenter()),
+        m_big(ellipse.getBigRadius() * factor / 150.0),
+        m_small(ellipse.getSmallRadius() * factor / 150.0),
+        m_cos(std::cos(ellipse.getAngle(false))),
+        m_sin(std::sin(ellipse.getAngle(false)))
+  {}
 
   Vec2d point(double units, double theta) const
   {

@@ -13,11 +13,15 @@ EllipseParameter::EllipseParameter() : EllipseParameter(true, 40, 0.2, 0.2, 1.5,
 EllipseParameter::EllipseParameter(bool whiteOnBlack, unsigned int boxSizeMax, double minQuality,
                                    double minQualityBarcode, double minRadius, double minRadiusBarcode,
                                    Ellipse::Barcode_t barcodeType, int binarisationOffset)
-  : m_whiteOnBlack(whiteOnBlack), m_boxSizeMax(boxSizeMax), m_minQuality(minQuality),
-    m_minQualityBarcode(minQualityBarcode), m_minRadius(minRadius), m_minRadiusBarcode(minRadiusBarcode),
-    m_barcodeType(barcodeType), m_binarisationOffset(binarisationOffset)
-{
-}
+    : m_whiteOnBlack(whiteOnBlack),
+      m_boxSizeMax(boxSizeMax),
+      m_minQuality(minQuality),
+      m_minQualityBarcode(minQualityBarcode),
+      m_minRadius(minRadius),
+      m_minRadiusBarcode(minRadiusBarcode),
+      m_barcodeType(barcodeType),
+      m_binarisationOffset(binarisationOffset)
+{}
 
 bool EllipseParameter::isEllipseGood(const Ellipse& ellipse) const
 {

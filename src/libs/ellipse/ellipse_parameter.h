@@ -2,7 +2,7 @@
 
 #include "ellipse_global.h"
 
-#include <Ellipse.h>
+#include "Ellipse.h"
 
 #include <array>
 #include <cstdint>
@@ -23,8 +23,7 @@ public:
 
   EllipseParameter();
   EllipseParameter(bool whiteOnBlack, unsigned int boxSizeMax, double minQuality, double minQualityBarcode,
-                   double minRadius, double minRadiusBarcode, Ellipse::Barcode_t barcodeType,
-                   int binarisationOffset);
+                   double minRadius, double minRadiusBarcode, Ellipse::Barcode_t barcodeType, int binarisationOffset);
 
   void setWhiteOnBlack(bool value) { m_whiteOnBlack = value; }
   bool getWhiteOnBlack() const { return m_whiteOnBlack; }

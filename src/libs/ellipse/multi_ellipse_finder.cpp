@@ -1,8 +1,8 @@
 #include "multi_ellipse_finder.h"
 
-#include <kyb_error.h>
+#include "kyb_error.h"
 
-#include <KybMutex.h>
+#include "KybMutex.h"
 
 #include <algorithm>
 
@@ -53,8 +53,7 @@ void MultiEllipseFinder::reset()
   m_results.clear();
 }
 
-bool MultiEllipseFinder::findAdditionalEllipse(unsigned int imageIndex, const BaVec2d<double>& start,
-                                               Ellipse* ellipse)
+bool MultiEllipseFinder::findAdditionalEllipse(unsigned int imageIndex, const BaVec2d<double>& start, Ellipse* ellipse)
 {
   if (imageIndex >= m_images.size() || imageIndex >= m_results.size())
     progError("Kyb::MultiEllipseFinder::findAdditionalEllipse", KYB_SOURCE_NAME, __LINE__, "Wrong image index!");

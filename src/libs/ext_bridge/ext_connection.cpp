@@ -18,12 +18,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace ExtModule {
+namespace ExtModule
+{
 
 AbstractMutex::~AbstractMutex() = default;
 ConnectionDataListener::~ConnectionDataListener() = default;
 
-namespace {
+namespace
+{
 
 constexpr unsigned int CONNECT_RETRY_MS = 50;
 // Type byte, 32-bit id and 32-bit payload size.
@@ -142,21 +144,24 @@ struct Connection::PipeState
   // Waits until fd is ready for events; the interrupt wins when both are ready.
   bool waitIo(int fd, short events, const Deadline& deadline, ModuleError* error) const
   {
-    for (;;) {
+    for (;;)
+    {
       pollfd waits[2] = {{interruptFd, POLLIN, 0}, {fd, events, 0}};
       const int ready = ::poll(waits, 2, deadline.remaining());
       if (ready < 0 && errno == EINTR)
         continue;
       if (ready < 0)
         return reportFailure("connection: io: wait failed: %s", error);
-      if (waits[0].revents != 0 || interruptFd < 0) {
+      if (waits[0].revents != 0 || interruptFd < 0)
+      {
         log.log(1, "connection: io: cancel blocking action in interrupt");
         fail(error, ModuleError::ERROR_CONNECTION_INTERRUPTED);
         return false;
       }
       if (waits[1].revents != 0)
         return true;
-      if (deadline.passed()) {
+      if (deadline.passed())
+      {
         log.log(1, "connection: io: timeout");
         fail(error, ModuleError::ERROR_CONNECTION_TIMEOUT);
         return false;
@@ -168,10 +173,12 @@ struct Connection::PipeState
   bool transfer(int fd, bool sending, char* data, size_t size, const Deadline& deadline, ModuleError* error) const
   {
     size_t done = 0;
-    while (done < size) {
-      const ssize_t moved = sending ? ::send(fd, data + done, size - done, MSG_NOSIGNAL)
-                                    : ::recv(fd, data + done, size - done, 0);
-      if (moved > 0) {
+    while (done < size)
+    {
+      const ssize_t moved =
+          sending ? ::send(fd, data + done, size - done, MSG_NOSIGNAL) : ::recv(fd, data + done, size - done, 0);
+      if (moved > 0)
+      {
         done += size_t(moved);
         continue;
       }
@@ -193,7 +200,8 @@ struct Connection::PipeState
   {
     const std::string dir = OS::getChannelDir(log);
     path = dir + key;
-    if (!dir.empty() && path.size() < sizeof address->sun_path) {
+    if (!dir.empty() && path.size() < sizeof address->sun_path)
+    {
       *address = sockaddr_un{};
       address->sun_family = AF_UNIX;
       std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
@@ -212,20 +220,22 @@ struct Connection::PipeState
   int interruptFd = -1;
 };
 
-namespace {
+namespace
+{
 
 // The peer must be the same user and, when one is expected, that process.
 bool acceptablePeer(int fd, int expectedPid, const LogObject& log, const std::string& path)
 {
   ucred peer{};
   socklen_t length = sizeof peer;
-  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) {
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0)
+  {
     log.logFormat(1, "connection (%s): peer credentials unknown: %s", path.c_str(), OS::getSystemError().c_str());
     return false;
   }
-  if (peer.uid != ::geteuid() || (expectedPid != 0 && peer.pid != expectedPid)) {
-    log.logFormat(1, "connection (%s): peer refused (pid %d, uid %u)", path.c_str(), int(peer.pid),
-                  unsigned(peer.uid));
+  if (peer.uid != ::geteuid() || (expectedPid != 0 && peer.pid != expectedPid))
+  {
+    log.logFormat(1, "connection (%s): peer refused (pid %d, uid %u)", path.c_str(), int(peer.pid), unsigned(peer.uid));
     return false;
   }
   return true;
@@ -235,7 +245,8 @@ bool acceptablePeer(int fd, int expectedPid, const LogObject& log, const std::st
 // is replaced; a live listener means the single instance is taken.
 int bindListener(const sockaddr_un& address)
 {
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  for (int attempt = 0; attempt < 2; ++attempt)
+  {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
       return -1;
@@ -259,38 +270,26 @@ int bindListener(const sockaddr_un& address)
 
 } // namespace
 
-Connection::Connection() : Connection(the_log_object, nullptr, nullptr)
-{
-}
+Connection::Connection() : Connection(the_log_object, nullptr, nullptr) {}
 
-Connection::Connection(const LogObject& log) : Connection(log, nullptr, nullptr)
-{
-}
+Connection::Connection(const LogObject& log) : Connection(log, nullptr, nullptr) {}
 
-Connection::Connection(const char* key) : Connection(the_log_object, key, nullptr)
-{
-}
+Connection::Connection(const char* key) : Connection(the_log_object, key, nullptr) {}
 
-Connection::Connection(AbstractMutex* mutex) : Connection(the_log_object, nullptr, mutex)
-{
-}
+Connection::Connection(AbstractMutex* mutex) : Connection(the_log_object, nullptr, mutex) {}
 
-Connection::Connection(const LogObject& log, const char* key) : Connection(log, key, nullptr)
-{
-}
+Connection::Connection(const LogObject& log, const char* key) : Connection(log, key, nullptr) {}
 
-Connection::Connection(const LogObject& log, AbstractMutex* mutex) : Connection(log, nullptr, mutex)
-{
-}
+Connection::Connection(const LogObject& log, AbstractMutex* mutex) : Connection(log, nullptr, mutex) {}
 
-Connection::Connection(const char* key, AbstractMutex* mutex) : Connection(the_log_object, key, mutex)
-{
-}
+Connection::Connection(const char* key, AbstractMutex* mutex) : Connection(the_log_object, key, mutex) {}
 
 Connection::Connection(const LogObject& log, const char* key, AbstractMutex* mutex)
-    : log(&log), key(key ? key : ""), mutex(mutex), pipe(std::make_unique<PipeState>(log, this->key))
-{
-}
+    : log(&log),
+      key(key ? key : ""),
+      mutex(mutex),
+      pipe(std::make_unique<PipeState>(log, this->key))
+{}
 
 Connection::~Connection()
 {
@@ -333,7 +332,8 @@ bool Connection::storeConnection(int fd, const char* operation, ModuleError* err
 {
   log->log(2, "connection: connected");
   Locker locker(mutex.get());
-  if (pipe->fd >= 0) {
+  if (pipe->fd >= 0)
+  {
     log->logFormat(1, "connection: %s (%s): multiple connection requests from different threads?", operation,
                    pipe->path.c_str());
     ::close(fd);
@@ -347,7 +347,8 @@ bool Connection::storeConnection(int fd, const char* operation, ModuleError* err
 
 bool Connection::addressWhenUnconnected(const char* operation, sockaddr_un* address, ModuleError* error)
 {
-  if (takeHandle() >= 0) {
+  if (takeHandle() >= 0)
+  {
     log->logFormat(1, "connection: %s (%s): connection already exists", operation, pipe->path.c_str());
     fail(error, ModuleError::ERROR_NO_CONNECTION);
     return false;
@@ -361,7 +362,8 @@ bool Connection::waitForClient(unsigned int timeout, ModuleError* error)
   if (!addressWhenUnconnected("waitForClient", &address, error))
     return false;
   const int listener = bindListener(address);
-  if (listener < 0) {
+  if (listener < 0)
+  {
     log->logFormat(1, "connection: waitForClient (%s): create failed: %s", pipe->path.c_str(),
                    OS::getSystemError().c_str());
     fail(error, ModuleError::ERROR_CONNECTION);
@@ -372,11 +374,13 @@ bool Connection::waitForClient(unsigned int timeout, ModuleError* error)
   const Deadline deadline(timeout);
   int fd = -1;
   bool waited;
-  while ((waited = pipe->waitIo(listener, POLLIN, deadline, error))) {
+  while ((waited = pipe->waitIo(listener, POLLIN, deadline, error)))
+  {
     fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0 && (errno == EAGAIN || errno == ECONNABORTED || errno == EINTR))
       continue;
-    if (fd < 0) {
+    if (fd < 0)
+    {
       waited = pipe->reportFailure("connection: io: last function failed: %s", error);
       break;
     }
@@ -388,7 +392,8 @@ bool Connection::waitForClient(unsigned int timeout, ModuleError* error)
   // One connection per instance: nobody else can connect to this key from now on.
   ::close(listener);
   ::unlink(address.sun_path);
-  if (!waited) {
+  if (!waited)
+  {
     log->log(1, "connection: waitForClient: io failed");
     return false;
   }
@@ -414,16 +419,20 @@ bool Connection::connect(bool retry, unsigned int timeout, const OS::PID& server
                  serverProcess.pid, pipe->path.c_str());
   const int expectedPid = serverProcess.pid != 0 ? serverProcess.pid : peerPID;
   unsigned int elapsed = 0;
-  for (;;) {
-    if (serverProcess.pid != 0 && !OS::existsProcess(*log, serverProcess)) {
-      log->logFormat(2, "connection: connectToServer (%s): server process does not exist (pid %d)",
-                     pipe->path.c_str(), serverProcess.pid);
+  for (;;)
+  {
+    if (serverProcess.pid != 0 && !OS::existsProcess(*log, serverProcess))
+    {
+      log->logFormat(2, "connection: connectToServer (%s): server process does not exist (pid %d)", pipe->path.c_str(),
+                     serverProcess.pid);
       fail(error, ModuleError::ERROR_NO_CONNECTION);
       return false;
     }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-      if (!acceptablePeer(fd, expectedPid, *log, pipe->path)) {
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+    {
+      if (!acceptablePeer(fd, expectedPid, *log, pipe->path))
+      {
         ::close(fd);
         fail(error, ModuleError::ERROR_CONNECTION);
         return false;
@@ -434,18 +443,21 @@ bool Connection::connect(bool retry, unsigned int timeout, const OS::PID& server
     if (fd >= 0)
       ::close(fd);
     // Not there yet (no socket, or a stale one) or busy (backlog full): try again.
-    if (fd < 0 || (code != ENOENT && code != ECONNREFUSED && code != EAGAIN)) {
+    if (fd < 0 || (code != ENOENT && code != ECONNREFUSED && code != EAGAIN))
+    {
       errno = code;
       log->logFormat(1, "connection: connectToServer (%s): create failed: %s", pipe->path.c_str(),
                      OS::getSystemError().c_str());
       fail(error, ModuleError::ERROR_CONNECTION);
       return false;
     }
-    if (!retry) {
+    if (!retry)
+    {
       fail(error, ModuleError::ERROR_NO_CONNECTION);
       return false;
     }
-    if (timeout != TIMEOUT_INFINITE && elapsed >= timeout) {
+    if (timeout != TIMEOUT_INFINITE && elapsed >= timeout)
+    {
       log->logFormat(1, "connection: connectToServer (%s): timeout after %u ms", pipe->path.c_str(), timeout);
       fail(error, ModuleError::ERROR_CONNECTION_TIMEOUT);
       return false;
@@ -459,12 +471,14 @@ bool Connection::transferOrDrop(bool sending, void* data, unsigned int size, uns
 {
   const char* operation = sending ? "write" : "read";
   const int fd = takeHandle();
-  if (fd < 0) {
+  if (fd < 0)
+  {
     log->logFormat(1, "connection: %s: no connection", operation);
     fail(error, ModuleError::ERROR_NO_CONNECTION);
     return false;
   }
-  if (!pipe->transfer(fd, sending, static_cast<char*>(data), size, Deadline(timeout), error)) {
+  if (!pipe->transfer(fd, sending, static_cast<char*>(data), size, Deadline(timeout), error))
+  {
     log->logFormat(1, "connection: %s: io failed", operation);
     dropConnection();
     return false;
@@ -507,15 +521,19 @@ bool Connection::receiveData(char* type, int* id, Data* data, unsigned int timeo
   *type = header[0];
   std::memcpy(id, &header[1], 4);
   std::memcpy(&size, &header[5], 4);
-  if (size > maxFrameSize) {
+  if (size > maxFrameSize)
+  {
     log->logFormat(1, "connection: receiveData: frame of %u bytes exceeds the limit of %u", size, maxFrameSize);
     dropConnection();
     fail(error, ModuleError::ERROR_OUT_OF_MEMORY);
     return false;
   }
-  try {
+  try
+  {
     return receivePayload(data, size, timeout, error);
-  } catch (const std::bad_alloc&) {
+  }
+  catch (const std::bad_alloc&)
+  {
     // The stream cannot be resynchronised behind a half-read payload.
     dropConnection();
     fail(error, ModuleError::ERROR_OUT_OF_MEMORY);
@@ -527,7 +545,8 @@ bool Connection::receivePayload(Data* data, unsigned int size, unsigned int time
 {
   std::vector<unsigned char>& buffer = data->buffer;
   buffer.clear();
-  while (buffer.size() < size) {
+  while (buffer.size() < size)
+  {
     const size_t have = buffer.size();
     const size_t step = std::min<size_t>(size - have, std::max(have, RECEIVE_STEP));
     buffer.resize(have + step);
@@ -542,15 +561,18 @@ bool Connection::processInput(ConnectionDataListener* listener, ModuleError* err
   const int fd = takeHandle();
   if (initialBuffer.empty())
     initialBuffer.resize(1);
-  for (;;) {
+  for (;;)
+  {
     const bool received = fd >= 0 ? pipe->transfer(fd, false, initialBuffer.data(), initialBuffer.size(),
                                                    Deadline(TIMEOUT_INFINITE), error)
                                   : pipe->reportClosed(error);
-    if (!received) {
+    if (!received)
+    {
       log->log(1, "connection: wait: error or interrupt");
       return false;
     }
-    if (!listener->onNewData(this, initialBuffer.data(), unsigned(initialBuffer.size()), error)) {
+    if (!listener->onNewData(this, initialBuffer.data(), unsigned(initialBuffer.size()), error))
+    {
       log->log(1, "connection: wait: signaling new data failed");
       return false;
     }
@@ -569,8 +591,8 @@ bool Connection::interruptWaiting(ModuleError* error)
 void Connection::clearInterruptFlag()
 {
   uint64_t value = 0;
-  while (::read(pipe->interruptFd, &value, sizeof value) == sizeof value) {
-  }
+  while (::read(pipe->interruptFd, &value, sizeof value) == sizeof value)
+  {}
 }
 
 void Connection::lock()

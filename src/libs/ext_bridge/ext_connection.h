@@ -9,7 +9,8 @@
 
 struct sockaddr_un;
 
-namespace ExtModule {
+namespace ExtModule
+{
 
 class Data;
 class LogObject;

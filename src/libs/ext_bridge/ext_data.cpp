@@ -10,9 +10,11 @@
 // The wire is little-endian; so is every machine this library is built for.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the payload encoding assumes a little-endian host");
 
-namespace ExtModule {
+namespace ExtModule
+{
 
-namespace {
+namespace
+{
 
 constexpr const char* INCOMPATIBLE = "incompatible data operation";
 
@@ -102,7 +104,8 @@ void Data::add(const void* data, unsigned int size, DataType_t type)
 void Data::get(void* data, unsigned int size, DataType_t type)
 {
   checkType(type);
-  if (type == TYPE_RAW) {
+  if (type == TYPE_RAW)
+  {
     uint32_t stored = 0;
     getInternal(&stored, sizeof stored);
     if (stored != size)
@@ -138,12 +141,14 @@ void Data::getStringInternal(std::string* value)
   readPosition += length;
 }
 
-template <typename T> void Data::addScalar(DataType_t type, T value)
+template <typename T>
+void Data::addScalar(DataType_t type, T value)
 {
   add(&value, sizeof value, type);
 }
 
-template <typename T> T Data::getScalar(DataType_t type)
+template <typename T>
+T Data::getScalar(DataType_t type)
 {
   T value{};
   get(&value, sizeof value, type);
@@ -161,7 +166,8 @@ uint32_t Data::getCount(unsigned int minimalElementSize)
   return count;
 }
 
-template <typename T> void Data::addVector(DataType_t type, const std::vector<T>& values)
+template <typename T>
+void Data::addVector(DataType_t type, const std::vector<T>& values)
 {
   addType(type);
   const uint32_t count = checkedCount(values.size());
@@ -171,7 +177,8 @@ template <typename T> void Data::addVector(DataType_t type, const std::vector<T>
   addInternal(values.data(), unsigned(count * sizeof(T)));
 }
 
-template <typename T> void Data::getVector(DataType_t type, std::vector<T>* values)
+template <typename T>
+void Data::getVector(DataType_t type, std::vector<T>* values)
 {
   checkType(type);
   const uint32_t count = getCount(sizeof(T));
@@ -179,17 +186,50 @@ template <typename T> void Data::getVector(DataType_t type, std::vector<T>* valu
   getInternal(values->data(), unsigned(count * sizeof(T)));
 }
 
-void Data::addBool(bool value) { addScalar<unsigned char>(TYPE_BOOL, value ? 1 : 0); }
-void Data::addChar(char value) { addScalar(TYPE_CHAR, value); }
-void Data::addByte(unsigned char value) { addScalar(TYPE_BYTE, value); }
-void Data::addShort(short value) { addScalar(TYPE_SHORT, value); }
-void Data::addUShort(unsigned short value) { addScalar(TYPE_USHORT, value); }
-void Data::addInt(int value) { addScalar(TYPE_INT, value); }
-void Data::addUInt(unsigned int value) { addScalar(TYPE_UINT, value); }
-void Data::addInt64(int64_t value) { addScalar(TYPE_INT64, value); }
-void Data::addUInt64(uint64_t value) { addScalar(TYPE_UINT64, value); }
-void Data::addFloat(float value) { addScalar(TYPE_FLOAT, value); }
-void Data::addDouble(double value) { addScalar(TYPE_DOUBLE, value); }
+void Data::addBool(bool value)
+{
+  addScalar<unsigned char>(TYPE_BOOL, value ? 1 : 0);
+}
+void Data::addChar(char value)
+{
+  addScalar(TYPE_CHAR, value);
+}
+void Data::addByte(unsigned char value)
+{
+  addScalar(TYPE_BYTE, value);
+}
+void Data::addShort(short value)
+{
+  addScalar(TYPE_SHORT, value);
+}
+void Data::addUShort(unsigned short value)
+{
+  addScalar(TYPE_USHORT, value);
+}
+void Data::addInt(int value)
+{
+  addScalar(TYPE_INT, value);
+}
+void Data::addUInt(unsigned int value)
+{
+  addScalar(TYPE_UINT, value);
+}
+void Data::addInt64(int64_t value)
+{
+  addScalar(TYPE_INT64, value);
+}
+void Data::addUInt64(uint64_t value)
+{
+  addScalar(TYPE_UINT64, value);
+}
+void Data::addFloat(float value)
+{
+  addScalar(TYPE_FLOAT, value);
+}
+void Data::addDouble(double value)
+{
+  addScalar(TYPE_DOUBLE, value);
+}
 
 void Data::addString(const std::string& value)
 {
@@ -197,17 +237,50 @@ void Data::addString(const std::string& value)
   addStringInternal(value);
 }
 
-bool Data::getBool() { return getScalar<unsigned char>(TYPE_BOOL) != 0; }
-char Data::getChar() { return getScalar<char>(TYPE_CHAR); }
-unsigned char Data::getByte() { return getScalar<unsigned char>(TYPE_BYTE); }
-short Data::getShort() { return getScalar<short>(TYPE_SHORT); }
-unsigned short Data::getUShort() { return getScalar<unsigned short>(TYPE_USHORT); }
-int Data::getInt() { return getScalar<int>(TYPE_INT); }
-unsigned int Data::getUInt() { return getScalar<unsigned int>(TYPE_UINT); }
-int64_t Data::getInt64() { return getScalar<int64_t>(TYPE_INT64); }
-uint64_t Data::getUInt64() { return getScalar<uint64_t>(TYPE_UINT64); }
-float Data::getFloat() { return getScalar<float>(TYPE_FLOAT); }
-double Data::getDouble() { return getScalar<double>(TYPE_DOUBLE); }
+bool Data::getBool()
+{
+  return getScalar<unsigned char>(TYPE_BOOL) != 0;
+}
+char Data::getChar()
+{
+  return getScalar<char>(TYPE_CHAR);
+}
+unsigned char Data::getByte()
+{
+  return getScalar<unsigned char>(TYPE_BYTE);
+}
+short Data::getShort()
+{
+  return getScalar<short>(TYPE_SHORT);
+}
+unsigned short Data::getUShort()
+{
+  return getScalar<unsigned short>(TYPE_USHORT);
+}
+int Data::getInt()
+{
+  return getScalar<int>(TYPE_INT);
+}
+unsigned int Data::getUInt()
+{
+  return getScalar<unsigned int>(TYPE_UINT);
+}
+int64_t Data::getInt64()
+{
+  return getScalar<int64_t>(TYPE_INT64);
+}
+uint64_t Data::getUInt64()
+{
+  return getScalar<uint64_t>(TYPE_UINT64);
+}
+float Data::getFloat()
+{
+  return getScalar<float>(TYPE_FLOAT);
+}
+double Data::getDouble()
+{
+  return getScalar<double>(TYPE_DOUBLE);
+}
 
 std::string Data::getString()
 {
@@ -237,27 +310,87 @@ void Data::getBoolVector(std::vector<bool>* values)
   readPosition += count;
 }
 
-void Data::addCharVector(const std::vector<char>& values) { addVector(TYPE_CHAR_VECTOR, values); }
-void Data::addByteVector(const std::vector<unsigned char>& values) { addVector(TYPE_BYTE_VECTOR, values); }
-void Data::addShortVector(const std::vector<short>& values) { addVector(TYPE_SHORT_VECTOR, values); }
-void Data::addUShortVector(const std::vector<unsigned short>& values) { addVector(TYPE_USHORT_VECTOR, values); }
-void Data::addIntVector(const std::vector<int>& values) { addVector(TYPE_INT_VECTOR, values); }
-void Data::addUIntVector(const std::vector<unsigned int>& values) { addVector(TYPE_UINT_VECTOR, values); }
-void Data::addInt64Vector(const std::vector<int64_t>& values) { addVector(TYPE_INT64_VECTOR, values); }
-void Data::addUInt64Vector(const std::vector<uint64_t>& values) { addVector(TYPE_UINT64_VECTOR, values); }
-void Data::addFloatVector(const std::vector<float>& values) { addVector(TYPE_FLOAT_VECTOR, values); }
-void Data::addDoubleVector(const std::vector<double>& values) { addVector(TYPE_DOUBLE_VECTOR, values); }
+void Data::addCharVector(const std::vector<char>& values)
+{
+  addVector(TYPE_CHAR_VECTOR, values);
+}
+void Data::addByteVector(const std::vector<unsigned char>& values)
+{
+  addVector(TYPE_BYTE_VECTOR, values);
+}
+void Data::addShortVector(const std::vector<short>& values)
+{
+  addVector(TYPE_SHORT_VECTOR, values);
+}
+void Data::addUShortVector(const std::vector<unsigned short>& values)
+{
+  addVector(TYPE_USHORT_VECTOR, values);
+}
+void Data::addIntVector(const std::vector<int>& values)
+{
+  addVector(TYPE_INT_VECTOR, values);
+}
+void Data::addUIntVector(const std::vector<unsigned int>& values)
+{
+  addVector(TYPE_UINT_VECTOR, values);
+}
+void Data::addInt64Vector(const std::vector<int64_t>& values)
+{
+  addVector(TYPE_INT64_VECTOR, values);
+}
+void Data::addUInt64Vector(const std::vector<uint64_t>& values)
+{
+  addVector(TYPE_UINT64_VECTOR, values);
+}
+void Data::addFloatVector(const std::vector<float>& values)
+{
+  addVector(TYPE_FLOAT_VECTOR, values);
+}
+void Data::addDoubleVector(const std::vector<double>& values)
+{
+  addVector(TYPE_DOUBLE_VECTOR, values);
+}
 
-void Data::getCharVector(std::vector<char>* values) { getVector(TYPE_CHAR_VECTOR, values); }
-void Data::getByteVector(std::vector<unsigned char>* values) { getVector(TYPE_BYTE_VECTOR, values); }
-void Data::getShortVector(std::vector<short>* values) { getVector(TYPE_SHORT_VECTOR, values); }
-void Data::getUShortVector(std::vector<unsigned short>* values) { getVector(TYPE_USHORT_VECTOR, values); }
-void Data::getIntVector(std::vector<int>* values) { getVector(TYPE_INT_VECTOR, values); }
-void Data::getUIntVector(std::vector<unsigned int>* values) { getVector(TYPE_UINT_VECTOR, values); }
-void Data::getInt64Vector(std::vector<int64_t>* values) { getVector(TYPE_INT64_VECTOR, values); }
-void Data::getUInt64Vector(std::vector<uint64_t>* values) { getVector(TYPE_UINT64_VECTOR, values); }
-void Data::getFloatVector(std::vector<float>* values) { getVector(TYPE_FLOAT_VECTOR, values); }
-void Data::getDoubleVector(std::vector<double>* values) { getVector(TYPE_DOUBLE_VECTOR, values); }
+void Data::getCharVector(std::vector<char>* values)
+{
+  getVector(TYPE_CHAR_VECTOR, values);
+}
+void Data::getByteVector(std::vector<unsigned char>* values)
+{
+  getVector(TYPE_BYTE_VECTOR, values);
+}
+void Data::getShortVector(std::vector<short>* values)
+{
+  getVector(TYPE_SHORT_VECTOR, values);
+}
+void Data::getUShortVector(std::vector<unsigned short>* values)
+{
+  getVector(TYPE_USHORT_VECTOR, values);
+}
+void Data::getIntVector(std::vector<int>* values)
+{
+  getVector(TYPE_INT_VECTOR, values);
+}
+void Data::getUIntVector(std::vector<unsigned int>* values)
+{
+  getVector(TYPE_UINT_VECTOR, values);
+}
+void Data::getInt64Vector(std::vector<int64_t>* values)
+{
+  getVector(TYPE_INT64_VECTOR, values);
+}
+void Data::getUInt64Vector(std::vector<uint64_t>* values)
+{
+  getVector(TYPE_UINT64_VECTOR, values);
+}
+void Data::getFloatVector(std::vector<float>* values)
+{
+  getVector(TYPE_FLOAT_VECTOR, values);
+}
+void Data::getDoubleVector(std::vector<double>* values)
+{
+  getVector(TYPE_DOUBLE_VECTOR, values);
+}
 
 void Data::addStringVector(const std::vector<std::string>& values)
 {

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace ExtModule {
+namespace ExtModule
+{
 
 class Connection;
 
@@ -16,7 +17,8 @@ class Connection;
 class EXTBRIDGE_EXPORT Data
 {
 public:
-  enum DataType_t : uint32_t {
+  enum DataType_t : uint32_t
+  {
     TYPE_RAW = 0,
     TYPE_BOOL = 2,
     TYPE_CHAR,
@@ -119,10 +121,14 @@ public:
 private:
   friend class Connection;
 
-  template <typename T> void addScalar(DataType_t type, T value);
-  template <typename T> T getScalar(DataType_t type);
-  template <typename T> void addVector(DataType_t type, const std::vector<T>& values);
-  template <typename T> void getVector(DataType_t type, std::vector<T>* values);
+  template <typename T>
+  void addScalar(DataType_t type, T value);
+  template <typename T>
+  T getScalar(DataType_t type);
+  template <typename T>
+  void addVector(DataType_t type, const std::vector<T>& values);
+  template <typename T>
+  void getVector(DataType_t type, std::vector<T>* values);
   uint32_t getCount(unsigned int minimalElementSize);
   unsigned int unread() const;
   [[noreturn]] void fail(const char* text) const;

@@ -14,9 +14,11 @@
 
 extern char** environ;
 
-namespace ExtModule {
+namespace ExtModule
+{
 
-namespace {
+namespace
+{
 
 constexpr unsigned int STOP_POLL_MS = 50;
 
@@ -47,7 +49,8 @@ std::string prefixedSearchPath(const std::string& dirs, const char* name)
 std::vector<std::string> moduleEnvironment(const std::string& searchDirs)
 {
   std::vector<std::string> environment;
-  for (char** variable = environ; variable && *variable; ++variable) {
+  for (char** variable = environ; variable && *variable; ++variable)
+  {
     if (std::strncmp(*variable, "PATH=", 5) != 0 && std::strncmp(*variable, "LD_LIBRARY_PATH=", 16) != 0)
       environment.emplace_back(*variable);
   }
@@ -59,7 +62,8 @@ std::vector<std::string> moduleEnvironment(const std::string& searchDirs)
 } // namespace
 
 ModuleClientBase::ModuleClientBase(const char* moduleName, unsigned int protocolVersion)
-    : moduleName(moduleName ? moduleName : ""), protocolVersion(protocolVersion)
+    : moduleName(moduleName ? moduleName : ""),
+      protocolVersion(protocolVersion)
 {
   if (this->moduleName.empty())
     ProgError("ExtModule::ModuleClientBase::ModuleClientBase", "ext_module_client", __LINE__,
@@ -69,9 +73,7 @@ ModuleClientBase::ModuleClientBase(const char* moduleName, unsigned int protocol
 
 ModuleClientBase::~ModuleClientBase() = default;
 
-void ModuleClientBase::storeModuleLog(const std::string&, const std::string&)
-{
-}
+void ModuleClientBase::storeModuleLog(const std::string&, const std::string&) {}
 
 std::string ModuleClientBase::getConnectionKey(bool withProcessNumber, const std::string& suffix) const
 {
@@ -90,9 +92,8 @@ void ModuleClientBase::getLogFileName(std::string* clientLog, std::string* serve
   *serverLog = Protocol::logFileName(stem, "-S.log");
 }
 
-bool ModuleClientBase::start(const char* program, const char* moduleDir, const char* extraSearchDir,
-                             StartMode_t mode, Connection* connection, const std::string& suffix,
-                             ModuleError* error)
+bool ModuleClientBase::start(const char* program, const char* moduleDir, const char* extraSearchDir, StartMode_t mode,
+                             Connection* connection, const std::string& suffix, ModuleError* error)
 {
   std::string clientLog, serverLog;
   getLogFileName(&clientLog, &serverLog);
@@ -107,10 +108,12 @@ bool ModuleClientBase::start(const char* program, const char* moduleDir, const c
   connection->setKey(getConnectionKey(false, suffix).c_str());
   const char* connectedText = "connected to manually started module";
   bool connected = false;
-  if (mode == START_AUTO || mode == START_MANUAL) {
+  if (mode == START_AUTO || mode == START_MANUAL)
+  {
     log.logFormat(3, "trying to connect to manually started module (timeout %d)...", int(manualStartTimeout));
     connected = openConnection(connection, manualStartTimeout);
-    if (!connected && mode == START_MANUAL) {
+    if (!connected && mode == START_MANUAL)
+    {
       log.log(1, "module is not running. cannot connect");
       collectModuleLog(true);
       error->set(ModuleError::ERROR_MODULE_LINK);
@@ -119,8 +122,10 @@ bool ModuleClientBase::start(const char* program, const char* moduleDir, const c
     if (!connected)
       log.log(3, "no manually started module found. trying to start module...");
   }
-  if (!connected) {
-    if (!startModule(program, moduleDir, extraSearchDir)) {
+  if (!connected)
+  {
+    if (!startModule(program, moduleDir, extraSearchDir))
+    {
       collectModuleLog(true);
       error->set(ModuleError::ERROR_MODULE_START);
       return false;
@@ -128,7 +133,8 @@ bool ModuleClientBase::start(const char* program, const char* moduleDir, const c
     log.logFormat(2, "module started (module pid: %d)", modulePID.pid);
     connection->setKey(getConnectionKey(true, suffix).c_str());
     connectedText = "connected";
-    if (!openConnection(connection, startTimeout)) {
+    if (!openConnection(connection, startTimeout))
+    {
       const bool running = OS::existsProcess(log, modulePID);
       stopModule(0, true);
       error->set(running ? ModuleError::ERROR_MODULE_LINK : ModuleError::ERROR_MODULE_START);
@@ -144,7 +150,8 @@ bool ModuleClientBase::startModule(const char* program, const char* moduleDir, c
 {
   const std::string path = std::string(moduleDir) + "/" + program;
   const std::string clientPid = StringTools::number(OS::getPID());
-  if (!OS::existsFile(path.c_str())) {
+  if (!OS::existsFile(path.c_str()))
+  {
     log.logFormat(1, "cannot start module: file not found: %s", path.c_str());
     return false;
   }
@@ -156,7 +163,8 @@ bool ModuleClientBase::startModule(const char* program, const char* moduleDir, c
   OS::getEnv("PATH", &oldPath);
   log.logFormat(3, "PATH=%s", oldPath.c_str());
   const int result = OS::spawnProcess(path, {path, clientPid}, moduleEnvironment(searchDirs), &modulePID);
-  if (result != 0) {
+  if (result != 0)
+  {
     errno = result;
     log.logFormat(2, "cannot start module: CreateProcess failed: %s (file: %s, command line: \"%s\" %s)",
                   OS::getSystemError().c_str(), path.c_str(), path.c_str(), clientPid.c_str());
@@ -168,7 +176,8 @@ bool ModuleClientBase::startModule(const char* program, const char* moduleDir, c
 bool ModuleClientBase::openConnection(Connection* connection, unsigned int timeout)
 {
   ModuleError error;
-  if (timeout != 0) {
+  if (timeout != 0)
+  {
     log.logFormat(3, "trying to connect to module process %d to connection %s...", modulePID.pid,
                   connection->getKey().c_str());
     if (connection->connectToServerEx(timeout, modulePID, &error))
@@ -185,22 +194,26 @@ bool ModuleClientBase::openConnection(Connection* connection, unsigned int timeo
 
 void ModuleClientBase::stopModule(unsigned int timeout, bool collect)
 {
-  if (modulePID == OS::NOPID()) {
+  if (modulePID == OS::NOPID())
+  {
     active = false;
     return;
   }
   log.log(2, "stop module");
   unsigned int elapsed = 0;
-  do {
+  do
+  {
     OS::sleep(STOP_POLL_MS);
-    if (!OS::existsProcess(log, modulePID)) {
+    if (!OS::existsProcess(log, modulePID))
+    {
       log.log(2, "module has terminated successfully");
       OS::closeProcess(&modulePID);
       break;
     }
     elapsed += STOP_POLL_MS;
   } while (elapsed <= timeout);
-  if (modulePID != OS::NOPID()) {
+  if (modulePID != OS::NOPID())
+  {
     OS::killProcess(modulePID);
     log.logFormat(2, "stopped module forcibly after %u ms", timeout);
     OS::closeProcess(&modulePID);
@@ -215,19 +228,26 @@ void ModuleClientBase::collectModuleLog(bool collect)
   std::string clientLog, serverLog;
   getLogFileName(&clientLog, &serverLog);
   std::string clientText, serverText;
-  if (OS::existsFile(serverLog.c_str())) {
-    if (collect) {
+  if (OS::existsFile(serverLog.c_str()))
+  {
+    if (collect)
+    {
       log.logFormat(2, "collect server log file: %s", serverLog.c_str());
       serverText = readWholeFile(serverLog);
     }
     OS::unlink(serverLog.c_str());
-  } else {
+  }
+  else
+  {
     log.logFormat(2, "no server log file: %s", serverLog.c_str());
   }
-  if (OS::existsFile(clientLog.c_str())) {
+  if (OS::existsFile(clientLog.c_str()))
+  {
     if (collect)
       log.logFormat(2, "collect client log file: %s", clientLog.c_str());
-  } else {
+  }
+  else
+  {
     log.logFormat(2, "no client log file: %s", clientLog.c_str());
   }
   log.setLogFile(nullptr);
@@ -240,8 +260,7 @@ void ModuleClientBase::collectModuleLog(bool collect)
 
 ModuleClient::ModuleClient(const char* moduleName, unsigned int protocolVersion)
     : ModuleClientBase(moduleName, protocolVersion)
-{
-}
+{}
 
 ModuleClient::ModuleClient(const char* moduleName, unsigned int protocolVersion, unsigned int sharedMemorySize)
     : ModuleClientBase(moduleName, protocolVersion)
@@ -275,7 +294,8 @@ bool ModuleClient::start(const char* program, const char* moduleDir, ModuleError
 
 bool ModuleClient::start(const char* program, const char* moduleDir, StartMode_t mode, ModuleError* error)
 {
-  if (sharedMemory && !sharedMemory->isValid()) {
+  if (sharedMemory && !sharedMemory->isValid())
+  {
     log.log(1, "no shared memory available");
     error->set(ModuleError::ERROR_SHARED_MEMORY);
     return false;
@@ -283,13 +303,14 @@ bool ModuleClient::start(const char* program, const char* moduleDir, StartMode_t
   if (connection)
     ProgError("ExtModule::ModuleClient::start", "ext_module_client", __LINE__, "already connected");
   connection = std::make_unique<Connection>(log);
-  if (!ModuleClientBase::start(program, moduleDir, nullptr, mode, connection.get(), Protocol::CONNECTION_SUFFIX,
-                               error)) {
+  if (!ModuleClientBase::start(program, moduleDir, nullptr, mode, connection.get(), Protocol::CONNECTION_SUFFIX, error))
+  {
     connection.reset();
     return false;
   }
   log.log(2, "handshake");
-  if (!handshake(error)) {
+  if (!handshake(error))
+  {
     log.log(2, "error on handshake");
     stopOnError();
     return false;
@@ -300,7 +321,8 @@ bool ModuleClient::start(const char* program, const char* moduleDir, StartMode_t
 bool ModuleClient::handshake(ModuleError* error)
 {
   Data record;
-  try {
+  try
+  {
     Protocol::Handshake handshake;
     handshake.versionText = VERSION_TEXT;
     handshake.internalVersion = Connection::INTERNAL_PROTOCOL_VERSION;
@@ -309,7 +331,9 @@ bool ModuleClient::handshake(ModuleError* error)
     handshake.clientPid = OS::getPID();
     handshake.sharedMemorySize = sharedMemory ? sharedMemory->getSize() : 0;
     handshake.write(&record);
-  } catch (const std::bad_alloc&) {
+  }
+  catch (const std::bad_alloc&)
+  {
     error->set(ModuleError::ERROR_OUT_OF_MEMORY);
     return false;
   }
@@ -329,7 +353,8 @@ void ModuleClient::stop()
 
 bool ModuleClient::remoteCall(int id, const Data& request, Data* reply, ModuleError* error)
 {
-  if (!connection) {
+  if (!connection)
+  {
     error->set(ModuleError::ERROR_NO_CONNECTION);
     return false;
   }
@@ -349,27 +374,40 @@ bool ModuleClient::sendAndReceive(char type, int id, const Data& request, Data* 
   char replyType = 0;
   int replyId = 0;
   reply->clear();
-  if (!connection->sendData(type, id, request, getConnectionTimeout(), &transfer)) {
+  if (!connection->sendData(type, id, request, getConnectionTimeout(), &transfer))
+  {
     log.logFormat(2, "send data failed: %s", transfer.getFullErrorText().c_str());
     *error = transfer;
-  } else if (!connection->receiveData(&replyType, &replyId, reply, getConnectionTimeout(), &transfer)) {
+  }
+  else if (!connection->receiveData(&replyType, &replyId, reply, getConnectionTimeout(), &transfer))
+  {
     log.logFormat(2, "receive data failed: %s", transfer.getFullErrorText().c_str());
     *error = transfer;
-  } else if (replyType == Protocol::MESSAGE_OK) {
+  }
+  else if (replyType == Protocol::MESSAGE_OK)
+  {
     return true;
-  } else if (replyType == Protocol::MESSAGE_ERROR) {
+  }
+  else if (replyType == Protocol::MESSAGE_ERROR)
+  {
     error->set(replyId);
-    if (replyId == ModuleError::ERROR_USER_EXCEPTION) {
-      try {
+    if (replyId == ModuleError::ERROR_USER_EXCEPTION)
+    {
+      try
+      {
         const int userCode = reply->getInt();
         const std::string userText = reply->getString();
         error->setToUserException(userCode, userText);
-      } catch (const DataError&) {
+      }
+      catch (const DataError&)
+      {
         // an error reply without its user fields still reports code 3
       }
     }
     log.logFormat(2, "error from module: %s", error->getFullErrorText().c_str());
-  } else {
+  }
+  else
+  {
     log.log(2, "invalid response from module");
     error->set(ModuleError::ERROR_BAD_SIGNAL);
   }

@@ -7,7 +7,8 @@
 #include <memory>
 #include <string>
 
-namespace ExtModule {
+namespace ExtModule
+{
 
 class Connection;
 class Data;
@@ -20,7 +21,12 @@ class SharedMemory;
 class EXTBRIDGE_EXPORT ModuleClientBase
 {
 public:
-  enum StartMode_t { START_AUTO = 0, START_PROGRAM = 1, START_MANUAL = 2 };
+  enum StartMode_t
+  {
+    START_AUTO = 0,
+    START_PROGRAM = 1,
+    START_MANUAL = 2
+  };
 
   bool isActive() const { return active; }
   const std::string& getModuleName() const { return moduleName; }

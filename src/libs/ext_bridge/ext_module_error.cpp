@@ -3,11 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace ExtModule {
-
-ModuleError::ModuleError(int code) : code(code)
+namespace ExtModule
 {
-}
+
+ModuleError::ModuleError(int code) : code(code) {}
 
 ModuleError::ModuleError(const ModuleException& exception)
 {
@@ -39,23 +38,40 @@ void ModuleError::setToUserException(int newUserCode, const std::string& text)
 
 const char* ModuleError::getErrorText(int code)
 {
-  switch (code) {
-  case ERROR_NONE: return "no error";
-  case ERROR_UNKNOWN: return "unknown error";
-  case ERROR_OUT_OF_MEMORY: return "out of memory";
-  case ERROR_USER_EXCEPTION: return "user exception";
-  case ERROR_DATA: return "data error";
-  case ERROR_NO_CONNECTION: return "no connection";
-  case ERROR_CONNECTION: return "unspecified connection error";
-  case ERROR_CONNECTION_CLOSED: return "connection closed";
-  case ERROR_CONNECTION_TIMEOUT: return "connection timeout";
-  case ERROR_CONNECTION_INTERRUPTED: return "connection interrupted";
-  case ERROR_MODULE_START: return "module start error";
-  case ERROR_MODULE_LINK: return "module link error";
-  case ERROR_SHARED_MEMORY: return "shared memory error";
-  case ERROR_BAD_SIGNAL: return "bad signal";
-  case ERROR_WRONG_MODULE_VERSION: return "wrong module version";
-  default: return "unspecified error";
+  switch (code)
+  {
+  case ERROR_NONE:
+    return "no error";
+  case ERROR_UNKNOWN:
+    return "unknown error";
+  case ERROR_OUT_OF_MEMORY:
+    return "out of memory";
+  case ERROR_USER_EXCEPTION:
+    return "user exception";
+  case ERROR_DATA:
+    return "data error";
+  case ERROR_NO_CONNECTION:
+    return "no connection";
+  case ERROR_CONNECTION:
+    return "unspecified connection error";
+  case ERROR_CONNECTION_CLOSED:
+    return "connection closed";
+  case ERROR_CONNECTION_TIMEOUT:
+    return "connection timeout";
+  case ERROR_CONNECTION_INTERRUPTED:
+    return "connection interrupted";
+  case ERROR_MODULE_START:
+    return "module start error";
+  case ERROR_MODULE_LINK:
+    return "module link error";
+  case ERROR_SHARED_MEMORY:
+    return "shared memory error";
+  case ERROR_BAD_SIGNAL:
+    return "bad signal";
+  case ERROR_WRONG_MODULE_VERSION:
+    return "wrong module version";
+  default:
+    return "unspecified error";
   }
 }
 
@@ -86,33 +102,24 @@ std::string ModuleError::getFullErrorText() const
   return text;
 }
 
-ModuleException::ModuleException() : std::logic_error("")
-{
-}
+ModuleException::ModuleException() : std::logic_error("") {}
 
-ModuleException::ModuleException(const char* message) : std::logic_error(message ? message : "")
-{
-}
+ModuleException::ModuleException(const char* message) : std::logic_error(message ? message : "") {}
 
 ModuleException::~ModuleException() = default;
 
-UserException::UserException(int userCode) : userCode(userCode)
-{
-}
+UserException::UserException(int userCode) : userCode(userCode) {}
 
-UserException::UserException(int userCode, const char* message) : ModuleException(message), userCode(userCode)
-{
-}
+UserException::UserException(int userCode, const char* message) : ModuleException(message), userCode(userCode) {}
 
 UserException::~UserException() = default;
 
-DataError::DataError() : ModuleException("data error")
-{
-}
+DataError::DataError() : ModuleException("data error") {}
 
 DataError::~DataError() = default;
 
-namespace {
+namespace
+{
 
 [[noreturn]] void reportAndAbort(const std::string& report)
 {

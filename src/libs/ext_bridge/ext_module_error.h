@@ -5,7 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-namespace ExtModule {
+namespace ExtModule
+{
 
 class ModuleException;
 
@@ -13,7 +14,8 @@ class ModuleException;
 class EXTBRIDGE_EXPORT ModuleError
 {
 public:
-  enum Code : int {
+  enum Code : int
+  {
     ERROR_NONE = 0,
     ERROR_UNKNOWN = 1,
     ERROR_OUT_OF_MEMORY = 2,

@@ -8,12 +8,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace ExtModule {
+namespace ExtModule
+{
 
 const char* const VERSION_TEXT = "6.2.0-6";
 const char* const BUILD_DATE_TEXT = "2010-02-05";
 
-namespace {
+namespace
+{
 
 std::string formatArguments(const char* format, va_list arguments)
 {
@@ -40,7 +42,8 @@ unsigned int levelFromEnvironment()
   if (isSetAndNotEmpty("KYB_DEBUG_COMMANDS"))
     level = 2;
   std::string modules;
-  if (isSetAndNotEmpty("KYB_DEBUG_MODULES", &modules)) {
+  if (isSetAndNotEmpty("KYB_DEBUG_MODULES", &modules))
+  {
     level = 2;
     if (modules == "level0")
       level = 0;
@@ -63,13 +66,9 @@ std::string formatText(const char* format, ...)
   return text;
 }
 
-LogObject::LogObject() : LogObject(levelFromEnvironment())
-{
-}
+LogObject::LogObject() : LogObject(levelFromEnvironment()) {}
 
-LogObject::LogObject(unsigned int level) : level(level), toConsole(isSetAndNotEmpty("KYB_DEBUG_MODULES_CONSOLE"))
-{
-}
+LogObject::LogObject(unsigned int level) : level(level), toConsole(isSetAndNotEmpty("KYB_DEBUG_MODULES_CONSOLE")) {}
 
 LogObject::~LogObject()
 {
@@ -90,15 +89,15 @@ void LogObject::setLogFile(const char* path)
     return;
   // Never follow a planted link; the file is readable by its owner only.
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0 || !(file = ::fdopen(fd, "w"))) {
+  if (fd < 0 || !(file = ::fdopen(fd, "w")))
+  {
     const std::string error = OS::getSystemError();
     if (fd >= 0)
       ::close(fd);
     the_log_object.logFormat(2, "cannot open log file '%s': %s", path, error.c_str());
     return;
   }
-  std::fprintf(file, "%s Build %s\nlevel %u - %s\n", VERSION_TEXT, BUILD_DATE_TEXT, level,
-               OS::getTimeString().c_str());
+  std::fprintf(file, "%s Build %s\nlevel %u - %s\n", VERSION_TEXT, BUILD_DATE_TEXT, level, OS::getTimeString().c_str());
   std::fflush(file);
 }
 
@@ -106,11 +105,13 @@ void LogObject::log(unsigned int messageLevel, const char* text) const
 {
   if (!passes(messageLevel))
     return;
-  if (toConsole) {
+  if (toConsole)
+  {
     std::fprintf(stdout, "%s: %s\n", prefix.c_str(), text);
     std::fflush(stdout);
   }
-  if (file) {
+  if (file)
+  {
     std::fprintf(file, "%s: %s\n", prefix.c_str(), text);
     std::fflush(file);
   }
@@ -127,7 +128,8 @@ void LogObject::logFormat(unsigned int messageLevel, const char* format, ...) co
   log(messageLevel, text.c_str());
 }
 
-namespace {
+namespace
+{
 const LogObject silentLog(0);
 }
 const LogObject& the_log_object = silentLog;

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <string>
 
-namespace ExtModule {
+namespace ExtModule
+{
 
 // Version text and build date of the channel: written in log headers and sent in
 // the handshake.

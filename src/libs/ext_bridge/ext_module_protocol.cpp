@@ -4,8 +4,10 @@
 #include "ext_module_log.h"
 #include "ext_os.h"
 
-namespace ExtModule {
-namespace Protocol {
+namespace ExtModule
+{
+namespace Protocol
+{
 
 std::string connectionKey(const std::string& moduleName, const std::string& clientPid, const std::string& suffix)
 {

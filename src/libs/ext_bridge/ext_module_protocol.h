@@ -4,13 +4,15 @@
 
 #include <string>
 
-namespace ExtModule {
+namespace ExtModule
+{
 
 class Data;
 
 // What the module client and the module server agree on: message types, names
 // and the handshake record.
-namespace Protocol {
+namespace Protocol
+{
 
 constexpr char MESSAGE_OK = 'O';       // handshake (to the module) or positive reply
 constexpr char MESSAGE_FUNCTION = 'F'; // function request; id = function number

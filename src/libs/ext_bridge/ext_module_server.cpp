@@ -9,9 +9,11 @@
 
 #include <new>
 
-namespace ExtModule {
+namespace ExtModule
+{
 
-namespace {
+namespace
+{
 
 constexpr unsigned int ERROR_CLOSE_DELAY_MS = 300;
 
@@ -21,7 +23,8 @@ LogObject ModuleServerBase::the_log_object;
 ModuleServer* ModuleServer::_instance = nullptr;
 
 ModuleServerBase::ModuleServerBase(const char* moduleName, unsigned int protocolVersion, const char* clientPid)
-    : moduleName(moduleName ? moduleName : ""), protocolVersion(protocolVersion),
+    : moduleName(moduleName ? moduleName : ""),
+      protocolVersion(protocolVersion),
       clientPid(clientPid ? clientPid : "")
 {
   if (this->moduleName.empty())
@@ -82,38 +85,39 @@ void ModuleServer::registerFunction(int id, Function function)
               "Function id is already registered");
 }
 
-void ModuleServer::onInit()
-{
-}
+void ModuleServer::onInit() {}
 
-void ModuleServer::onQuit()
-{
-}
+void ModuleServer::onQuit() {}
 
 bool ModuleServer::exec(ModuleError* errorOut)
 {
   ModuleError local;
   ModuleError* error = errorOut ? errorOut : &local;
   unsigned int timeout = getWaitConnectionOpenTimeout();
-  if (inDebugMode()) {
+  if (inDebugMode())
+  {
     the_log_object.log(2, "waiting for client connection... (timeout: infinite)");
     timeout = Connection::TIMEOUT_INFINITE;
-  } else {
+  }
+  else
+  {
     the_log_object.logFormat(2, "waiting for client connection... (timeout: %u ms)", timeout);
   }
-  if (!connection->waitForClient(timeout, error)) {
+  if (!connection->waitForClient(timeout, error))
+  {
     the_log_object.logFormat(1, "error on waiting for client connection: %s", error->getFullErrorText().c_str());
     return false;
   }
   the_log_object.log(2, "handshake");
-  if (!doHandshake(error)) {
+  if (!doHandshake(error))
+  {
     the_log_object.logFormat(1, "error on handshake: %s", error->getFullErrorText().c_str());
     closeConnection();
     return false;
   }
   bool handled;
-  while ((handled = doRequestHandling(error)) && active) {
-  }
+  while ((handled = doRequestHandling(error)) && active)
+  {}
   if (handled)
     return true;
   the_log_object.logFormat(1, "error in request handling: %s", error->getFullErrorText().c_str());
@@ -128,7 +132,8 @@ bool ModuleServer::doHandshake(ModuleError* error)
   char type = 0;
   int id = 0;
   Data record;
-  if (!receive(&type, &id, &record, getConnectionTimeout(), error)) {
+  if (!receive(&type, &id, &record, getConnectionTimeout(), error))
+  {
     the_log_object.log(1, "handshake error: cannot receive data");
     return false;
   }
@@ -136,26 +141,32 @@ bool ModuleServer::doHandshake(ModuleError* error)
   unsigned int sharedMemorySize = 0;
   if (type != Protocol::MESSAGE_OK)
     error->set(ModuleError::ERROR_BAD_SIGNAL);
-  if (type != Protocol::MESSAGE_OK || !checkClientData(record, &clientPid, &sharedMemorySize, error)) {
+  if (type != Protocol::MESSAGE_OK || !checkClientData(record, &clientPid, &sharedMemorySize, error))
+  {
     sendError(*error);
     return false;
   }
-  if (sharedMemorySize != 0) {
+  if (sharedMemorySize != 0)
+  {
     the_log_object.logFormat(2, "client pid: %d, shared memory size: %u", clientPid, sharedMemorySize);
     sharedMemory->setKey(getSharedMemoryKey(clientPid, Protocol::SHARED_MEMORY_SUFFIX).c_str());
     sharedMemory->setSize(sharedMemorySize);
     the_log_object.log(2, "attach to shared memory");
-    if (!sharedMemory->attach()) {
+    if (!sharedMemory->attach())
+    {
       error->set(ModuleError::ERROR_SHARED_MEMORY);
       sendError(*error);
       return false;
     }
-  } else {
+  }
+  else
+  {
     the_log_object.logFormat(2, "client pid: %d", clientPid);
   }
   the_log_object.log(2, "init");
   onInit();
-  if (!sendOk()) {
+  if (!sendOk())
+  {
     the_log_object.log(1, "handshake error: cannot send acknowledge");
     return false;
   }
@@ -165,19 +176,23 @@ bool ModuleServer::doHandshake(ModuleError* error)
 
 bool ModuleServer::checkClientData(Data& data, int* clientPid, unsigned int* sharedMemorySize, ModuleError* error)
 {
-  try {
+  try
+  {
     data.getString(); // the client's version text is not compared
-    if (data.getUInt() != Connection::INTERNAL_PROTOCOL_VERSION) {
+    if (data.getUInt() != Connection::INTERNAL_PROTOCOL_VERSION)
+    {
       the_log_object.log(1, "wrong internal version");
       error->set(ModuleError::ERROR_WRONG_MODULE_VERSION);
       return false;
     }
-    if (data.getString() != getModuleName()) {
+    if (data.getString() != getModuleName())
+    {
       the_log_object.log(1, "wrong module name");
       error->set(ModuleError::ERROR_MODULE_LINK);
       return false;
     }
-    if (data.getUInt() != getProtocolVersion()) {
+    if (data.getUInt() != getProtocolVersion())
+    {
       the_log_object.log(1, "wrong protocol version");
       error->set(ModuleError::ERROR_WRONG_MODULE_VERSION);
       return false;
@@ -185,7 +200,9 @@ bool ModuleServer::checkClientData(Data& data, int* clientPid, unsigned int* sha
     *clientPid = data.getInt();
     *sharedMemorySize = data.getUInt();
     return true;
-  } catch (const DataError&) {
+  }
+  catch (const DataError&)
+  {
     error->set(ModuleError::ERROR_DATA);
     return false;
   }
@@ -197,7 +214,8 @@ bool ModuleServer::doRequestHandling(ModuleError* error)
   char type = 0;
   int id = 0;
   Data request;
-  if (!receive(&type, &id, &request, Connection::TIMEOUT_INFINITE, error)) {
+  if (!receive(&type, &id, &request, Connection::TIMEOUT_INFINITE, error))
+  {
     the_log_object.log(1, "receive data failed");
     return false;
   }
@@ -214,7 +232,8 @@ bool ModuleServer::doRequestHandling(ModuleError* error)
 bool ModuleServer::callFunction(int id, Data& request, ModuleError* error)
 {
   const auto function = functions.find(id);
-  if (function == functions.end()) {
+  if (function == functions.end())
+  {
     the_log_object.logFormat(2, "bad request id (%d)", id);
     error->set(ModuleError::ERROR_BAD_SIGNAL);
     sendError(*error);
@@ -222,21 +241,27 @@ bool ModuleServer::callFunction(int id, Data& request, ModuleError* error)
   }
   Data reply;
   the_log_object.logFormat(3, "request %d begin", id);
-  try {
+  try
+  {
     function->second(request, &reply);
-  } catch (const ModuleException& exception) {
+  }
+  catch (const ModuleException& exception)
+  {
     error->set(exception);
     the_log_object.logFormat(1, "exception in request %d: %s", id, error->getFullErrorText().c_str());
     sendError(*error);
     return false;
-  } catch (const std::bad_alloc&) {
+  }
+  catch (const std::bad_alloc&)
+  {
     error->set(ModuleError::ERROR_OUT_OF_MEMORY);
     the_log_object.logFormat(1, "bad alloc in request %d", id);
     sendError(*error);
     return false;
   }
   the_log_object.logFormat(3, "request %d end", id);
-  if (!connection->sendData(Protocol::MESSAGE_OK, 0, reply, getConnectionTimeout(), error)) {
+  if (!connection->sendData(Protocol::MESSAGE_OK, 0, reply, getConnectionTimeout(), error))
+  {
     the_log_object.log(1, "send data failed");
     return false;
   }
@@ -250,7 +275,8 @@ bool ModuleServer::handleQuit()
   active = false;
   sharedMemory->release();
   the_log_object.log(3, "confirm quit signal");
-  if (sendOk()) {
+  if (sendOk())
+  {
     the_log_object.log(3, "wait until client closes connection...");
     the_log_object.suppressLogging(true);
     char type = 0;
@@ -280,7 +306,8 @@ bool ModuleServer::sendOk()
 void ModuleServer::sendError(const ModuleError& error)
 {
   Data payload;
-  if (error.getErrorCode() == ModuleError::ERROR_USER_EXCEPTION) {
+  if (error.getErrorCode() == ModuleError::ERROR_USER_EXCEPTION)
+  {
     payload.addInt(error.getUserErrorCode());
     payload.addString(error.getUserErrorText());
   }

@@ -8,7 +8,8 @@
 #include <memory>
 #include <string>
 
-namespace ExtModule {
+namespace ExtModule
+{
 
 class Connection;
 class Data;

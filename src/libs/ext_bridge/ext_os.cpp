@@ -16,9 +16,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace ExtModule {
+namespace ExtModule
+{
 
-namespace {
+namespace
+{
 
 constexpr int KILL_WAIT_MS = 10000;
 
@@ -61,7 +63,8 @@ bool OS::existsProcess(const LogObject& log, const PID& process)
   do
     ready = process.handle < 0 ? (errno = EBADF, -1) : ::poll(&exited, 1, 0);
   while (ready < 0 && errno == EINTR);
-  if (ready < 0) {
+  if (ready < 0)
+  {
     log.logFormat(2, "existsProcess: GetExitCodeProcess failed: %s", getSystemError().c_str());
     return false;
   }
@@ -82,13 +85,14 @@ void OS::killProcess(const PID& process)
     return;
   ::pidfd_send_signal(process.handle, SIGKILL, nullptr, 0);
   pollfd exited{process.handle, POLLIN, 0};
-  while (::poll(&exited, 1, KILL_WAIT_MS) < 0 && errno == EINTR) {
-  }
+  while (::poll(&exited, 1, KILL_WAIT_MS) < 0 && errno == EINTR)
+  {}
 }
 
 void OS::closeProcess(PID* process)
 {
-  if (process->handle >= 0) {
+  if (process->handle >= 0)
+  {
     siginfo_t info{};
     ::waitid(P_PIDFD, id_t(process->handle), &info, WEXITED | WNOHANG);
     ::close(process->handle);
@@ -128,7 +132,8 @@ int OS::spawnProcess(const std::string& path, const std::vector<std::string>& ar
     return result;
 
   const int handle = ::pidfd_open(pid, 0);
-  if (handle < 0) {
+  if (handle < 0)
+  {
     // Without a handle the child could not be watched safely: end it at once.
     result = errno;
     ::kill(pid, SIGKILL);
@@ -144,8 +149,8 @@ int OS::spawnProcess(const std::string& path, const std::vector<std::string>& ar
 void OS::sleep(unsigned int milliseconds)
 {
   timespec remaining{time_t(milliseconds / 1000), long(milliseconds % 1000) * 1000000L};
-  while (::nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-  }
+  while (::nanosleep(&remaining, &remaining) != 0 && errno == EINTR)
+  {}
 }
 
 OS::Time OS::getTime()
@@ -173,7 +178,8 @@ std::string OS::getTempDir(const LogObject& log)
   if (!getEnv("TMPDIR", &path) || path.empty())
     path = "/tmp";
   path = withClosingSlash(path);
-  if (path.size() >= PATH_MAX) {
+  if (path.size() >= PATH_MAX)
+  {
     log.logFormat(2, "GetTempPath failed: path name too long (%d)", int(path.size()));
     return std::string();
   }
@@ -193,14 +199,17 @@ std::string OS::getChannelDir(const LogObject& log)
     dir = withClosingSlash(runtime) + "kyb-ext-modules";
   else
     dir = formatText("/tmp/kyb-ext-modules-%u", unsigned(::geteuid()));
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+  {
     log.logFormat(1, "cannot create channel directory %s: %s", dir.c_str(), getSystemError().c_str());
     return std::string();
   }
   // Somebody else's directory, or one that others may enter, is never used.
-  struct stat status{};
+  struct stat status
+  {};
   if (::lstat(dir.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() ||
-      (status.st_mode & 0777) != 0700) {
+      (status.st_mode & 0777) != 0700)
+  {
     log.logFormat(1, "channel directory %s is not private", dir.c_str());
     return std::string();
   }
@@ -210,13 +219,15 @@ std::string OS::getChannelDir(const LogObject& log)
 std::string OS::getCWD(const LogObject& log)
 {
   char* path = ::getcwd(nullptr, 0);
-  if (!path) {
+  if (!path)
+  {
     log.logFormat(2, "GetCurrentDirectory failed: %s", getSystemError().c_str());
     return std::string();
   }
   std::string result(path);
   std::free(path);
-  if (result.size() >= PATH_MAX) {
+  if (result.size() >= PATH_MAX)
+  {
     log.logFormat(2, "GetCurrentDirectory failed: path name too long (%d)", int(result.size()));
     return std::string();
   }
@@ -264,8 +275,6 @@ std::string OS::getSystemError()
   return result;
 }
 
-void openWindowsConsole(const char*)
-{
-}
+void openWindowsConsole(const char*) {}
 
 } // namespace ExtModule

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace ExtModule {
+namespace ExtModule
+{
 
 class LogObject;
 

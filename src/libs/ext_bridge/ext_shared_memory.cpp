@@ -14,11 +14,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace ExtModule {
+namespace ExtModule
+{
 
 std::vector<SharedMemoryNotifier*> SharedMemory::_notifiers;
 
-namespace {
+namespace
+{
 
 // Blocks that this process has created and not yet released: a name among them
 // is in use, never a leftover.
@@ -53,17 +55,20 @@ CreatedNames& createdNames()
 // replaced once. Objects of other users cannot be removed and make this fail.
 int createObject(const std::string& name, unsigned int size)
 {
-  if (size == 0) {
+  if (size == 0)
+  {
     errno = EINVAL;
     return -1;
   }
   int fd = -1;
-  for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
+  for (int attempt = 0; attempt < 2 && fd < 0; ++attempt)
+  {
     fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && (errno != EEXIST || ::shm_unlink(name.c_str()) != 0))
       return -1;
   }
-  if (fd >= 0 && ::ftruncate(fd, off_t(size)) != 0) {
+  if (fd >= 0 && ::ftruncate(fd, off_t(size)) != 0)
+  {
     const int code = errno;
     ::close(fd);
     ::shm_unlink(name.c_str());
@@ -86,20 +91,16 @@ SharedMemoryNotifier::~SharedMemoryNotifier()
   notifiers.erase(std::remove(notifiers.begin(), notifiers.end(), this), notifiers.end());
 }
 
-SharedMemory::SharedMemory(unsigned int size) : SharedMemory(the_log_object, nullptr, size)
-{
-}
+SharedMemory::SharedMemory(unsigned int size) : SharedMemory(the_log_object, nullptr, size) {}
 
-SharedMemory::SharedMemory(const LogObject& log, unsigned int size) : SharedMemory(log, nullptr, size)
-{
-}
+SharedMemory::SharedMemory(const LogObject& log, unsigned int size) : SharedMemory(log, nullptr, size) {}
 
-SharedMemory::SharedMemory(const char* key, unsigned int size) : SharedMemory(the_log_object, key, size)
-{
-}
+SharedMemory::SharedMemory(const char* key, unsigned int size) : SharedMemory(the_log_object, key, size) {}
 
 SharedMemory::SharedMemory(const LogObject& log, const char* key, unsigned int size)
-    : log(&log), size(size), key(key ? key : "")
+    : log(&log),
+      size(size),
+      key(key ? key : "")
 {
   for (SharedMemoryNotifier* notifier : _notifiers)
     notifier->onCreated(this);
@@ -114,7 +115,8 @@ SharedMemory::~SharedMemory()
 
 void SharedMemory::setSize(unsigned int newSize)
 {
-  if (data) {
+  if (data)
+  {
     log->logFormat(1, "shared memory: setSize: ignored while the block is mapped (%s)", key.c_str());
     return;
   }
@@ -124,7 +126,8 @@ void SharedMemory::setSize(unsigned int newSize)
 bool SharedMemory::mapView(const char* operation, size_t length)
 {
   void* view = length == 0 ? MAP_FAILED : ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, handle, 0);
-  if (view == MAP_FAILED) {
+  if (view == MAP_FAILED)
+  {
     if (length == 0)
       errno = EINVAL;
     log->logFormat(1, "shared memory: %s: map view of file failed: %s", operation, OS::getSystemError().c_str());
@@ -142,14 +145,18 @@ bool SharedMemory::create()
     return false;
   log->log(2, "shared memory: create");
   const std::string name = "/" + key;
-  if (!createdNames().claim(name)) {
+  if (!createdNames().claim(name))
+  {
     errno = EEXIST;
-  } else if ((handle = createObject(name, size)) < 0) {
+  }
+  else if ((handle = createObject(name, size)) < 0)
+  {
     const int code = errno;
     createdNames().drop(name);
     errno = code;
   }
-  if (handle < 0) {
+  if (handle < 0)
+  {
     log->logFormat(1, "shared memory: create: create file mapping failed: %s (size: %u, file: %s)",
                    OS::getSystemError().c_str(), size, key.c_str());
     release();
@@ -166,19 +173,23 @@ bool SharedMemory::attach()
     return false;
   log->log(2, "shared memory: attach");
   handle = ::shm_open(("/" + key).c_str(), O_RDWR | O_CLOEXEC, 0);
-  struct stat status{};
-  if (handle >= 0 && ::fstat(handle, &status) != 0) {
+  struct stat status
+  {};
+  if (handle >= 0 && ::fstat(handle, &status) != 0)
+  {
     ::close(handle);
     handle = -1;
   }
-  if (handle < 0) {
+  if (handle < 0)
+  {
     log->logFormat(1, "shared memory: attach: open file mapping failed: %s (file: %s)", OS::getSystemError().c_str(),
                    key.c_str());
     release();
     return false;
   }
   // The announced size must lie within the real block, which must be ours.
-  if (status.st_uid != ::geteuid() || uint64_t(status.st_size) < size) {
+  if (status.st_uid != ::geteuid() || uint64_t(status.st_size) < size)
+  {
     log->logFormat(1, "shared memory: attach: block of %lld bytes of uid %u does not fit (size: %u, file: %s)",
                    static_cast<long long>(status.st_size), unsigned(status.st_uid), size, key.c_str());
     release();
@@ -189,17 +200,20 @@ bool SharedMemory::attach()
 
 void SharedMemory::release()
 {
-  if (data) {
+  if (data)
+  {
     log->log(2, "shared memory: detach");
     ::munmap(data, mappedLength);
     data = nullptr;
     mappedLength = 0;
   }
-  if (handle >= 0) {
+  if (handle >= 0)
+  {
     log->log(2, "shared memory: release");
     ::close(handle);
     handle = -1;
-    if (creator) {
+    if (creator)
+    {
       ::shm_unlink(createdName.c_str());
       createdNames().drop(createdName);
     }

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-namespace ExtModule {
+namespace ExtModule
+{
 
 class LogObject;
 class SharedMemory;

@@ -185,8 +185,7 @@ public:
                           const BaVec2d<unsigned int>& corner2, const Time& start, double factor, unsigned int lower,
                           unsigned int upper, LimitShutter_t kind, Time* exposure, ErrorLog* log);
   bool readMaxGrayValue(const Camera& camera, const BaVec2d<unsigned int>& corner1,
-                        const BaVec2d<unsigned int>& corner2, const Time& exposure, unsigned int* gray,
-                        ErrorLog* log);
+                        const BaVec2d<unsigned int>& corner2, const Time& exposure, unsigned int* gray, ErrorLog* log);
 
   // Live video and drawing: the server draws into shared memory the caller owns.
   bool setLutTables(unsigned int board, const unsigned int* table1, const unsigned int* table2,
@@ -252,8 +251,8 @@ public:
   bool getTriggerListStatus(FG::TBoxStatus_t* status, int* value, ErrorLog* log);
   bool getNumberOfSamples(unsigned int* samples, ErrorLog* log);
   // The meaning of a to e is the server's; values receives the valid results.
-  bool createTriggerSignal(unsigned int a, unsigned int b, bool c, bool d, unsigned int e,
-                           std::vector<double>* values, ErrorLog* log);
+  bool createTriggerSignal(unsigned int a, unsigned int b, bool c, bool d, unsigned int e, std::vector<double>* values,
+                           ErrorLog* log);
   bool setupTriggerSignal(unsigned int a, unsigned int b, bool c, bool d, unsigned int e, ErrorLog* log);
   bool fetchTriggerResult(std::vector<double>* values, ErrorLog* log);
   // Sends only a change of the lock.
@@ -264,15 +263,15 @@ public:
 
   // ---- Initialisation and hardware analysis ----
   // The boards, ports and devices the server sees, for the drivers of the library.
-  bool analyzeHardware(bool flag, unsigned int value, const QString& text1, const QString& text2,
-                       const QString& text3, const QString& text4, FG::Info* info, ErrorLog* log);
+  bool analyzeHardware(bool flag, unsigned int value, const QString& text1, const QString& text2, const QString& text3,
+                       const QString& text4, FG::Info* info, ErrorLog* log);
   // Initialises the cameras with one sensor driver and creates its sensor
   // objects; p1, p2, p4 and p8 to p12 go to the server unchanged.
-  bool init(bool p1, unsigned int p2, bool checkSensorIdentifier, const QString& p4,
-            const std::vector<Camera>& cameras, unsigned int serialPort, FG::DriverType_t driverType,
-            const QString& p8, const QString& p9, const QString& p10, const QString& p11, bool p12,
-            bool allowRetroLight, bool allowLaser, const CameraType& cameraType, bool setRowsAndCols,
-            unsigned int rows, unsigned int cols, FG::FrameMode_t frameMode, ErrorLog* log);
+  bool init(bool p1, unsigned int p2, bool checkSensorIdentifier, const QString& p4, const std::vector<Camera>& cameras,
+            unsigned int serialPort, FG::DriverType_t driverType, const QString& p8, const QString& p9,
+            const QString& p10, const QString& p11, bool p12, bool allowRetroLight, bool allowLaser,
+            const CameraType& cameraType, bool setRowsAndCols, unsigned int rows, unsigned int cols,
+            FG::FrameMode_t frameMode, ErrorLog* log);
   // Both close the server and delete the sensor objects; the first reports.
   bool closeServer(ErrorLog* log);
   void closeServerOnError();
@@ -293,8 +292,7 @@ public:
                                 const std::vector<BaPoint3d<double>>& refPoints, bool flag, ErrorLog* log);
   bool setServerAdjustRefShutter(bool on, ErrorLog* log);
   bool setServerShutterParameter(double a, double b, double c, double d, ErrorLog* log);
-  bool getShutterTimeAdjustment(bool* first, bool* second, Time* time, FG::ShutterAdjustError_t* error,
-                                ErrorLog* log);
+  bool getShutterTimeAdjustment(bool* first, bool* second, Time* time, FG::ShutterAdjustError_t* error, ErrorLog* log);
   bool getOnlineMovementInfo(FG::MovementInformation* info, ErrorLog* log);
   bool setServerRefPointIdentification(bool on, ErrorLog* log);
   bool setServerRefPointIdParameter(const std::vector<FG::RefPointIdParameter>& parameters, ErrorLog* log);

@@ -107,8 +107,8 @@ bool Grabber::snapBuffer(unsigned int buffer, const Camera& camera, bool firstFl
   return multiSnapBuffers(buffer, {camera}, firstFlag, log, secondFlag);
 }
 
-bool Grabber::readPixel(unsigned int buffer, const BaVec2d<unsigned int>& corner1,
-                        const BaVec2d<unsigned int>& corner2, unsigned int* value, ErrorLog* log)
+bool Grabber::readPixel(unsigned int buffer, const BaVec2d<unsigned int>& corner1, const BaVec2d<unsigned int>& corner2,
+                        unsigned int* value, ErrorLog* log)
 {
   requireInitialized(m_initialized, "Kyb::Grabber::readPixel");
   FG::Record request(20);
@@ -124,8 +124,7 @@ bool Grabber::readPixel(unsigned int buffer, const BaVec2d<unsigned int>& corner
   return true;
 }
 
-bool Grabber::getCameraTemperature(bool* firstFlag, bool* secondFlag, int* firstValue, int* secondValue,
-                                   ErrorLog* log)
+bool Grabber::getCameraTemperature(bool* firstFlag, bool* secondFlag, int* firstValue, int* secondValue, ErrorLog* log)
 {
   FG::Record result(12);
   if (!callServer(170, {}, result.bytes(), log))

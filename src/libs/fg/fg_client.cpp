@@ -78,14 +78,17 @@ ServerNotifier::~ServerNotifier() = default;
 
 bool ServerNotifier::event(QEvent* event)
 {
-  switch (int(event->type())) {
-  case VIDEO_SIGNAL_EVENT: {
+  switch (int(event->type()))
+  {
+  case VIDEO_SIGNAL_EVENT:
+  {
     auto* video = static_cast<VideoSignalEvent*>(event);
     Q_EMIT notifyOnImageSignal(video->buffer);
     video->connection->acknowledgeImage(video->buffer);
     return true;
   }
-  case ASYNC_ERROR_EVENT: {
+  case ASYNC_ERROR_EVENT:
+  {
     auto* asyncError = static_cast<AsyncErrorEvent*>(event);
     asyncError->client->setLastErrorCode(asyncError->code);
     Q_EMIT asyncErrorSignal(true, asyncError->code);
@@ -96,7 +99,8 @@ bool ServerNotifier::event(QEvent* event)
     return true;
   default:
     if (event->type() >= QEvent::Type(SENSOR_MOVEMENT_EVENT) &&
-        event->type() <= QEvent::Type(SENSOR_CAL_POSITION_EVENT)) {
+        event->type() <= QEvent::Type(SENSOR_CAL_POSITION_EVENT))
+    {
       emitRealTimeSignal(event);
       auto* realTime = static_cast<RealTimeEvent*>(event);
       realTime->connection->acknowledgeEvent(realTime->code, realTime->tag);
@@ -108,17 +112,20 @@ bool ServerNotifier::event(QEvent* event)
 
 void ServerNotifier::emitRealTimeSignal(QEvent* event)
 {
-  switch (int(event->type())) {
+  switch (int(event->type()))
+  {
   case SENSOR_MOVEMENT_EVENT:
     Q_EMIT sensorMovementSignal(static_cast<SensorMovementEvent*>(event)->movement);
     break;
-  case SENSOR_POSITION_EVENT: {
+  case SENSOR_POSITION_EVENT:
+  {
     auto* position = static_cast<SensorPositionEvent*>(event);
     Q_EMIT sensorPositionSignal(position->position, position->points, position->firstImagePoints,
                                 position->secondImagePoints);
     break;
   }
-  case ADJUST_REF_SHUTTER_EVENT: {
+  case ADJUST_REF_SHUTTER_EVENT:
+  {
     auto* adjustment = static_cast<AdjustRefShutterEvent*>(event);
     Q_EMIT sensorAdjustRefShutterSignal(adjustment->flag, adjustment->referenceShutter, adjustment->error);
     break;
@@ -126,7 +133,8 @@ void ServerNotifier::emitRealTimeSignal(QEvent* event)
   case REF_POINT_IDENTIFICATION_EVENT:
     Q_EMIT refPointIdentificationSignal(static_cast<RefPointIdentificationEvent*>(event)->results);
     break;
-  case TRACKER_FRAME_EVENT: {
+  case TRACKER_FRAME_EVENT:
+  {
     auto* frame = static_cast<TrackerFrameEvent*>(event);
     Q_EMIT trackMarkerSignal(frame->markers);
     for (std::uint32_t buffer : frame->buffers)
@@ -142,8 +150,10 @@ void ServerNotifier::emitRealTimeSignal(QEvent* event)
 }
 
 Client::Client(const QString& serverProgram)
-    : ModuleClientBase(MODULE_NAME, PROTOCOL_VERSION), m_serverProgram(serverProgram),
-      m_transferMemory(std::make_unique<ExtModule::SharedMemory>(0u)), m_errorMutex(KYB_LOCATION)
+    : ModuleClientBase(MODULE_NAME, PROTOCOL_VERSION),
+      m_serverProgram(serverProgram),
+      m_transferMemory(std::make_unique<ExtModule::SharedMemory>(0u)),
+      m_errorMutex(KYB_LOCATION)
 {
   m_serverNotifier.reset(new ServerNotifier);
   m_commandConnection = std::make_unique<CommandConnection>(this);
@@ -165,9 +175,7 @@ Client::~Client()
     m_transferMemory->release();
 }
 
-void Client::storeModuleLog(const std::string&, const std::string&)
-{
-}
+void Client::storeModuleLog(const std::string&, const std::string&) {}
 
 int Client::getLastErrorCode() const
 {
@@ -198,7 +206,8 @@ bool Client::startServer(StartMode_t mode, const QStringList& arguments, const C
     mode = START_MANUAL;
   m_transferMemory->setKey(getSharedMemoryKey(OS::getPID(), "-SHM").c_str());
   m_transferMemory->setSize(camera.getHeight() * camera.getWidth());
-  if (!m_transferMemory->create()) {
+  if (!m_transferMemory->create())
+  {
     guard.error.set(ExtModule::ModuleError::ERROR_SHARED_MEMORY);
     return false;
   }
@@ -207,11 +216,11 @@ bool Client::startServer(StartMode_t mode, const QStringList& arguments, const C
   const QString root = softwareDirectory();
   QByteArray serverDir = QFile::encodeName(root + QStringLiteral("/bin"));
   QByteArray libraryDir = QFile::encodeName(root + QStringLiteral("/lib"));
-  const bool converted = mode == START_MANUAL ||
-                         (portableDirectory(root + QStringLiteral("/bin"), &serverDir) &&
-                          portableDirectory(root + QStringLiteral("/lib"), &libraryDir));
+  const bool converted = mode == START_MANUAL || (portableDirectory(root + QStringLiteral("/bin"), &serverDir) &&
+                                                  portableDirectory(root + QStringLiteral("/lib"), &libraryDir));
   setManualStartTimeout(mode == START_PROGRAM ? 0 : MANUAL_START_TIMEOUT_MS);
-  if (!converted) {
+  if (!converted)
+  {
     m_transferMemory->release();
     if (log)
       *log << translate("FGClient_err", "cannot get portable server directory name.") << END_LOG;
@@ -221,7 +230,8 @@ bool Client::startServer(StartMode_t mode, const QStringList& arguments, const C
 
   m_commandConnection->getConnection().clearInterruptFlag();
   if (!start(program.constData(), serverDir.constData(), libraryDir.constData(), mode,
-             &m_commandConnection->getConnection(), "-CMD", &guard.error)) {
+             &m_commandConnection->getConnection(), "-CMD", &guard.error))
+  {
     m_transferMemory->release();
     return false;
   }
@@ -229,15 +239,16 @@ bool Client::startServer(StartMode_t mode, const QStringList& arguments, const C
   QByteArray handshake;
   createHandshakeData(m_transferMemory->getSize(), m_transferMemory->getKey(), arguments, &handshake);
   int code = 0;
-  if (!m_commandConnection->callServer(HANDSHAKE_FUNCTION, std::span<const char>(handshake.constData(),
-                                                                                  std::size_t(handshake.size())),
-                                       &code)) {
+  if (!m_commandConnection->callServer(
+          HANDSHAKE_FUNCTION, std::span<const char>(handshake.constData(), std::size_t(handshake.size())), &code))
+  {
     guard.error.set(ExtModule::ModuleError::ERROR_MODULE_LINK);
     m_transferMemory->release();
     return false;
   }
 
-  if (!connectPushedChannels(getManualStartTimeout(), &guard.error)) {
+  if (!connectPushedChannels(getManualStartTimeout(), &guard.error))
+  {
     m_transferMemory->release();
     return false;
   }
@@ -252,7 +263,8 @@ bool Client::connectPushedChannels(unsigned int timeout, ExtModule::ModuleError*
   m_liveVideoConnection->getConnection().setKey(getConnectionKey(useGenericKeys(), "-VIDEO").c_str());
   m_threadConnection->getConnection().setKey(getConnectionKey(useGenericKeys(), "-THREAD").c_str());
   for (ClientConnection* connection : {static_cast<ClientConnection*>(m_liveVideoConnection.get()),
-                                       static_cast<ClientConnection*>(m_threadConnection.get())}) {
+                                       static_cast<ClientConnection*>(m_threadConnection.get())})
+  {
     connection->getConnection().clearInterruptFlag();
     connection->setReportErrors(true);
   }
@@ -307,7 +319,8 @@ void createHandshakeData(unsigned int size, const std::string& key, const QStrin
   putWord(out, std::uint32_t(key.size()));
   out->append(key.data(), qsizetype(key.size()));
   putWord(out, std::uint32_t(arguments.size()));
-  for (const QString& argument : arguments) {
+  for (const QString& argument : arguments)
+  {
     const QByteArray text = argument.toUtf8();
     putWord(out, std::uint32_t(text.size()));
     out->append(text);
@@ -338,7 +351,8 @@ bool parseHandshakeData(unsigned int* size, std::string* key, QStringList* argum
   if (!take(&memorySize) || !takeBytes(&keyBytes) || !take(&count))
     return false;
   QStringList parsed;
-  for (std::uint32_t i = 0; i < count; ++i) {
+  for (std::uint32_t i = 0; i < count; ++i)
+  {
     QByteArray text;
     if (!takeBytes(&text))
       return false;

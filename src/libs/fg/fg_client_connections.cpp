@@ -95,9 +95,10 @@ private:
 };
 
 CommandConnection::CommandConnection(Client* client)
-    : m_connection(std::make_unique<Connection>()), m_mutex(KYB_LOCATION), m_client(client)
-{
-}
+    : m_connection(std::make_unique<Connection>()),
+      m_mutex(KYB_LOCATION),
+      m_client(client)
+{}
 
 CommandConnection::~CommandConnection() = default;
 
@@ -115,12 +116,13 @@ bool CommandConnection::callServer(int function, std::span<const char> arguments
   if (!m_connection->read(&word, sizeof word, Connection::TIMEOUT_INFINITE, &error))
     return false;
   *code = word;
-  if (word != 0) {
+  if (word != 0)
+  {
     outcome.answered(word);
     return false;
   }
-  if (!result.empty() && !m_connection->read(result.data(), unsigned(result.size()), Connection::TIMEOUT_INFINITE,
-                                             &error))
+  if (!result.empty() &&
+      !m_connection->read(result.data(), unsigned(result.size()), Connection::TIMEOUT_INFINITE, &error))
     return false;
   if (!m_connection->read(&word, sizeof word, Connection::TIMEOUT_INFINITE, &error))
     return false;
@@ -144,8 +146,10 @@ void CommandConnection::interrupt()
 
 ClientConnection::ClientConnection(QObject* receiver, unsigned int bufferSize,
                                    ExtModule::ConnectionDataListener* listener)
-    : Thread(LOCK_GUI_OFF, KYB_LOCATION), m_connection(std::make_unique<Connection>(new ConnectionLock)),
-      m_receiver(receiver), m_listener(listener)
+    : Thread(LOCK_GUI_OFF, KYB_LOCATION),
+      m_connection(std::make_unique<Connection>(new ConnectionLock)),
+      m_receiver(receiver),
+      m_listener(listener)
 {
   m_connection->setInitialBufferSize(bufferSize);
 }
@@ -194,22 +198,31 @@ public:
 
   bool onNewData(Connection*, const char* data, unsigned int size, ModuleError* error) override
   {
-    if (size != HEADER_SIZE) {
+    if (size != HEADER_SIZE)
+    {
       error->set(ModuleError::ERROR_BAD_SIGNAL);
       return false;
     }
     const std::int32_t code = headerValue(data, 0);
     const std::int32_t value = headerValue(data, 1);
-    try {
-      if (code == BUFFER_READY) {
+    try
+    {
+      if (code == BUFFER_READY)
+      {
         postEvent(m_owner->getReceiver(), new VideoSignalEvent(m_owner, std::uint32_t(value)));
-      } else if (code == ASYNC_ERROR) {
+      }
+      else if (code == ASYNC_ERROR)
+      {
         postEvent(m_owner->getReceiver(), new AsyncErrorEvent(m_owner->getClient(), value));
-      } else {
+      }
+      else
+      {
         error->set(ModuleError::ERROR_BAD_SIGNAL);
         return false;
       }
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
       error->set(ModuleError::ERROR_OUT_OF_MEMORY);
       return false;
     }
@@ -221,9 +234,9 @@ private:
 };
 
 LiveVideoConnection::LiveVideoConnection(Client* client, QObject* notifier)
-    : ClientConnection(notifier, HEADER_SIZE, new DataListener(this)), m_client(client)
-{
-}
+    : ClientConnection(notifier, HEADER_SIZE, new DataListener(this)),
+      m_client(client)
+{}
 
 class ThreadConnection::DataListener : public ExtModule::ConnectionDataListener
 {
@@ -232,18 +245,22 @@ public:
 
   bool onNewData(Connection* connection, const char* data, unsigned int size, ModuleError* error) override
   {
-    if (size != HEADER_SIZE) {
+    if (size != HEADER_SIZE)
+    {
       error->set(ModuleError::ERROR_BAD_SIGNAL);
       return false;
     }
     const std::int32_t code = headerValue(data, 0);
     const std::int32_t tag = headerValue(data, 1);
-    try {
+    try
+    {
       std::unique_ptr<RealTimeEvent> event = readMessage(connection, code, tag, error);
       if (!event)
         return false;
       postEvent(m_owner->getReceiver(), event.release());
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
       error->set(ModuleError::ERROR_OUT_OF_MEMORY);
       return false;
     }
@@ -254,7 +271,8 @@ private:
   std::unique_ptr<RealTimeEvent> readMessage(Connection* connection, std::int32_t code, std::int32_t tag,
                                              ModuleError* error)
   {
-    switch (code) {
+    switch (code)
+    {
     case SENSOR_MOVEMENT:
       return readMovement(connection, tag, error);
     case SENSOR_POSITION:
@@ -301,19 +319,23 @@ private:
       return nullptr;
     const char* at = points.data();
     event->points.resize(std::size_t(n));
-    for (BaPoint3d<double>& point : event->points) {
+    for (BaPoint3d<double>& point : event->points)
+    {
       at = FG::takeValue(at, &point.x);
       at = FG::takeValue(at, &point.y);
       at = FG::takeValue(at, &point.z);
     }
-    for (BaPoint3d<double>& point : event->points) {
+    for (BaPoint3d<double>& point : event->points)
+    {
       std::int32_t number = 0;
       at = FG::takeValue(at, &number);
       point.index = number;
     }
-    for (auto* imagePoints : {&event->firstImagePoints, &event->secondImagePoints}) {
+    for (auto* imagePoints : {&event->firstImagePoints, &event->secondImagePoints})
+    {
       imagePoints->resize(std::size_t(n));
-      for (BaVec2d<double>& point : *imagePoints) {
+      for (BaVec2d<double>& point : *imagePoints)
+      {
         at = FG::takeValue(at, &point.x);
         at = FG::takeValue(at, &point.y);
       }
@@ -321,8 +343,7 @@ private:
     return event;
   }
 
-  std::unique_ptr<RealTimeEvent> readShutterAdjustment(Connection* connection, std::int32_t tag,
-                                                       ModuleError* error)
+  std::unique_ptr<RealTimeEvent> readShutterAdjustment(Connection* connection, std::int32_t tag, ModuleError* error)
   {
     auto event = makeEvent<AdjustRefShutterEvent>(ADJUST_REF_SHUTTER_EVENT, ADJUST_REF_SHUTTER, tag);
     std::vector<char> record(24);
@@ -347,7 +368,8 @@ private:
     // The records must fit the bytes that come with them.
     const std::int64_t needed = std::int64_t(count) * FG::RefPointIdResult::NETWORK_SIZE;
     if (count < 0 || count > MAX_PUSHED_COUNT || byteSize < 0 ||
-        byteSize > std::int64_t(MAX_PUSHED_COUNT) * FG::RefPointIdResult::NETWORK_SIZE || needed > byteSize) {
+        byteSize > std::int64_t(MAX_PUSHED_COUNT) * FG::RefPointIdResult::NETWORK_SIZE || needed > byteSize)
+    {
       error->set(ModuleError::ERROR_BAD_SIGNAL);
       return nullptr;
     }
@@ -396,7 +418,8 @@ private:
     if (!connection->read(head, sizeof head, Connection::TIMEOUT_INFINITE, error))
       return false;
     marker->id = head[0];
-    if (head[1] < 0 || head[1] > FG::NetTrackSignalMarker::MAX_CAMERAS) {
+    if (head[1] < 0 || head[1] > FG::NetTrackSignalMarker::MAX_CAMERAS)
+    {
       error->set(ModuleError::ERROR_BAD_SIGNAL);
       return false;
     }
@@ -405,7 +428,8 @@ private:
       return false;
     const char* at = rest.data();
     marker->imagePoints.resize(std::size_t(head[1]));
-    for (BaVec2d<double>& point : marker->imagePoints) {
+    for (BaVec2d<double>& point : marker->imagePoints)
+    {
       at = FG::takeValue(at, &point.x);
       at = FG::takeValue(at, &point.y);
     }
@@ -419,8 +443,7 @@ private:
 };
 
 ThreadConnection::ThreadConnection(QObject* notifier) : ClientConnection(notifier, HEADER_SIZE, new DataListener(this))
-{
-}
+{}
 
 ConnectionErrorEvent::~ConnectionErrorEvent() = default;
 VideoSignalEvent::~VideoSignalEvent() = default;

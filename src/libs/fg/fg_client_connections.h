@@ -150,9 +150,10 @@ class KYBFGRABBER_EXPORT ConnectionErrorEvent : public QEvent
 {
 public:
   ConnectionErrorEvent(ClientConnection* connection, const ExtModule::ModuleError& error)
-      : QEvent(Type(CONNECTION_ERROR_EVENT)), connection(connection), error(error)
-  {
-  }
+      : QEvent(Type(CONNECTION_ERROR_EVENT)),
+        connection(connection),
+        error(error)
+  {}
   ~ConnectionErrorEvent() override;
   ClientConnection* connection;
   ExtModule::ModuleError error;
@@ -162,9 +163,10 @@ class KYBFGRABBER_EXPORT VideoSignalEvent : public QEvent
 {
 public:
   VideoSignalEvent(LiveVideoConnection* connection, std::uint32_t buffer)
-      : QEvent(Type(VIDEO_SIGNAL_EVENT)), connection(connection), buffer(buffer)
-  {
-  }
+      : QEvent(Type(VIDEO_SIGNAL_EVENT)),
+        connection(connection),
+        buffer(buffer)
+  {}
   ~VideoSignalEvent() override;
   LiveVideoConnection* connection;
   std::uint32_t buffer;
@@ -186,9 +188,11 @@ class KYBFGRABBER_EXPORT RealTimeEvent : public QEvent
 {
 public:
   RealTimeEvent(EventType type, ThreadConnection* connection, std::int32_t code, std::int32_t tag)
-      : QEvent(Type(type)), connection(connection), code(code), tag(tag)
-  {
-  }
+      : QEvent(Type(type)),
+        connection(connection),
+        code(code),
+        tag(tag)
+  {}
   ~RealTimeEvent() override;
   ThreadConnection* connection;
   std::int32_t code;

@@ -19,18 +19,21 @@ BaVec2d<double> centringOffset(double fullWidth, double fullHeight, double reduc
   return {(fullWidth - reducedWidth) * 0.5, (fullHeight - reducedHeight) * 0.5};
 }
 
-bool isBinned(FrameMode_t mode) { return mode == BINNING_2X2 || mode == BINNING_4X4; }
+bool isBinned(FrameMode_t mode)
+{
+  return mode == BINNING_2X2 || mode == BINNING_4X4;
+}
 } // namespace
 
 CoordinateTransformation::CoordinateTransformation(FrameMode_t frameMode, const CameraType& fullFrame,
                                                    const CameraType& reducedFrame)
-  : m_frameMode(frameMode)
+    : m_frameMode(frameMode)
 {
   switch (frameMode)
   {
   case REDUCED_FRAME:
-    m_offset = centringOffset(fullFrame.getWidth(), fullFrame.getHeight(), reducedFrame.getWidth(),
-                              reducedFrame.getHeight());
+    m_offset =
+        centringOffset(fullFrame.getWidth(), fullFrame.getHeight(), reducedFrame.getWidth(), reducedFrame.getHeight());
     break;
   case BINNING_2X2: // the centre of a 2x2 block lies half a sensor pixel in
     m_offset = {0.5, 0.5};
@@ -47,10 +50,9 @@ CoordinateTransformation::CoordinateTransformation(FrameMode_t frameMode, const 
 
 CoordinateTransformation::CoordinateTransformation(const BaVec2d<unsigned int>& fullSize,
                                                    const BaVec2d<unsigned int>& reducedSize)
-  : m_frameMode(fullSize == reducedSize ? FULL_FRAME : REDUCED_FRAME),
-    m_offset(centringOffset(fullSize.x, fullSize.y, reducedSize.x, reducedSize.y))
-{
-}
+    : m_frameMode(fullSize == reducedSize ? FULL_FRAME : REDUCED_FRAME),
+      m_offset(centringOffset(fullSize.x, fullSize.y, reducedSize.x, reducedSize.y))
+{}
 
 BaVec2d<double> CoordinateTransformation::computeFullFrameCoordinates(const BaVec2d<double>& reduced) const
 {
@@ -84,8 +86,8 @@ void CoordinateTransformation::readBlock(IO::InStream* stream)
 {
   stream->openBlock();
   if (stream->getBlockVersion() != blockVersion)
-    throw IO::StreamException(translate("FG_err", "unknown coordinate transformation block version (%1).")
-                                  .arg(stream->getBlockVersion()));
+    throw IO::StreamException(
+        translate("FG_err", "unknown coordinate transformation block version (%1).").arg(stream->getBlockVersion()));
   unsigned int frameMode = 0;
   BaVec2d<double> offset;
   double scale = 0.0;

@@ -50,12 +50,14 @@ std::unique_ptr<Image> makeImage(const ImageHeader& header, const QString& name)
   {
   case Image::TYPE_IMAGE8:
     return std::make_unique<Image8>(header.width, header.height, name);
-  case Image::TYPE_IMAGE16: {
+  case Image::TYPE_IMAGE16:
+  {
     auto image = std::make_unique<Image16>(header.width, header.height, name);
     image->setBpp(header.bpp);
     return image;
   }
-  case Image::TYPE_IMAGE32: {
+  case Image::TYPE_IMAGE32:
+  {
     auto image = std::make_unique<Image32>(header.width, header.height, name);
     image->setBpp(header.bpp);
     return image;

@@ -20,9 +20,9 @@ struct BoardTypeLimits
   bool shutter;
 };
 
-constexpr BoardTypeLimits boardTypeLimits[] = {
-    {"none", 0, false},    {"amvs", 4, false},  {"ampv", 4, false},       {"amcmp", 4, false}, {"vmpcd", 1, true},
-    {"firewire", 1, true}, {"vmx64", 1, true}, {"baumer1394", 1, true}, {"bgapi", 1, true}};
+constexpr BoardTypeLimits boardTypeLimits[] = {{"none", 0, false},  {"amvs", 4, false},      {"ampv", 4, false},
+                                               {"amcmp", 4, false}, {"vmpcd", 1, true},      {"firewire", 1, true},
+                                               {"vmx64", 1, true},  {"baumer1394", 1, true}, {"bgapi", 1, true}};
 
 const BoardTypeLimits& limitsOf(BoardTypes_t type)
 {
@@ -45,11 +45,20 @@ BoardTypes_t& operator++(BoardTypes_t& type)
   return type;
 }
 
-TString Info::getBoardTypeNames(BoardTypes_t type) { return limitsOf(type).name; }
+TString Info::getBoardTypeNames(BoardTypes_t type)
+{
+  return limitsOf(type).name;
+}
 
-bool Info::shutterAvailableForBoardType(BoardTypes_t type) { return limitsOf(type).shutter; }
+bool Info::shutterAvailableForBoardType(BoardTypes_t type)
+{
+  return limitsOf(type).shutter;
+}
 
-std::uint32_t Info::getMaxCamerasPerBoard(BoardTypes_t type) { return limitsOf(type).maxCameras; }
+std::uint32_t Info::getMaxCamerasPerBoard(BoardTypes_t type)
+{
+  return limitsOf(type).maxCameras;
+}
 
 bool Info::isBoardPossible(BoardTypes_t type, std::uint32_t numberOfCameras, bool shutter)
 {
@@ -92,19 +101,48 @@ const BoardType& Info::board(unsigned int index) const
   return m_boards[index];
 }
 
-void Info::setBoardNumber(unsigned int index, std::uint32_t boardNumber) { board(index).boardNumber = boardNumber; }
-std::uint32_t Info::getBoardNumber(unsigned int index) const { return board(index).boardNumber; }
-void Info::setBoardType(unsigned int index, BoardTypes_t type) { board(index).boardType = type; }
-BoardTypes_t Info::getBoardType(unsigned int index) const { return board(index).boardType; }
-void Info::setCameraType(unsigned int index, CameraTypes_t type) { board(index).cameraType = type; }
-CameraTypes_t Info::getCameraType(unsigned int index) const { return board(index).cameraType; }
-std::uint32_t Info::getNumberOfCamerasPerBoard(unsigned int index) const { return board(index).numberOfCameras; }
-std::uint32_t Info::getCameraBitCoding(unsigned int index) const { return board(index).cameraBitCoding; }
-bool Info::shutterAvailableForBoard(unsigned int index) const { return board(index).shutterAvailable; }
-BoardType Info::getRawBoardData(unsigned int index) const { return board(index); }
+void Info::setBoardNumber(unsigned int index, std::uint32_t boardNumber)
+{
+  board(index).boardNumber = boardNumber;
+}
+std::uint32_t Info::getBoardNumber(unsigned int index) const
+{
+  return board(index).boardNumber;
+}
+void Info::setBoardType(unsigned int index, BoardTypes_t type)
+{
+  board(index).boardType = type;
+}
+BoardTypes_t Info::getBoardType(unsigned int index) const
+{
+  return board(index).boardType;
+}
+void Info::setCameraType(unsigned int index, CameraTypes_t type)
+{
+  board(index).cameraType = type;
+}
+CameraTypes_t Info::getCameraType(unsigned int index) const
+{
+  return board(index).cameraType;
+}
+std::uint32_t Info::getNumberOfCamerasPerBoard(unsigned int index) const
+{
+  return board(index).numberOfCameras;
+}
+std::uint32_t Info::getCameraBitCoding(unsigned int index) const
+{
+  return board(index).cameraBitCoding;
+}
+bool Info::shutterAvailableForBoard(unsigned int index) const
+{
+  return board(index).shutterAvailable;
+}
+BoardType Info::getRawBoardData(unsigned int index) const
+{
+  return board(index);
+}
 
-void Info::setNumberOfCamerasPerBoard(unsigned int index, std::uint32_t numberOfCameras,
-                                      std::uint32_t cameraBitCoding)
+void Info::setNumberOfCamerasPerBoard(unsigned int index, std::uint32_t numberOfCameras, std::uint32_t cameraBitCoding)
 {
   BoardType& entry = board(index);
   const std::uint32_t maxCameras = getMaxCamerasPerBoard(entry.boardType);
@@ -121,8 +159,7 @@ void Info::setNumberOfCamerasPerBoard(unsigned int index, std::uint32_t numberOf
     const std::uint32_t slotMask = (1u << maxCameras) - 1u;
     if (static_cast<std::uint32_t>(std::popcount(cameraBitCoding & slotMask)) != numberOfCameras)
     {
-      std::cerr << "Camera bit coding: " << cameraBitCoding << "  Number of cameras: " << numberOfCameras
-                << std::endl;
+      std::cerr << "Camera bit coding: " << cameraBitCoding << "  Number of cameras: " << numberOfCameras << std::endl;
       KYB_PROG_ERROR("Camera bit coding does not match number of cameras!");
     }
     entry.cameraBitCoding = cameraBitCoding;
@@ -141,8 +178,7 @@ void Info::setShutterAvailableForBoard(unsigned int index, bool available)
   entry.shutterAvailable = available;
 }
 
-void Info::setPortData(std::uint32_t port, bool busy, bool deviceConnected, bool errorOnPort,
-                       DriverType_t driverType)
+void Info::setPortData(std::uint32_t port, bool busy, bool deviceConnected, bool errorOnPort, DriverType_t driverType)
 {
   m_ports[port] = {true, busy, deviceConnected, errorOnPort, driverType};
 }
@@ -155,10 +191,22 @@ const Info::PortData& Info::portData(std::uint32_t port) const
   return found->second;
 }
 
-bool Info::isPortBusy(std::uint32_t port) const { return portData(port).busy; }
-bool Info::isDeviceConnected(std::uint32_t port) const { return portData(port).deviceConnected; }
-bool Info::isErrorOnPort(std::uint32_t port) const { return portData(port).errorOnPort; }
-DriverType_t Info::getDriverType(std::uint32_t port) const { return portData(port).driverType; }
+bool Info::isPortBusy(std::uint32_t port) const
+{
+  return portData(port).busy;
+}
+bool Info::isDeviceConnected(std::uint32_t port) const
+{
+  return portData(port).deviceConnected;
+}
+bool Info::isErrorOnPort(std::uint32_t port) const
+{
+  return portData(port).errorOnPort;
+}
+DriverType_t Info::getDriverType(std::uint32_t port) const
+{
+  return portData(port).driverType;
+}
 
 } // namespace Kyb::FG
 

@@ -11,9 +11,9 @@
 #include "fg_measurement_graycode.h"
 #include "fg_measurement_heterodyne.h"
 #include "fg_measurement_vexo2.h"
+#include "fg_sensor_objects.h"
 #include "fg_slide.h"
 #include "fg_storage.h"
-#include "fg_sensor_objects.h"
 #include "fg_text_field.h"
 #include "kyb_error.h"
 #include "kyb_translator.h"
@@ -164,9 +164,21 @@ bool Grabber::init(bool p1, unsigned int p2, bool checkSensorIdentifier, const Q
   m_actualCamType = cameraType;
   m_cameras = cameras;
 
-  FG::InitRequest request{p1, p2, p4, {}, static_cast<std::int32_t>(cameraType.getFGrabberCameraType()), serialPort,
-                          driverType, p8, p9, p10, p11, p12, setRowsAndCols,
-                          setRowsAndCols ? rows : cameraType.getHeight(), setRowsAndCols ? cols : cameraType.getWidth(),
+  FG::InitRequest request{p1,
+                          p2,
+                          p4,
+                          {},
+                          static_cast<std::int32_t>(cameraType.getFGrabberCameraType()),
+                          serialPort,
+                          driverType,
+                          p8,
+                          p9,
+                          p10,
+                          p11,
+                          p12,
+                          setRowsAndCols,
+                          setRowsAndCols ? rows : cameraType.getHeight(),
+                          setRowsAndCols ? cols : cameraType.getWidth(),
                           static_cast<std::int32_t>(frameMode)};
   for (const Camera& camera : cameras)
     request.cameras.emplace_back(camera.board, camera.camera);
@@ -202,8 +214,7 @@ bool Grabber::init(bool p1, unsigned int p2, bool checkSensorIdentifier, const Q
     *log << translate("FG_err", "device or cameras have not brenn capabilities") << END_LOG;
     return false;
   }
-  if ((driverType == FG::DEV_TOLVIK_HETERODYNE || driverType == FG::DEV_TOLVIK_HETERODYNE_HR) &&
-      init.lightFactor < 0.0)
+  if ((driverType == FG::DEV_TOLVIK_HETERODYNE || driverType == FG::DEV_TOLVIK_HETERODYNE_HR) && init.lightFactor < 0.0)
   {
     *log << translate("FG_err", "tolvik lamp shutter is not calibrated") << END_LOG;
     return false;
@@ -211,8 +222,8 @@ bool Grabber::init(bool p1, unsigned int p2, bool checkSensorIdentifier, const Q
   if (!createSensorObjects(driverType, log))
     return false;
   const bool amplifierOfOne = driverType == FG::DEV_BRENN_HETERODYNE || driverType == FG::DEV_BRENN_HETERODYNE_SO4M;
-  const bool sensor = driverType == FG::DEV_VEXO2 || (driverType >= FG::DEV_BRENN_GRAYCODE &&
-                                                      driverType <= FG::DEV_SENSOR_CONTROLLER_LIGHT);
+  const bool sensor = driverType == FG::DEV_VEXO2 ||
+                      (driverType >= FG::DEV_BRENN_GRAYCODE && driverType <= FG::DEV_SENSOR_CONTROLLER_LIGHT);
   LightGrabberObject* light = getLightObject();
   light->setCapabilities(sensor, false, retro, false, laser, amplifierOfOne ? 1.0 : init.lightFactor,
                          amplifierOfOne ? 1.0 : init.lightFactor50);
@@ -259,7 +270,7 @@ bool Grabber::createSensorObjects(FG::DriverType_t driverType, ErrorLog* log)
 }
 
 bool Grabber::finishInit(const FG::InitResult& init, unsigned int serialPort, FG::DriverType_t driverType,
-                                 ErrorLog* log)
+                         ErrorLog* log)
 {
   bool ready = false;
   bool tooHot = false;

@@ -72,8 +72,8 @@ bool takeHardwareReport(const std::vector<char>& result, Info* info)
     // The server's report is outside input: an impossible board is its fault, not ours.
     if (!Info::isBoardPossible(type, cameras, shutter))
       return false;
-    const unsigned int index =
-        info->addBoard(valueAt<std::uint32_t>(result, at), type, cameras, valueAt<std::uint32_t>(result, at + 16), shutter);
+    const unsigned int index = info->addBoard(valueAt<std::uint32_t>(result, at), type, cameras,
+                                              valueAt<std::uint32_t>(result, at + 16), shutter);
     info->setCameraType(index, static_cast<CameraTypes_t>(valueAt<std::int32_t>(result, at + 8)));
   }
   for (std::uint32_t port = 0; port < ports; ++port)
@@ -154,9 +154,8 @@ InitResult takeInitResult(const std::vector<char>& result, std::size_t numberOfC
   init.identifiersValid = flagAt(result, 32872);
   if (init.identifiersValid)
     for (std::size_t camera = 0; camera < numberOfCameras; ++camera)
-      init.cameraIdentifiers.append(camera < maxIdentifiers
-                                        ? takeLocal8BitField(result.data() + 104 + TEXT_FIELD_SIZE * camera)
-                                        : QString());
+      init.cameraIdentifiers.append(
+          camera < maxIdentifiers ? takeLocal8BitField(result.data() + 104 + TEXT_FIELD_SIZE * camera) : QString());
   init.sensorIdentifier = takeLocal8BitField(result.data() + 32873);
   init.loadOrSaveServer = flagAt(result, 34921);
   return init;

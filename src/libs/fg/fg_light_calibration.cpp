@@ -204,9 +204,8 @@ bool FGCalibrationObject::snapImages(const Time& shutter, const std::vector<Grab
                                      bool externalTrigger, LightGrabberObject::TolvikBrightness_t brightness,
                                      FG::ReferenceSnapMode_t mode, bool computeMovement,
                                      const EllipseParameter& parameter, std::vector<Image*>* images,
-                                     std::vector<Image*>* referenceImages,
-                                     std::vector<std::vector<Ellipse>>* ellipses, double* movement, ErrorLog* log,
-                                     bool* aborted)
+                                     std::vector<Image*>* referenceImages, std::vector<std::vector<Ellipse>>* ellipses,
+                                     double* movement, ErrorLog* log, bool* aborted)
 {
   *aborted = false;
   images->clear();
@@ -217,8 +216,7 @@ bool FGCalibrationObject::snapImages(const Time& shutter, const std::vector<Grab
   const bool difference = mode == FG::REFERENCE_DIFFERENCE;
   if (computeMovement && !difference)
     KYB_PROG_ERROR("Only in difference mode you can compute a movement");
-  if (externalTrigger && FG::isTriggerlistCapable(m_grabber->getDriverType()) &&
-      m_grabber->isExternalTriggerPossible())
+  if (externalTrigger && FG::isTriggerlistCapable(m_grabber->getDriverType()) && m_grabber->isExternalTriggerPossible())
     return snapTriggered(shutter, cameras, lightValue, useRetro, parameter, images, ellipses, log, aborted);
   // The subtraction request names each camera's buffers in 16 slots.
   const std::uint32_t subtractEntries = computeMovement ? 2 * n : n;
@@ -426,8 +424,8 @@ bool TolvikCalibrationObject::calibrateLightAmplifierFactor(const std::vector<Gr
     m_calibratedLightAmplifier = 1.0;
     return true;
   }
-  const Time longer(std::min(shutter.getSeconds() * multiplier,
-                             m_grabber->getMaxShutterTime(Grabber::LIMIT_CAMERA).getSeconds()));
+  const Time longer(
+      std::min(shutter.getSeconds() * multiplier, m_grabber->getMaxShutterTime(Grabber::LIMIT_CAMERA).getSeconds()));
   if (!m_grabber->setShutterTime(longer, log))
     return false;
   const std::vector<QString> names(cameras.size());

@@ -54,10 +54,9 @@ public:
   // The images and reference images belong to the caller afterwards.
   bool snapImages(const Time& shutter, const std::vector<Grabber::Camera>& cameras, const std::vector<QString>& names,
                   double lightValue, bool useRetro, bool externalTrigger,
-                  LightGrabberObject::TolvikBrightness_t brightness, FG::ReferenceSnapMode_t mode,
-                  bool computeMovement, const EllipseParameter& parameter, std::vector<Image*>* images,
-                  std::vector<Image*>* referenceImages, std::vector<std::vector<Ellipse>>* ellipses,
-                  double* movement, ErrorLog* log, bool* aborted);
+                  LightGrabberObject::TolvikBrightness_t brightness, FG::ReferenceSnapMode_t mode, bool computeMovement,
+                  const EllipseParameter& parameter, std::vector<Image*>* images, std::vector<Image*>* referenceImages,
+                  std::vector<std::vector<Ellipse>>* ellipses, double* movement, ErrorLog* log, bool* aborted);
   double getCalibratedLightAmplifierFactor() const { return m_calibratedLightAmplifier; }
   // Releases the buffers snapImages reserved.
   bool freeBuffer(ErrorLog* log);
@@ -75,13 +74,12 @@ protected:
 
 private:
   bool allocateBuffer(ErrorLog* log);
-  bool snapTriggered(const Time& shutter, const std::vector<Grabber::Camera>& cameras, double lightValue,
-                     bool useRetro, const EllipseParameter& parameter, std::vector<Image*>* images,
+  bool snapTriggered(const Time& shutter, const std::vector<Grabber::Camera>& cameras, double lightValue, bool useRetro,
+                     const EllipseParameter& parameter, std::vector<Image*>* images,
                      std::vector<std::vector<Ellipse>>* ellipses, ErrorLog* log, bool* aborted);
   // Sends the subtraction of the dark set; the movement set follows the lit one.
   bool subtractDarkImages(std::uint32_t cameras, bool withMovement, ErrorLog* log);
-  bool fetchImages(std::uint32_t first, const std::vector<QString>& names, std::vector<Image*>* images,
-                   ErrorLog* log);
+  bool fetchImages(std::uint32_t first, const std::vector<QString>& names, std::vector<Image*>* images, ErrorLog* log);
 };
 
 class KYBFGRABBER_EXPORT BrennCalibrationObject : public FGCalibrationObject

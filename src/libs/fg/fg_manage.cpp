@@ -28,9 +28,7 @@ Grabber::Grabber(const QString& serverProgram) : m_client(std::make_unique<FGCli
   m_sensorControllerCommands = std::make_unique<FG::SensorControllerCommands>();
 }
 
-Grabber::Grabber(const QString&, LinkMode_t) : Grabber(QString())
-{
-}
+Grabber::Grabber(const QString&, LinkMode_t) : Grabber(QString()) {}
 
 Grabber::~Grabber()
 {

@@ -187,13 +187,12 @@ bool VexoMeasurementObject::snapCameras(std::uint32_t first, bool triggered, Err
   return m_grabber->multiSnapBuffers(first, m_grabber->getInitializedCameras(), false, log, triggered);
 }
 
-bool VexoMeasurementObject::allocateBuffers(std::uint32_t first, std::uint32_t count, std::uint32_t type,
-                                            ErrorLog* log)
+bool VexoMeasurementObject::allocateBuffers(std::uint32_t first, std::uint32_t count, std::uint32_t type, ErrorLog* log)
 {
   const std::uint32_t bitsPerPixel = 8u << type;
   for (std::uint32_t buffer = first; buffer < first + count; ++buffer)
-    if (!m_grabber->allocateBuffer(buffer, m_grabber->getImageWidth(), m_grabber->getImageHeight(), bitsPerPixel,
-                                   type, log))
+    if (!m_grabber->allocateBuffer(buffer, m_grabber->getImageWidth(), m_grabber->getImageHeight(), bitsPerPixel, type,
+                                   log))
       return false;
   return true;
 }
@@ -233,9 +232,8 @@ std::uint32_t VexoMeasurementObject::threePatternPhaseBuffer(std::uint32_t phase
   return phaseImage + (left ? 0 : 3);
 }
 
-std::vector<std::vector<std::uint32_t>> VexoMeasurementObject::bufferTable(std::uint32_t leftFirst,
-                                                                           std::uint32_t rightFirst,
-                                                                           std::uint32_t count)
+std::vector<std::vector<std::uint32_t>>
+VexoMeasurementObject::bufferTable(std::uint32_t leftFirst, std::uint32_t rightFirst, std::uint32_t count)
 {
   std::vector<std::vector<std::uint32_t>> buffers(2);
   for (std::uint32_t k = 0; k < count; ++k)
@@ -259,7 +257,9 @@ bool VexoMeasurementObject::checkStepCount(std::uint32_t steps, ErrorLog* log) c
 {
   if (steps <= FG::MAX_STEPS)
     return true;
-  *log << translate("FG_MeasureObject", "A measurement takes at most %1 phase steps, not %2.").arg(FG::MAX_STEPS).arg(steps)
+  *log << translate("FG_MeasureObject", "A measurement takes at most %1 phase steps, not %2.")
+              .arg(FG::MAX_STEPS)
+              .arg(steps)
        << END_LOG;
   return false;
 }

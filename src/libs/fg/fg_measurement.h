@@ -29,11 +29,14 @@ public:
   VexoMeasurementSnapParams(const std::vector<Time>& shutterTimes, const Time& referenceShutterTime, bool useTapeline,
                             const Time& tapeShutterTime, std::uint32_t numberOfSteps, bool triggered,
                             double shutterFactor)
-    : shutterTimes(shutterTimes), referenceShutterTime(referenceShutterTime), useTapeline(useTapeline),
-      tapeShutterTime(tapeShutterTime), numberOfSteps(numberOfSteps), triggered(triggered),
-      shutterFactor(shutterFactor)
-  {
-  }
+      : shutterTimes(shutterTimes),
+        referenceShutterTime(referenceShutterTime),
+        useTapeline(useTapeline),
+        tapeShutterTime(tapeShutterTime),
+        numberOfSteps(numberOfSteps),
+        triggered(triggered),
+        shutterFactor(shutterFactor)
+  {}
 
   // One per exposure, at most 16.
   std::vector<Time> shutterTimes;
@@ -172,8 +175,8 @@ protected:
   // once, and waits until every camera has all images. A failure while
   // recording throws Kyb::Exception ("images snapped error", "trigger lost
   // error", "aborted"); a failure to start or to ask the slide gives false.
-  bool recordSequence(const std::vector<Time>& exposures, const Time& reference, std::uint32_t repeats,
-                      bool* aborted, ErrorLog* log);
+  bool recordSequence(const std::vector<Time>& exposures, const Time& reference, std::uint32_t repeats, bool* aborted,
+                      ErrorLog* log);
   // Places the recorded images in the image-list buffers and stops the sequence.
   bool placeSequenceImages(std::uint32_t imagesPerCamera, ErrorLog* log);
   // After a failed recording: stops the sequence and releases its images.

@@ -98,7 +98,10 @@ struct KYBFGRABBER_EXPORT BrennGrayBufferMap
   // Only in difference mode.
   std::uint32_t darkReference(bool left) const;
   std::uint32_t feature(bool left) const;
-  std::uint32_t end() const { return first() + 2 * shutters * imagesPerShutter() + (mode == REFERENCE_DIFFERENCE ? 8 : 6); }
+  std::uint32_t end() const
+  {
+    return first() + 2 * shutters * imagesPerShutter() + (mode == REFERENCE_DIFFERENCE ? 8 : 6);
+  }
 };
 
 } // namespace Kyb::FG

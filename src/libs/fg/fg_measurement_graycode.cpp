@@ -43,7 +43,10 @@ bool BrennGrayMeasurementBase::allocateMeasurementMemory(std::uint32_t steps, st
   return true;
 }
 
-bool BrennGrayMeasurementBase::freeMeasurementMemory(ErrorLog* log) { return freeSequenceMeasurementMemory(log); }
+bool BrennGrayMeasurementBase::freeMeasurementMemory(ErrorLog* log)
+{
+  return freeSequenceMeasurementMemory(log);
+}
 
 bool BrennGrayMeasurementBase::finishMeasurement(ErrorLog* log)
 {

@@ -22,7 +22,6 @@ constexpr std::int32_t lightFactorFunction = 183;
 constexpr std::uint32_t patterns = 3;
 constexpr std::uint32_t steps = 4;
 
-
 template <std::size_t N>
 void copyTable(const std::vector<std::vector<std::uint32_t>>& table, std::uint32_t (&to)[2][N])
 {
@@ -177,7 +176,10 @@ bool BrennHeterodyneMeasurementObject::allocateMeasurementMemory(std::uint32_t s
   return true;
 }
 
-bool BrennHeterodyneMeasurementObject::freeMeasurementMemory(ErrorLog* log) { return freeSequenceMeasurementMemory(log); }
+bool BrennHeterodyneMeasurementObject::freeMeasurementMemory(ErrorLog* log)
+{
+  return freeSequenceMeasurementMemory(log);
+}
 
 bool BrennHeterodyneMeasurementObject::finishMeasurement(ErrorLog* log)
 {
@@ -240,8 +242,8 @@ bool BrennHeterodyneMeasurementObject::snapMeasurementImages(const VexoMeasureme
     return false;
   if (m_referenceSnapMode == FG::REFERENCE_DIFFERENCE && !snapDarkReferenceBuffer(reference, log))
     return false;
-  return !m_useTapeline ||
-         (m_grabber->setShutterTime(m_tapeShutterTime, log) && snapCameras(getFeatureBuffer(true), params.triggered, log));
+  return !m_useTapeline || (m_grabber->setShutterTime(m_tapeShutterTime, log) &&
+                            snapCameras(getFeatureBuffer(true), params.triggered, log));
 }
 
 // ---- Second generation ----
@@ -338,8 +340,7 @@ bool TolvikHeterodyneMeasurementObject::computeLightFactor(const Time& shutter, 
       !light.setLightShutter(position, log))
     return false;
   light.setTolvikComputedLightAmplifier(maxFactor, true, brightness);
-  if (!m_grabber->setShutterTime(Time(shutter.getSeconds() / maxFactor), log) ||
-      !snapCameras(full + 2, triggered, log))
+  if (!m_grabber->setShutterTime(Time(shutter.getSeconds() / maxFactor), log) || !snapCameras(full + 2, triggered, log))
     return false;
 
   FG::NetLightFactor request;

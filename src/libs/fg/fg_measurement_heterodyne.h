@@ -62,8 +62,7 @@ public:
   void getUsedShutterTimes(std::vector<Time>* shutters, Time* reference) override;
   std::uint32_t getReferenceBufferImp(bool left) override { return map().reference(left); }
   std::uint32_t getDarkReferenceBuffer(bool left) override { return map().darkReference(left); }
-  std::uint32_t getFringeBuffer(std::uint32_t phaseImage, std::uint32_t step, std::uint32_t shutter,
-                                bool left) override
+  std::uint32_t getFringeBuffer(std::uint32_t phaseImage, std::uint32_t step, std::uint32_t shutter, bool left) override
   {
     return map().fringe(phaseImage, step, shutter, left);
   }

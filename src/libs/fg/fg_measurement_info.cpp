@@ -68,7 +68,8 @@ bool VexoMeasurementObject::writeMeasurementInfo(std::uint32_t minModulation)
   for (const Time& shutter : shutters)
     text += seconds(shutter.getSeconds()) + '\n';
   text += "RefShutter: " + seconds(reference.getSeconds()) + '\n';
-  text += QByteArray("ModeRefShutter: ") + (m_referenceSnapMode == FG::REFERENCE_SINGLE ? "Single" : "Difference") + '\n';
+  text +=
+      QByteArray("ModeRefShutter: ") + (m_referenceSnapMode == FG::REFERENCE_SINGLE ? "Single" : "Difference") + '\n';
   text += "UseTapeline: " + QByteArray::number(int(m_useTapeline)) + '\n';
   text += "TapeShutter: " + seconds(m_tapeShutterTime.getSeconds()) + '\n';
   text += "ShutterSeparatedPhase: " + QByteArray::number(hasShutterSeparatedPhases(driverType) ? 1 : 0) + '\n';

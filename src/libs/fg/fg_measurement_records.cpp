@@ -3,7 +3,7 @@
 namespace Kyb::FG
 {
 AbsPhaseCorrectionParams::AbsPhaseCorrectionParams(std::uint32_t check)
-  : checkPhaseParams(static_cast<std::int32_t>(check))
+    : checkPhaseParams(static_cast<std::int32_t>(check))
 {
   switch (check)
   {

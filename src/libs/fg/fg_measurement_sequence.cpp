@@ -37,9 +37,9 @@ bool VexoMeasurementObject::setReferenceShutter(bool corrected, ErrorLog* log)
 {
   if (!m_grabber->areShutterAvailable())
     return true;
-  const Time shutter = corrected ? m_grabber->getTolvikCorrectedShutterTime(m_referenceShutterTime,
-                                                                             Grabber::LIMIT_REFERENCE)
-                                 : m_referenceShutterTime;
+  const Time shutter = corrected
+                           ? m_grabber->getTolvikCorrectedShutterTime(m_referenceShutterTime, Grabber::LIMIT_REFERENCE)
+                           : m_referenceShutterTime;
   return m_grabber->setShutterTime(shutter, log);
 }
 

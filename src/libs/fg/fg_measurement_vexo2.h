@@ -40,8 +40,7 @@ public:
   std::vector<std::vector<std::uint32_t>> getUnwPhaseBuffers() override;
   std::vector<std::vector<std::uint32_t>> getDiffBuffers() override;
   std::uint32_t getReferenceBufferImp(bool left) override { return map().reference(left); }
-  std::uint32_t getFringeBuffer(std::uint32_t phaseImage, std::uint32_t step, std::uint32_t shutter,
-                                bool left) override
+  std::uint32_t getFringeBuffer(std::uint32_t phaseImage, std::uint32_t step, std::uint32_t shutter, bool left) override
   {
     return map().fringe(phaseImage, step, shutter, left);
   }

@@ -112,7 +112,8 @@ void checkCalObjectPosition(const CalPositionParams& params, int, int tiltParame
 {
   using Cal::CalObject;
   const auto type = Cal::Object_t(params.objectType);
-  info->centerStatus = info->angleStatus = info->distanceRatioStatus = info->tiltStatus = CalPositionInfo::STATUS_NOT_DETERMINED;
+  info->centerStatus = info->angleStatus = info->distanceRatioStatus = info->tiltStatus =
+      CalPositionInfo::STATUS_NOT_DETERMINED;
   // The checks know only the real objects; the default type (4) is none of them.
   if (params.objectType < 0 || params.objectType > std::int32_t(Cal::OBJ_CROSS2))
     return;

@@ -2,10 +2,10 @@
 
 #include "KybCALImage.h"
 #include "KybCalibration.h"
-#include "fg_bytes.h"
-#include "fg_ref_point_id.h"
 #include "KybGrabber.h"
 #include "ellipse_parameter.h"
+#include "fg_bytes.h"
+#include "fg_ref_point_id.h"
 #include "kyb_error.h"
 
 #include <algorithm>
@@ -195,7 +195,6 @@ bool switchOnlineFunction(Grabber& grabber, std::int32_t function, bool on, bool
   return true;
 }
 } // namespace
-
 
 bool Grabber::setServerOnlineParameter(const EllipseParameter& parameter, ErrorLog* log)
 {

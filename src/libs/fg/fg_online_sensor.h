@@ -36,10 +36,11 @@ sensorParameterRecord(double a, double b, double c, double d, const Cal::Calibra
 KYBFGRABBER_EXPORT std::array<char, SENSOR_RECORD_SIZE> sensorRecord(const Cal::Sensor& sensor);
 // The count, all coordinates point by point, then all indices.
 KYBFGRABBER_EXPORT std::vector<char> refPointBlock(const std::vector<BaPoint3d<double>>& points);
-KYBFGRABBER_EXPORT std::vector<char> calRefPointBlock(std::uint32_t value, const std::vector<BaPoint2d<double>>& points);
+KYBFGRABBER_EXPORT std::vector<char> calRefPointBlock(std::uint32_t value,
+                                                      const std::vector<BaPoint2d<double>>& points);
 KYBFGRABBER_EXPORT std::vector<char> refPointIdParameterBlock(const std::vector<RefPointIdParameter>& parameters);
 KYBFGRABBER_EXPORT std::array<char, SHUTTER_PARAMETER_RECORD_SIZE> shutterParameterRecord(double a, double b, double c,
-                                                                                        double d);
+                                                                                          double d);
 
 } // namespace FG
 } // namespace Kyb

@@ -3,22 +3,22 @@
 #include "KybGrabber.h"
 #include "abm_facet.h"
 #include "abm_parameter.h"
-#include "image.h"
 #include "ellipse_parameter.h"
 #include "fg_bytes.h"
 #include "fg_module_command.h"
 #include "fg_online_sensor.h"
+#include "image.h"
 #include "kyb_error.h"
-#include "math_transformation.h"
 #include "kyb_translator.h"
+#include "math_transformation.h"
 
 #include <QHostAddress>
 #include <QtGlobal>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <thread>
 #include <iterator>
+#include <thread>
 
 namespace Kyb::FG
 {
@@ -137,9 +137,11 @@ class ReferenceBuffers
 {
 public:
   ReferenceBuffers(Grabber& grabber, std::uint32_t first, std::vector<Image*>* images, ErrorLog* log)
-    : m_grabber(grabber), m_first(first), m_images(images), m_log(log)
-  {
-  }
+      : m_grabber(grabber),
+        m_first(first),
+        m_images(images),
+        m_log(log)
+  {}
   ReferenceBuffers(const ReferenceBuffers&) = delete;
   ReferenceBuffers& operator=(const ReferenceBuffers&) = delete;
   ~ReferenceBuffers()
@@ -242,9 +244,9 @@ bool OnlineTrackerCommands::start(TriggerMode_t mode, std::uint32_t value, Error
   if (!imageTypeOf(bitsPerPixel, &type, log))
     return false;
   std::array<char, startSize> record{};
-  char* at = putValue(putValue(putValue(record.data(), std::uint32_t{m_grabber->getMinSnapImageBuffer()}),
-                               std::uint32_t{2}),
-                      static_cast<std::uint32_t>(cameras.size()));
+  char* at =
+      putValue(putValue(putValue(record.data(), std::uint32_t{m_grabber->getMinSnapImageBuffer()}), std::uint32_t{2}),
+               static_cast<std::uint32_t>(cameras.size()));
   for (const Grabber::Camera& camera : cameras)
     at = putValue(putValue(at, camera.board), camera.camera);
   at = putValue(putValue(record.data() + 28, m_grabber->getImageWidth()), m_grabber->getImageHeight());
@@ -378,8 +380,8 @@ bool OnlineTrackerCommands::setParamProtocol(ImageSaveMode_t mode, std::uint32_t
   return send(paramProtocolFunction, record, {}, log);
 }
 
-bool OnlineTrackerCommands::setParamWorld(const Cal::Sensor& sensor, const Transformation& transformation,
-                                          double value, TrackType_t type, ErrorLog* log) const
+bool OnlineTrackerCommands::setParamWorld(const Cal::Sensor& sensor, const Transformation& transformation, double value,
+                                          TrackType_t type, ErrorLog* log) const
 {
   std::array<char, worldSize> record{};
   const std::array<char, SENSOR_RECORD_SIZE> sensorBytes = sensorRecord(sensor);

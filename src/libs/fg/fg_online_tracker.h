@@ -6,8 +6,8 @@
 
 #include <QString>
 #include <array>
-#include <span>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class QHostAddress;

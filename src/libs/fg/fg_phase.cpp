@@ -32,10 +32,8 @@ bool appendImage16(Image* image, std::vector<Image16*>* images)
   return true;
 }
 
-
-
-void copyTable(const std::vector<std::vector<std::uint32_t>>& table, std::size_t count, std::uint32_t (*left),
-               std::uint32_t (*right))
+void copyTable(const std::vector<std::vector<std::uint32_t>>& table, std::size_t count, std::uint32_t(*left),
+               std::uint32_t(*right))
 {
   for (std::size_t k = 0; k < count; ++k)
   {
@@ -173,8 +171,7 @@ bool VexoMeasurementObject::computeLightChange(std::uint8_t minModulation, bool 
 bool VexoMeasurementObject::calibrateSlide(const BaVec2d<double>& first, const BaVec2d<double>& second,
                                            const BaVec2d<double>& third, std::uint32_t phaseOffset16,
                                            std::vector<double>* values, std::uint32_t* newPhaseOffset16,
-                                           std::vector<Image16*>* images, bool* notFlagA, bool* notFlagB,
-                                           ErrorLog* log)
+                                           std::vector<Image16*>* images, bool* notFlagA, bool* notFlagB, ErrorLog* log)
 {
   if (getNumberOfPhaseImages() != 3)
     return false;

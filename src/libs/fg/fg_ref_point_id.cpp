@@ -4,7 +4,6 @@
 
 #include "kyb_error.h"
 
-
 namespace Kyb::FG
 {
 namespace
@@ -28,9 +27,11 @@ std::uint32_t pointCount(const std::vector<BaPoint3d<double>>& points)
 
 RefPointIdParameter::RefPointIdParameter(std::uint32_t u1Value, double dValue, std::uint32_t u2Value,
                                          const std::vector<BaPoint3d<double>>& points)
-  : u1(u1Value), d(dValue), u2(u2Value), refPoints(points)
-{
-}
+    : u1(u1Value),
+      d(dValue),
+      u2(u2Value),
+      refPoints(points)
+{}
 
 std::uint32_t RefPointIdParameter::getNetworkSize() const
 {

@@ -63,8 +63,8 @@ Time Grabber::getCorrectedMinShutterTime(FG::DriverType_t driver, LimitShutter_t
 {
   if (!isCorrectedKind(kind) || !isCorrectedDriver(driver))
     return minimum;
-  const bool slowCamera = isHighResolutionDriver(driver) && kind == LIMIT_MEASUREMENT &&
-                          std::uint32_t(cameraType) == FWX401D_CAMERA_TYPE;
+  const bool slowCamera =
+      isHighResolutionDriver(driver) && kind == LIMIT_MEASUREMENT && std::uint32_t(cameraType) == FWX401D_CAMERA_TYPE;
   const Time lowest = slowCamera ? TEN_MILLISECONDS : ONE_MILLISECOND;
   return minimum < lowest ? lowest : minimum;
 }

@@ -25,8 +25,8 @@ constexpr std::size_t slideNameSize = 2048;
 using Slide = VexoSlideObject::SlideType_t;
 
 constexpr std::array<const char*, 22> slideNames{
-    "target",    "lambda1a",  "lambda1b",  "lambda1c",  "lambda1d",  "lambda2a",  "lambda2b",    "lambda2c",
-    "lambda2d",  "lambda3a",  "lambda3b",  "lambda3c",  "lambda3d",  "graycode0", "graycode1",   "graycode2",
+    "target",    "lambda1a",  "lambda1b",  "lambda1c",  "lambda1d",    "lambda2a",  "lambda2b",  "lambda2c",
+    "lambda2d",  "lambda3a",  "lambda3b",  "lambda3c",  "lambda3d",    "graycode0", "graycode1", "graycode2",
     "graycode3", "graycode4", "graycode5", "graycode6", "transparent", "points"};
 
 std::uint32_t positionInList(const std::vector<Slide>& list, Slide type)
@@ -43,8 +43,7 @@ std::vector<Slide> brennGraySlides(bool singleEye, bool highResolution)
   if (singleEye)
     slides.push_back(VexoSlideObject::SLIDE_POINTS);
   for (Slide type : {VexoSlideObject::SLIDE_TRANSPARENT, VexoSlideObject::SLIDE_LAMBDA1A,
-                     VexoSlideObject::SLIDE_LAMBDA1B, VexoSlideObject::SLIDE_LAMBDA1C,
-                     VexoSlideObject::SLIDE_LAMBDA1D})
+                     VexoSlideObject::SLIDE_LAMBDA1B, VexoSlideObject::SLIDE_LAMBDA1C, VexoSlideObject::SLIDE_LAMBDA1D})
     slides.push_back(type);
   const int lastGrayCode = highResolution ? VexoSlideObject::SLIDE_GRAYCODE6 : VexoSlideObject::SLIDE_GRAYCODE5;
   for (int code = VexoSlideObject::SLIDE_GRAYCODE0; code <= lastGrayCode; ++code)
@@ -235,7 +234,8 @@ std::uint32_t NamedSlideObject::getSlidePosition(SlideType_t /*type*/, double /*
 
 const char* BrennGraySlideBase::serverName(SlideType_t type) const
 {
-  const bool known = (type >= SLIDE_TARGET && type <= SLIDE_LAMBDA1D) || (type >= SLIDE_GRAYCODE0 && type <= SLIDE_POINTS);
+  const bool known =
+      (type >= SLIDE_TARGET && type <= SLIDE_LAMBDA1D) || (type >= SLIDE_GRAYCODE0 && type <= SLIDE_POINTS);
   return known ? slideNames[type] : nullptr;
 }
 
@@ -291,7 +291,8 @@ std::vector<double> TolvikHeterodyneSlideBase::getLambdaOfFringes() const
 
 const char* TolvikHeterodyneSlideBase::serverName(SlideType_t type) const
 {
-  const bool known = (type >= SLIDE_TARGET && type <= SLIDE_LAMBDA3D) || type == SLIDE_TRANSPARENT || type == SLIDE_POINTS;
+  const bool known =
+      (type >= SLIDE_TARGET && type <= SLIDE_LAMBDA3D) || type == SLIDE_TRANSPARENT || type == SLIDE_POINTS;
   return known ? slideNames[type] : nullptr;
 }
 

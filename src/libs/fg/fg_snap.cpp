@@ -89,8 +89,7 @@ bool Grabber::allocateCameraBuffers(unsigned int count, ErrorLog* log)
 {
   for (unsigned int i = 0; i < count; ++i)
   {
-    if (!allocateBuffer(m_minSnapImageBuffer + i, m_imageWidth, m_imageHeight, m_bitsPerPixel, cameraBufferType(),
-                        log))
+    if (!allocateBuffer(m_minSnapImageBuffer + i, m_imageWidth, m_imageHeight, m_bitsPerPixel, cameraBufferType(), log))
     {
       freeBuffers(m_minSnapImageBuffer, i, log);
       return false;
@@ -274,8 +273,7 @@ bool Grabber::allocateSequenceBuffer(unsigned int images, ErrorLog* log)
 bool Grabber::allocateSequenceBufferImageList(unsigned int buffer, ErrorLog* log)
 {
   if (!m_initialized)
-    throw ProgError("Kyb::Grabber::allocateSequenceBufferImageList", "fg_snap", __LINE__,
-                    "Server is not initialized!");
+    throw ProgError("Kyb::Grabber::allocateSequenceBufferImageList", "fg_snap", __LINE__, "Server is not initialized!");
   FG::Record request(24);
   request.put<std::uint32_t>(0, buffer);
   request.put<std::uint32_t>(12, 8);

@@ -4,8 +4,8 @@
 #include "fg_light.h"
 #include "fg_slide.h"
 #include "image.h"
-#include "kyb_ip.h"
 #include "kyb_error.h"
+#include "kyb_ip.h"
 
 #include <memory>
 
@@ -115,9 +115,8 @@ bool VexoMeasurementObject::combineGraylevelImages(ErrorLog* log)
 bool VexoMeasurementObject::snapFeatureImages(std::vector<Time> shutterTimes, const Time& referenceShutter,
                                               bool lampOff, const Time& lampOffShutter, double shutterFactor,
                                               bool triggered, FG::ReferenceSnapMode_t mode,
-                                              std::vector<Image*>* referenceImages,
-                                              std::vector<Image*>* combinedImages, std::vector<Image*>* litImages,
-                                              ErrorLog* log)
+                                              std::vector<Image*>* referenceImages, std::vector<Image*>* combinedImages,
+                                              std::vector<Image*>* litImages, ErrorLog* log)
 {
   referenceImages->clear();
   combinedImages->clear();

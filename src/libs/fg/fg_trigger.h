@@ -23,8 +23,8 @@ constexpr std::uint32_t TRIGGER_RESULT_SIZE = 136;
 constexpr std::uint32_t FILE_NAME_RECORD_SIZE = 2048; // a text field
 
 // The request of a trigger signal; the meaning of a to e is the server's.
-KYBFGRABBER_EXPORT std::array<char, TRIGGER_SIGNAL_SIZE> triggerSignalRecord(std::uint32_t a, std::uint32_t b, bool c, bool d,
-                                                          std::uint32_t e);
+KYBFGRABBER_EXPORT std::array<char, TRIGGER_SIGNAL_SIZE> triggerSignalRecord(std::uint32_t a, std::uint32_t b, bool c,
+                                                                             bool d, std::uint32_t e);
 // The valid values of a trigger result, at most the record's 16.
 KYBFGRABBER_EXPORT std::vector<double> triggerResultValues(const std::array<char, TRIGGER_RESULT_SIZE>& record);
 // A file name in UTF-8, cut so that it stays zero-terminated.

@@ -4,9 +4,11 @@ namespace Kyb
 {
 
 Image::Image(std::uint32_t width, std::uint32_t height, const QString& fileName, const QString& comment)
-  : Object(fileName), m_width(width), m_height(height), m_comment(comment)
-{
-}
+    : Object(fileName),
+      m_width(width),
+      m_height(height),
+      m_comment(comment)
+{}
 
 Image::Image(const Image& other) = default;
 

@@ -2,8 +2,8 @@
 
 #include "image_global.h"
 
-#include <kyb_object.h>
-#include <kyb_time.h>
+#include "kyb_object.h"
+#include "kyb_time.h"
 
 #include <QString>
 #include <cstddef>

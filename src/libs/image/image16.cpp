@@ -10,14 +10,12 @@ namespace Kyb
 Image16::Image16() : Image16(0, 0) {}
 
 Image16::Image16(std::uint32_t width, std::uint32_t height, const QString& fileName)
-  : DeepImage(width, height, false, fileName)
-{
-}
+    : DeepImage(width, height, false, fileName)
+{}
 
 Image16::Image16(std::uint32_t width, std::uint32_t height, bool mapped, const QString& fileName)
-  : DeepImage(width, height, mapped, fileName)
-{
-}
+    : DeepImage(width, height, mapped, fileName)
+{}
 
 Image16::Image16(const StorageMatrix<unsigned short>& matrix) : DeepImage(matrix) {}
 

@@ -6,14 +6,12 @@ namespace Kyb
 Image32::Image32() : Image32(0, 0) {}
 
 Image32::Image32(std::uint32_t width, std::uint32_t height, const QString& fileName)
-  : DeepImage(width, height, false, fileName)
-{
-}
+    : DeepImage(width, height, false, fileName)
+{}
 
 Image32::Image32(std::uint32_t width, std::uint32_t height, bool mapped, const QString& fileName)
-  : DeepImage(width, height, mapped, fileName)
-{
-}
+    : DeepImage(width, height, mapped, fileName)
+{}
 
 Image32::Image32(const StorageMatrix<unsigned int>& matrix) : DeepImage(matrix) {}
 

@@ -8,14 +8,12 @@ namespace Kyb
 Image8::Image8() : Image8(0, 0) {}
 
 Image8::Image8(std::uint32_t width, std::uint32_t height, const QString& fileName)
-  : PixelImage(width, height, false, fileName)
-{
-}
+    : PixelImage(width, height, false, fileName)
+{}
 
 Image8::Image8(std::uint32_t width, std::uint32_t height, bool mapped, const QString& fileName)
-  : PixelImage(width, height, mapped, fileName)
-{
-}
+    : PixelImage(width, height, mapped, fileName)
+{}
 
 Image8::Image8(const StorageMatrix<unsigned char>& matrix) : PixelImage(matrix) {}
 
@@ -41,9 +39,12 @@ Image8* Image8::copy(bool copyData) const
 void Image8::setReferencedMemory(std::uint32_t width, std::uint32_t height, unsigned char* memory)
 {
   Image::newsize(width, height);
-  try {
+  try
+  {
     m_matrix.resize(width, height, memory);
-  } catch (const std::bad_alloc&) {
+  }
+  catch (const std::bad_alloc&)
+  {
     Image::newsize(0, 0);
     throw;
   }

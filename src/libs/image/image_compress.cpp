@@ -4,7 +4,7 @@
 
 #include "image_pixels.h"
 
-#include <kyb_compress.h>
+#include "kyb_compress.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -102,7 +102,8 @@ void PixelImage<T>::compressImage(StructVector<unsigned char>* out) const
   compressBytes(compress, comment.constData(), std::size_t(comment.size()));
 
   std::vector<T> batch(std::size_t(std::min(m_height, BATCH_ROWS)) * m_width);
-  for (std::uint32_t first = 0; first < m_height; first += BATCH_ROWS) {
+  for (std::uint32_t first = 0; first < m_height; first += BATCH_ROWS)
+  {
     const std::uint32_t rows = std::min(BATCH_ROWS, m_height - first);
     for (std::uint32_t y = 0; y < rows; ++y)
       encodeRow(m_matrix[first + y], batch.data() + std::size_t(y) * m_width, m_width);
@@ -121,10 +122,13 @@ bool PixelImage<T>::uncompressImage(const StructVector<unsigned char>& in)
   double shutter = 0.0;
   if (!get(decompress, &first))
     return false;
-  if (first == HEADER_MARKER) {
+  if (first == HEADER_MARKER)
+  {
     if (!get(decompress, &revision) || !get(decompress, &type))
       return false;
-  } else {
+  }
+  else
+  {
     type = std::int32_t(first);
   }
   if (!get(decompress, &width) || !get(decompress, &height) || !get(decompress, &bpp) || !get(decompress, &seconds) ||
@@ -139,7 +143,8 @@ bool PixelImage<T>::uncompressImage(const StructVector<unsigned char>& in)
   const std::uint64_t inflatable = std::uint64_t(in.size()) * MAX_INFLATE_RATIO + 1024;
   if (!sizeFits(width, height, sizeof(T), inflatable) || commentLength > inflatable)
     return false;
-  if constexpr (std::is_same_v<T, unsigned short> || std::is_same_v<T, unsigned int>) {
+  if constexpr (std::is_same_v<T, unsigned short> || std::is_same_v<T, unsigned int>)
+  {
     if (bpp < 1 || bpp > 8 * sizeof(T))
       return false;
     static_cast<DeepImage<T>*>(this)->setBpp(bpp);
@@ -149,7 +154,8 @@ bool PixelImage<T>::uncompressImage(const StructVector<unsigned char>& in)
   resize(width, height);
   if (revision >= 1)
     setMaxValidGray(maxValidGray);
-  if (commentLength > 0) {
+  if (commentLength > 0)
+  {
     QByteArray comment(qsizetype(commentLength), '\0');
     if (!decompressBytes(decompress, comment.data(), commentLength))
       return false;
@@ -162,8 +168,8 @@ bool PixelImage<T>::uncompressImage(const StructVector<unsigned char>& in)
   return true;
 }
 
-#define KYB_PIXEL_IMAGE_COMPRESSION(T)                                                                               \
-  template void PixelImage<T>::compressImage(StructVector<unsigned char>*) const;                                    \
+#define KYB_PIXEL_IMAGE_COMPRESSION(T)                                                                                 \
+  template void PixelImage<T>::compressImage(StructVector<unsigned char>*) const;                                      \
   template bool PixelImage<T>::uncompressImage(const StructVector<unsigned char>&);
 KYB_PIXEL_IMAGE_COMPRESSION(unsigned char)
 KYB_PIXEL_IMAGE_COMPRESSION(unsigned short)

@@ -4,9 +4,9 @@
 #include "image16.h"
 #include "image_tiff.h"
 
-#include <kyb_error.h>
-#include <kyb_translator.h>
-#include <kyb_tstring.h>
+#include "kyb_error.h"
+#include "kyb_translator.h"
+#include "kyb_tstring.h"
 
 #include <QString>
 #include <algorithm>
@@ -136,7 +136,8 @@ bool getImageSize(tiff* tif, std::uint32_t* width, std::uint32_t* height)
 bool firstStripSize(tiff* tif, int fileDescriptor, std::uint64_t limit, std::uint64_t* size)
 {
   std::uint64_t* counts = nullptr;
-  struct stat status{};
+  struct stat status
+  {};
   if (!TIFFGetField(tif, TIFFTAG_STRIPBYTECOUNTS, &counts) || !counts || ::fstat(fileDescriptor, &status) != 0)
     return false;
   *size = counts[0];
@@ -269,8 +270,7 @@ void setTimeFromTiffDate(tiff* handle, Image& image)
     image.setTime(time);
   }
   catch (const Exception&)
-  {
-  }
+  {}
 }
 
 bool selectKodakRawDirectory(tiff* handle, Image& image)

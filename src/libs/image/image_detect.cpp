@@ -6,19 +6,19 @@
 #include "image_png.h"
 #include "image_tiff.h"
 
-#include <io_istream.h>
-#include <kyb_error.h>
-#include <kyb_os.h>
+#include "io_istream.h"
+#include "kyb_error.h"
+#include "kyb_os.h"
 
 #include <QString>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <utility>
-#include <vector>
 #include <sys/stat.h>
 #include <tiffio.h>
+#include <utility>
+#include <vector>
 
 namespace Kyb
 {
@@ -66,14 +66,16 @@ std::optional<FileKind_t> detectTiff(const QString& fileName)
                                      std::pair{"DCS660", KIND_DCS660}, std::pair{"NIKON D1", KIND_NIKON_D1}})
     if (tiffModelStartsWith(tiff.get(), prefix))
       return kind;
-  if (tiffModelStartsWith(tiff.get(), "DCS760")) {
+  if (tiffModelStartsWith(tiff.get(), "DCS760"))
+  {
     std::uint16_t count = 0;
     std::uint64_t* offsets = nullptr;
     return TIFFGetField(tiff.get(), TIFFTAG_SUBIFD, &count, &offsets) && count == 3 ? KIND_DCS760_DCR : KIND_UNKNOWN;
   }
   std::uint16_t photometric = PHOTOMETRIC_MINISBLACK;
   TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);
-  switch (photometric) {
+  switch (photometric)
+  {
   case PHOTOMETRIC_MINISBLACK:
     break;
   case PHOTOMETRIC_RGB:
@@ -109,7 +111,8 @@ std::optional<FileKind_t> detectPng(const QString& fileName, ErrorLog* log)
   int colorType = -1;
   if (!readPNGColorType(fileName, log, &colorType))
     return std::nullopt;
-  switch (colorType) {
+  switch (colorType)
+  {
   case PNG_COLOR_TYPE_GRAY:
   case PNG_COLOR_TYPE_GRAY_ALPHA:
     return KIND_PNG_GRAY;
@@ -150,7 +153,8 @@ bool fitsImageStream(const unsigned char* info, std::uint64_t available, bool wi
 
 FileKind_t kindOfStreamType(std::int32_t type)
 {
-  switch (type) {
+  switch (type)
+  {
   case Image::TYPE_IMAGE8:
     return KIND_STREAM_8;
   case Image::TYPE_IMAGE16:
@@ -180,7 +184,8 @@ FileKind_t detectOwnStream(const QString& fileName, ErrorLog* log)
   if (!plain && !IO::Stream::isOfFileType(start, Image::FILETYPE_ZUV_COMPRESSED_IMAGE))
     return KIND_UNKNOWN;
   file.seekg(0);
-  try {
+  try
+  {
     const IO::InStream stream(&file);
     if (!stream.isInit())
       return KIND_UNKNOWN;
@@ -201,7 +206,9 @@ FileKind_t detectOwnStream(const QString& fileName, ErrorLog* log)
       if (fitsImageStream(info, available, withBpp, alphaBytes, blockSize))
         return kindOfStreamType(wordAt<std::int32_t>(info, withBpp ? 4 : 0));
     return KIND_UNKNOWN;
-  } catch (const Exception& error) {
+  }
+  catch (const Exception& error)
+  {
     *log << error.getText() << END_LOG;
     return KIND_UNKNOWN;
   }
@@ -230,7 +237,8 @@ FileKind_t detectFileKind(const QString& fileName, ErrorLog* log)
 
 Image::Type ImageNS::classOfKind(FileKind_t kind)
 {
-  switch (kind) {
+  switch (kind)
+  {
   case KIND_TIFF_GRAY16:
   case KIND_DCS660:
   case KIND_DCS760_DCR:
@@ -256,7 +264,8 @@ namespace
 Image::FileType formatOfKind(ImageNS::FileKind_t kind)
 {
   using namespace ImageNS;
-  switch (kind) {
+  switch (kind)
+  {
   case KIND_TIFF_GRAY8:
   case KIND_TIFF_GRAY16:
   case KIND_TIFF_GRAY32:

@@ -1,6 +1,6 @@
 #include "image.h"
 
-#include <kyb_translator.h>
+#include "kyb_translator.h"
 
 namespace Kyb
 {

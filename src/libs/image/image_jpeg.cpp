@@ -37,7 +37,8 @@ void installSilentError(JpegSilentError& error)
 // Runs libjpeg calls; a fatal error inside them jumps back here and the call
 // answers false. The frames that the jump skips are libjpeg's, the managers'
 // callbacks and the closure's, none of which holds an object with a destructor.
-template <class Call> bool guarded(JpegSilentError& error, Call call)
+template <class Call>
+bool guarded(JpegSilentError& error, Call call)
 {
   if (setjmp(error.jump))
     return false;
@@ -78,8 +79,7 @@ bool JpegDecoder::setSource(JPEGInputBuffer& buffer)
 bool JpegDecoder::readHeader()
 {
   int result = JPEG_SUSPENDED;
-  return m_info.src && guarded(m_error, [&] { result = jpeg_read_header(&m_info, TRUE); }) &&
-         result == JPEG_HEADER_OK;
+  return m_info.src && guarded(m_error, [&] { result = jpeg_read_header(&m_info, TRUE); }) && result == JPEG_HEADER_OK;
 }
 
 bool JpegDecoder::setOutput(J_COLOR_SPACE space)
@@ -165,7 +165,9 @@ bool JpegEncoder::finish()
 // ---------------------------------------------------------------------------
 
 JPEGOutputBuffer::JPEGOutputBuffer(StructVector<unsigned char>* vector)
-    : m_destination{}, m_vector(vector), m_work(new JOCTET[WORK_SIZE])
+    : m_destination{},
+      m_vector(vector),
+      m_work(new JOCTET[WORK_SIZE])
 {
   s_destinationMutex.lock();
   m_destination.owner = this;
@@ -211,9 +213,12 @@ void JPEGOutputBuffer::termDestination(j_compress_ptr info)
 void JPEGOutputBuffer::flushWork(j_compress_ptr info, std::uint32_t count)
 {
   bool appended = true;
-  try {
+  try
+  {
     writeBytes(m_work.get(), count);
-  } catch (const std::bad_alloc&) {
+  }
+  catch (const std::bad_alloc&)
+  {
     appended = false;
   }
   // Outside the handler: the error exit jumps away and must leave no exception behind.

@@ -15,7 +15,8 @@
 
 namespace Kyb
 {
-template <class T> class StructVector;
+template <class T>
+class StructVector;
 
 namespace ImageNS
 {

@@ -79,17 +79,22 @@ bool readRows(JpegDecoder& decoder, PixelImage<Color>& image)
   const int components = decoder.outputComponents();
   std::vector<unsigned char> row(std::size_t(image.getWidth()) * components);
   StorageMatrix<Color>& matrix = *image.getMatrix();
-  for (std::uint32_t y = 0; y < image.getHeight(); ++y) {
+  for (std::uint32_t y = 0; y < image.getHeight(); ++y)
+  {
     if (!decoder.readScanline(row.data()))
       return false;
     Color* pixels = matrix[y];
     const unsigned char* in = row.data();
-    for (std::uint32_t x = 0; x < image.getWidth(); ++x, in += components) {
-      if (components == 4) {
+    for (std::uint32_t x = 0; x < image.getWidth(); ++x, in += components)
+    {
+      if (components == 4)
+      {
         const unsigned black = in[3];
         pixels[x] = Color(std::uint8_t(in[0] * black / 255), std::uint8_t(in[1] * black / 255),
                           std::uint8_t(in[2] * black / 255), 0);
-      } else {
+      }
+      else
+      {
         pixels[x] = Color(in[0], in[1], in[2], 0);
       }
     }
@@ -111,14 +116,18 @@ JpegFailure decodeJpeg(JpegDecoder& decoder, PixelImage<T>& image, bool headerOn
   if (output == JCS_UNKNOWN || !decoder.setOutput(output) || decoder.outputComponents() != componentsOf(output) ||
       !ImageNS::fitsReadLimit(decoder.outputWidth(), decoder.outputHeight()))
     return JpegFailure::UNSUPPORTED;
-  try {
+  try
+  {
     image.newsize(decoder.outputWidth(), decoder.outputHeight());
-  } catch (const std::bad_alloc&) {
+  }
+  catch (const std::bad_alloc&)
+  {
     return JpegFailure::UNSUPPORTED;
   }
   if (headerOnly)
     return JpegFailure::NONE;
-  if (!decoder.start() || !readRows(decoder, image)) {
+  if (!decoder.start() || !readRows(decoder, image))
+  {
     image.newsize(0, 0);
     return JpegFailure::UNSUPPORTED;
   }
@@ -141,10 +150,12 @@ FILE* openDuplicate(int fileDescriptor)
   return file;
 }
 
-template <class T> bool loadJpegFile(PixelImage<T>& image, int fileDescriptor, ErrorLog* log, bool headerOnly)
+template <class T>
+bool loadJpegFile(PixelImage<T>& image, int fileDescriptor, ErrorLog* log, bool headerOnly)
 {
   FILE* file = openDuplicate(fileDescriptor);
-  if (!file) {
+  if (!file)
+  {
     logError(log, "error loading image");
     return false;
   }
@@ -154,11 +165,13 @@ template <class T> bool loadJpegFile(PixelImage<T>& image, int fileDescriptor, E
     failure = decoder.setSource(file) ? decodeJpeg(decoder, image, headerOnly, true) : JpegFailure::NO_HEADER;
   }
   std::fclose(file);
-  if (failure == JpegFailure::COLOR_SPACE) {
+  if (failure == JpegFailure::COLOR_SPACE)
+  {
     logError(log, "cannot handle color space of jpeg file", "Image_JPEG_err");
     return false;
   }
-  if (failure != JpegFailure::NONE) {
+  if (failure != JpegFailure::NONE)
+  {
     logError(log, "unsupported or corrupted image");
     return false;
   }
@@ -184,7 +197,8 @@ void writeAttributeHeader(ImageNS::JPEGOutputBuffer& buffer, const Image& image)
   buffer.writeBytes(comment.constData(), length);
 }
 
-template <class T> bool readJpegBuffer(PixelImage<T>& image, const StructVector<unsigned char>& vector)
+template <class T>
+bool readJpegBuffer(PixelImage<T>& image, const StructVector<unsigned char>& vector)
 {
   ImageNS::JPEGInputBuffer buffer(vector.data(), vector.size());
   std::int32_t type = -1;
@@ -193,7 +207,8 @@ template <class T> bool readJpegBuffer(PixelImage<T>& image, const StructVector<
   if (!buffer.read4(&type) || !buffer.read4(&seconds) || !buffer.read4(&microseconds) || !buffer.read8(&shutter) ||
       !buffer.read4(&length) || length > buffer.bytesLeft())
     return false;
-  const std::int32_t ownType = image.getType() == Image::TYPE_IMAGE_COLOR ? Image::TYPE_IMAGE_COLOR : Image::TYPE_IMAGE8;
+  const std::int32_t ownType =
+      image.getType() == Image::TYPE_IMAGE_COLOR ? Image::TYPE_IMAGE_COLOR : Image::TYPE_IMAGE8;
   if (type != ownType)
     return false;
   QByteArray comment(qsizetype(length), Qt::Uninitialized);
@@ -231,7 +246,8 @@ const unsigned char* jpegRow(const Color* pixels, std::uint32_t, unsigned, unsig
 
 // Deep pixels keep their top 8 significant bits; bit depths outside the
 // pixel width are clamped to it.
-template <class T> unsigned reductionShift(const ImageNS::DeepImage<T>& image)
+template <class T>
+unsigned reductionShift(const ImageNS::DeepImage<T>& image)
 {
   const std::uint32_t bpp = std::min<std::uint32_t>(image.getBpp(), 8 * sizeof(T));
   return bpp > 8 ? bpp - 8 : 0;
@@ -255,14 +271,17 @@ bool encodeRows(JpegEncoder& encoder, const PixelImage<T>& image, int quality, u
 template <class T>
 void writeJpegBuffer(const PixelImage<T>& image, StructVector<unsigned char>* vector, int quality, unsigned shift)
 {
-  try {
+  try
+  {
     ImageNS::JPEGOutputBuffer buffer(vector);
     writeAttributeHeader(buffer, image);
     JpegEncoder encoder;
     if (encoder.setDestination(buffer))
       encodeRows(encoder, image, quality, shift);
     encoder.finish();
-  } catch (const std::bad_alloc&) {
+  }
+  catch (const std::bad_alloc&)
+  {
     // The vector keeps what it could take.
   }
 }
@@ -271,7 +290,8 @@ template <class T>
 bool saveJpegFile(const PixelImage<T>& image, const QString& fileName, int quality, ErrorLog* log)
 {
   FILE* file = OS::openFileStream(fileName, OS::WRITE_BINARY);
-  if (!file) {
+  if (!file)
+  {
     logError(log, "cant open file for writing");
     return false;
   }

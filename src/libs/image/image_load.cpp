@@ -9,8 +9,8 @@
 #include "image_tiff.h"
 #include "imagecolor.h"
 
-#include <kyb_error.h>
-#include <kyb_os.h>
+#include "kyb_error.h"
+#include "kyb_os.h"
 
 #include <fstream>
 #include <memory>
@@ -46,7 +46,8 @@ template <class Reader>
 bool loadKind(Image& image, const QString& fileName, ErrorLog* log, const char* openError, Reader reader)
 {
   const Descriptor descriptor(fileName, OS::READ_BINARY);
-  if (!descriptor.isOpen()) {
+  if (!descriptor.isOpen())
+  {
     logImageError(log, openError);
     return false;
   }
@@ -69,7 +70,8 @@ bool saveTiffFile(Image& image, const QString& fileName, ErrorLog* log, bool nam
   if (nameFirst)
     image.setFileName(fileName);
   const Descriptor descriptor(fileName, OS::WRITE_BINARY);
-  if (!descriptor.isOpen()) {
+  if (!descriptor.isOpen())
+  {
     logImageError(log, "cant open file for writing");
     return false;
   }
@@ -95,7 +97,8 @@ Image* Image::openImage(const QString& fileName, ErrorLog* log, int param1, int 
   if (kind == KIND_UNKNOWN)
     return nullptr;
   std::unique_ptr<Image> image;
-  switch (classOfKind(kind)) {
+  switch (classOfKind(kind))
+  {
   case TYPE_IMAGE8:
     image = std::make_unique<Image8>();
     break;
@@ -109,8 +112,8 @@ Image* Image::openImage(const QString& fileName, ErrorLog* log, int param1, int 
     image = std::make_unique<ImageColor>();
     break;
   }
-  const bool loaded = headerOnly ? image->loadHeader(fileName, log, param1, param2)
-                                 : image->load(fileName, log, param1, param2);
+  const bool loaded =
+      headerOnly ? image->loadHeader(fileName, log, param1, param2) : image->load(fileName, log, param1, param2);
   return loaded ? image.release() : nullptr;
 }
 
@@ -127,7 +130,8 @@ bool Image8::loadHeader(const QString& fileName, ErrorLog* log, int, int)
 bool Image8::readKind(const QString& fileName, ErrorLog* log, bool headerOnly)
 {
   const bool loaded = loadKind(*this, fileName, log, "cant open file", [&](FileKind_t kind, int descriptor) {
-    switch (kind) {
+    switch (kind)
+    {
     case KIND_TIFF_GRAY8:
     case KIND_DCS420:
     case KIND_DCS460:
@@ -166,7 +170,8 @@ bool Image16::loadHeader(const QString& fileName, ErrorLog* log, int param1, int
 bool Image16::readKind(const QString& fileName, ErrorLog* log, int param1, int param2, bool headerOnly)
 {
   const bool loaded = loadKind(*this, fileName, log, "error loading image", [&](FileKind_t kind, int descriptor) {
-    switch (kind) {
+    switch (kind)
+    {
     case KIND_TIFF_GRAY16:
       return headerOnly ? loadTiffHeader(descriptor, log) : loadTiff(descriptor, log);
     case KIND_DCS660:
@@ -204,7 +209,8 @@ bool Image32::loadHeader(const QString& fileName, ErrorLog* log, int param1, int
 bool Image32::readKind(const QString& fileName, ErrorLog* log, int param1, int param2, bool headerOnly)
 {
   const bool loaded = loadKind(*this, fileName, log, "error loading image", [&](FileKind_t kind, int descriptor) {
-    switch (kind) {
+    switch (kind)
+    {
     case KIND_TIFF_GRAY32:
       return headerOnly ? loadTiffHeader(descriptor, log) : loadTiff(descriptor, log);
     case KIND_STREAM_32:
@@ -239,7 +245,8 @@ bool ImageColor::readKind(const QString& fileName, ErrorLog* log, int param1, in
 {
   setHasAlphaChannel(false);
   return loadKind(*this, fileName, log, "cant open file", [&](FileKind_t kind, int descriptor) {
-    switch (kind) {
+    switch (kind)
+    {
     case KIND_TIFF_RGB:
       return headerOnly ? loadTiffHeader(descriptor, log) : loadTiffScanline(descriptor, log);
     case KIND_TIFF_COLOR:

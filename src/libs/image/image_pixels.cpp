@@ -11,27 +11,31 @@ namespace ImageNS
 
 template <class T>
 PixelImage<T>::PixelImage(std::uint32_t width, std::uint32_t height, bool mapped, const QString& fileName)
-  : Image(width, height, fileName, QString()), m_matrix(width, height, mapped)
+    : Image(width, height, fileName, QString()),
+      m_matrix(width, height, mapped)
 {
   setMaxValidGray(PixelTraits<T>::maxValidGray);
 }
 
 template <class T>
 PixelImage<T>::PixelImage(const StorageMatrix<T>& matrix)
-  : Image(matrix.getWidth(), matrix.getHeight(), QString(), QString()), m_matrix(matrix, true)
+    : Image(matrix.getWidth(), matrix.getHeight(), QString(), QString()),
+      m_matrix(matrix, true)
 {
   setMaxValidGray(PixelTraits<T>::maxValidGray);
 }
 
 template <class T>
-PixelImage<T>::PixelImage(bool referenced) : Image(0, 0, QString(), QString()), m_matrix(referenced)
+PixelImage<T>::PixelImage(bool referenced) : Image(0, 0, QString(), QString()),
+                                             m_matrix(referenced)
 {
   setMaxValidGray(PixelTraits<T>::maxValidGray);
 }
 
 template <class T>
 PixelImage<T>::PixelImage(const PixelImage& other, bool copyData)
-  : Image(other.getWidth(), other.getHeight(), QString(), QString()), m_matrix(other.m_matrix, copyData)
+    : Image(other.getWidth(), other.getHeight(), QString(), QString()),
+      m_matrix(other.m_matrix, copyData)
 {
   setMaxValidGray(PixelTraits<T>::maxValidGray);
 }
@@ -49,9 +53,12 @@ template <class T>
 void PixelImage<T>::newsize(std::uint32_t width, std::uint32_t height)
 {
   Image::newsize(width, height);
-  try {
+  try
+  {
     m_matrix.resize(width, height);
-  } catch (const std::bad_alloc&) {
+  }
+  catch (const std::bad_alloc&)
+  {
     Image::newsize(0, 0);
     throw;
   }
@@ -76,10 +83,13 @@ void PixelImage<T>::resize(std::uint32_t width, std::uint32_t height, const T& f
   std::uint32_t oldWidth = m_width;
   const std::uint32_t oldHeight = m_height;
   resize(width, height);
-  if (oldWidth < width) {
+  if (oldWidth < width)
+  {
     for (std::uint32_t y = 0; y < height; ++y)
       std::fill(m_matrix[y] + oldWidth, m_matrix[y] + width, fill);
-  } else {
+  }
+  else
+  {
     oldWidth = width;
   }
   for (std::uint32_t y = oldHeight; y < height; ++y)
@@ -96,9 +106,9 @@ void PixelImage<T>::setMatrix(const StorageMatrix<T>& matrix)
 }
 
 template <class T>
-DeepImage<T>::DeepImage(const DeepImage& other, bool copyData) : PixelImage<T>(other, copyData), m_bpp(other.m_bpp)
-{
-}
+DeepImage<T>::DeepImage(const DeepImage& other, bool copyData) : PixelImage<T>(other, copyData),
+                                                                 m_bpp(other.m_bpp)
+{}
 
 template <class T>
 void DeepImage<T>::copyAttributes(Image* destination) const

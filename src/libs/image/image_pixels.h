@@ -2,8 +2,8 @@
 
 #include "image.h"
 
-#include <KybStorageMatrix.h>
-#include <kyb_color.h>
+#include "KybStorageMatrix.h"
+#include "kyb_color.h"
 
 namespace Kyb
 {

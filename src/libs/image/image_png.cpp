@@ -50,8 +50,7 @@ void logLibpngMessage(const PngStreamContext& context, bool error, png_const_cha
     text = error ? "error while reading file. libpng says: %1" : "warning while reading file. libpng says: %1";
   else
     text = error ? "error while writing file. libpng says: %1" : "warning while writing file. libpng says: %1";
-  *context.log << translate("Image_PNG_err", text).arg(QString::fromLatin1(message ? message : ""))
-               << END_LOG;
+  *context.log << translate("Image_PNG_err", text).arg(QString::fromLatin1(message ? message : "")) << END_LOG;
 }
 } // namespace
 
@@ -62,19 +61,15 @@ PngStreamContext::PngStreamContext(const QString& fileName, ErrorLog* errorLog) 
   input = file;
 }
 
-PngStreamContext::PngStreamContext(std::istream* inputStream, ErrorLog* errorLog)
-    : input(inputStream), log(errorLog)
-{
-}
+PngStreamContext::PngStreamContext(std::istream* inputStream, ErrorLog* errorLog) : input(inputStream), log(errorLog) {}
 
-PngStreamContext::PngStreamContext(std::ostream* outputStream, ErrorLog* errorLog)
-    : output(outputStream), log(errorLog)
-{
-}
+PngStreamContext::PngStreamContext(std::ostream* outputStream, ErrorLog* errorLog) : output(outputStream), log(errorLog)
+{}
 
 PngStreamContext::~PngStreamContext()
 {
-  if (ownsStreams) {
+  if (ownsStreams)
+  {
     delete input;
     delete output;
   }
@@ -133,8 +128,8 @@ void PNGWarning(png_structp png, png_const_charp message)
 
 PngReader::PngReader(PngStreamContext* context)
 {
-  m_png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, context, PNGError, PNGWarning, nullptr, boundedMalloc,
-                                   plainFree);
+  m_png =
+      png_create_read_struct_2(PNG_LIBPNG_VER_STRING, context, PNGError, PNGWarning, nullptr, boundedMalloc, plainFree);
   if (!m_png)
     return;
   m_info = png_create_info_struct(m_png);

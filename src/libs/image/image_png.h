@@ -47,7 +47,8 @@ KYBIMAGE_EXPORT void PNGWarning(png_structp png, png_const_charp message);
 
 // Runs libpng calls; an error inside them jumps back here and the call answers
 // false. The closure must hold no object with a destructor: the jump skips it.
-template <class Call> bool pngGuarded(png_structp png, Call call)
+template <class Call>
+bool pngGuarded(png_structp png, Call call)
 {
   if (setjmp(png_jmpbuf(png)))
     return false;

@@ -60,7 +60,8 @@ void setTransforms(png_structp png, png_infop info, const PixelImage<unsigned ch
 void setTransforms(png_structp png, png_infop info, const PixelImage<Color>&)
 {
   const int colorType = png_get_color_type(png, info);
-  if (colorType == PNG_COLOR_TYPE_PALETTE) {
+  if (colorType == PNG_COLOR_TYPE_PALETTE)
+  {
     png_set_palette_to_rgb(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS))
       png_set_tRNS_to_alpha(png);
@@ -77,7 +78,8 @@ void setTransforms(png_structp png, png_infop info, const PixelImage<Color>&)
 Time pngTime(png_structp png, png_infop info)
 {
   png_timep stamp = nullptr;
-  if (png_get_tIME(png, info, &stamp) && stamp) {
+  if (png_get_tIME(png, info, &stamp) && stamp)
+  {
     std::tm fields{};
     fields.tm_year = stamp->year - 1900;
     fields.tm_mon = stamp->month - 1;
@@ -102,7 +104,8 @@ void takeComment(png_structp png, png_infop info, Image& image)
       image.setComment(QString::fromLatin1(texts[i].text, qsizetype(texts[i].text_length)));
 }
 
-template <class T> bool readPng(ImageNS::PngReader& reader, PixelImage<T>& image, bool headerOnly)
+template <class T>
+bool readPng(ImageNS::PngReader& reader, PixelImage<T>& image, bool headerOnly)
 {
   png_structp png = reader.png();
   png_infop info = reader.info();
@@ -114,21 +117,25 @@ template <class T> bool readPng(ImageNS::PngReader& reader, PixelImage<T>& image
     return false;
   image.setTime(pngTime(png, info));
   takeComment(png, info, image);
-  try {
+  try
+  {
     image.newsize(width, height);
-  } catch (const std::bad_alloc&) {
+  }
+  catch (const std::bad_alloc&)
+  {
     return false;
   }
   if (headerOnly)
     return true;
 
   png_size_t rowBytes = 0;
-  if (!pngGuarded(png, [&] {
-        setTransforms(png, info, image);
-        png_set_interlace_handling(png);
-        png_read_update_info(png, info);
-        rowBytes = png_get_rowbytes(png, info);
-      }) ||
+  if (!pngGuarded(png,
+                  [&] {
+                    setTransforms(png, info, image);
+                    png_set_interlace_handling(png);
+                    png_read_update_info(png, info);
+                    rowBytes = png_get_rowbytes(png, info);
+                  }) ||
       rowBytes != png_size_t(width) * sizeof(T))
     return false;
   std::vector<png_bytep> rows(height);
@@ -142,19 +149,23 @@ template <class T> bool readPng(ImageNS::PngReader& reader, PixelImage<T>& image
   });
 }
 
-template <class T> bool loadPng(PixelImage<T>& image, std::istream* stream, ErrorLog* log, bool headerOnly)
+template <class T>
+bool loadPng(PixelImage<T>& image, std::istream* stream, ErrorLog* log, bool headerOnly)
 {
   ImageNS::PngStreamContext context(stream, log);
-  if (!stream || stream->fail()) {
+  if (!stream || stream->fail())
+  {
     logError(log, "Image_err", "cant read from stream");
     return false;
   }
   ImageNS::PngReader reader(&context);
-  if (!reader.isValid()) {
+  if (!reader.isValid())
+  {
     logError(log, "Image_PNG_err", "fatal error, cant initialise image reader");
     return false;
   }
-  if (!readPng(reader, image, headerOnly)) {
+  if (!readPng(reader, image, headerOnly))
+  {
     logError(log, "Image_PNG_err", "fail to load image");
     return false;
   }
@@ -199,8 +210,8 @@ struct PngWriteData
   std::vector<png_bytep> rows;
 };
 
-template <class T> bool writePng(PngWriter& writer, ImageNS::PngStreamContext& context, const PixelImage<T>& image,
-                                 int level)
+template <class T>
+bool writePng(PngWriter& writer, ImageNS::PngStreamContext& context, const PixelImage<T>& image, int level)
 {
   PngWriteData data;
   data.comment = image.getComment().toLatin1();
@@ -242,30 +253,36 @@ template <class T> bool writePng(PngWriter& writer, ImageNS::PngStreamContext& c
   });
 }
 
-template <class T> bool savePng(const PixelImage<T>& image, std::ostream* stream, ErrorLog* log, int level)
+template <class T>
+bool savePng(const PixelImage<T>& image, std::ostream* stream, ErrorLog* log, int level)
 {
   ImageNS::PngStreamContext context(stream, log);
-  if (!stream || stream->fail()) {
+  if (!stream || stream->fail())
+  {
     logError(log, "Image_err", "cant write to stream");
     return false;
   }
   PngWriter writer(&context);
-  if (!writer.isValid()) {
+  if (!writer.isValid())
+  {
     logError(log, "Image_PNG_err", "fatal error, cant initialise image writer");
     return false;
   }
-  if (!writePng(writer, context, image, level)) {
+  if (!writePng(writer, context, image, level))
+  {
     logError(log, "Image_PNG_err", "fail to save image");
     return false;
   }
   return true;
 }
 
-template <class T> bool savePngFile(const PixelImage<T>& image, const QString& fileName, ErrorLog* log, int level)
+template <class T>
+bool savePngFile(const PixelImage<T>& image, const QString& fileName, ErrorLog* log, int level)
 {
   std::ofstream file;
   OS::openStdStream(file, fileName, OS::WRITE_BINARY);
-  if (!file) {
+  if (!file)
+  {
     logError(log, "Image_PNG_err", "cant open file for writing");
     return false;
   }
@@ -273,7 +290,8 @@ template <class T> bool savePngFile(const PixelImage<T>& image, const QString& f
     return false;
   // The last bytes reach the disk only now; a full disk must not pass for a saved image.
   file.close();
-  if (file.fail()) {
+  if (file.fail())
+  {
     logError(log, "Image_PNG_err", "fail to save image");
     return false;
   }

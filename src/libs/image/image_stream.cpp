@@ -1,9 +1,9 @@
 #include "image_pixels.h"
 
-#include <io_istream.h>
-#include <io_ostream.h>
-#include <kyb_compress.h>
-#include <kyb_translator.h>
+#include "io_istream.h"
+#include "io_ostream.h"
+#include "kyb_compress.h"
+#include "kyb_translator.h"
 
 #include <QByteArray>
 #include <new>
@@ -72,7 +72,8 @@ bool Image::saveStream(std::ostream* stream, ErrorLog* log, int param1, int para
 
 bool Image::saveStreamConst(std::ostream* stream, ErrorLog* log, int, int) const
 {
-  try {
+  try
+  {
     IO::OutStream out(stream, FILETYPE_ZUV_IMAGE, STREAM_VERSION);
     if (!out.isInit())
       streamError("error writing image data");
@@ -83,7 +84,9 @@ bool Image::saveStreamConst(std::ostream* stream, ErrorLog* log, int, int) const
     out.endBlock();
     out.close();
     return true;
-  } catch (const Exception& error) {
+  }
+  catch (const Exception& error)
+  {
     *log << error.getText() << END_LOG;
     return false;
   }
@@ -123,7 +126,8 @@ bool Image::loadCompressedStream(IO::InStream& stream)
 
 bool Image::loadStream(std::istream* stream, ErrorLog* log, int, int)
 {
-  try {
+  try
+  {
     IO::InStream in(stream);
     if (!in.isInit())
       streamError("invlid image file type");
@@ -134,9 +138,13 @@ bool Image::loadStream(std::istream* stream, ErrorLog* log, int, int)
     else if (!loadCompressedStream(in))
       streamError("cannot uncompress image data");
     return true;
-  } catch (const Exception& error) {
+  }
+  catch (const Exception& error)
+  {
     *log << error.getText() << END_LOG;
-  } catch (const std::bad_alloc&) {
+  }
+  catch (const std::bad_alloc&)
+  {
     *log << translate("Image_err", "out of memory") << END_LOG;
   }
   return false;
@@ -144,7 +152,8 @@ bool Image::loadStream(std::istream* stream, ErrorLog* log, int, int)
 
 bool Image::saveCompressed(const QString& fileName, ErrorLog* log) const
 {
-  try {
+  try
+  {
     IO::OutStream out(fileName, FILETYPE_ZUV_COMPRESSED_IMAGE, STREAM_VERSION);
     if (!out.isInit())
       streamError("error writing image data");
@@ -158,9 +167,13 @@ bool Image::saveCompressed(const QString& fileName, ErrorLog* log) const
     out.endBlock();
     out.close();
     return true;
-  } catch (const Exception& error) {
+  }
+  catch (const Exception& error)
+  {
     *log << error.getText() << END_LOG;
-  } catch (const std::bad_alloc&) {
+  }
+  catch (const std::bad_alloc&)
+  {
     *log << translate("Image_err", "out of memory") << END_LOG;
   }
   return false;
@@ -198,9 +211,9 @@ void DeepImage<T>::popInfoFromStream(IO::InStream* stream)
   Image::popInfoFromStream(stream);
 }
 
-#define KYB_DEEP_IMAGE_STREAM(T)                                                                                     \
-  template std::uint32_t DeepImage<T>::getInfoSize() const;                                                          \
-  template void DeepImage<T>::pushInfoToStream(IO::OutStream*) const;                                                \
+#define KYB_DEEP_IMAGE_STREAM(T)                                                                                       \
+  template std::uint32_t DeepImage<T>::getInfoSize() const;                                                            \
+  template void DeepImage<T>::pushInfoToStream(IO::OutStream*) const;                                                  \
   template void DeepImage<T>::popInfoFromStream(IO::InStream*);
 KYB_DEEP_IMAGE_STREAM(unsigned short)
 KYB_DEEP_IMAGE_STREAM(unsigned int)

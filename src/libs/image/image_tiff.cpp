@@ -7,9 +7,9 @@
 #include "image_limits.h"
 #include "imagecolor.h"
 
-#include <kyb_error.h>
-#include <kyb_translator.h>
-#include <kyb_tstring.h>
+#include "kyb_error.h"
+#include "kyb_translator.h"
+#include "kyb_tstring.h"
 
 #include <QFile>
 #include <algorithm>
@@ -58,7 +58,8 @@ TiffHandle openTiff(int fileDescriptor, const char* name, const char* mode)
 // expand the file to, so that a tiny hostile file cannot demand gigabytes.
 bool plausibleImageSize(int fileDescriptor, std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerPixel)
 {
-  struct stat status{};
+  struct stat status
+  {};
   if (::fstat(fileDescriptor, &status) != 0)
     return false;
   const std::uint64_t bytes = width * height * bytesPerPixel; // factors below 2^32, 2^32, 8
@@ -428,8 +429,7 @@ bool Image32::saveTiff(int fileDescriptor, ErrorLog* log) const
 
 bool ImageColor::loadTiffScanline(int fileDescriptor, ErrorLog* log)
 {
-  const bool loaded =
-      loadColorTiff(*this, fileDescriptor, log, ColorRead::SCANLINES, &ImageColor::parseTiffComment);
+  const bool loaded = loadColorTiff(*this, fileDescriptor, log, ColorRead::SCANLINES, &ImageColor::parseTiffComment);
   setHasAlphaChannel(false);
   return loaded;
 }

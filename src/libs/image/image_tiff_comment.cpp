@@ -1,7 +1,7 @@
 #include "image16.h"
 #include "image32.h"
 
-#include <kyb_tstring.h>
+#include "kyb_tstring.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -204,8 +204,8 @@ void parseTimeForm(Image& image, DescriptionReader& in)
   if (!in.readTime(&time))
     return;
   image.setTime(time);
-  static constexpr std::string_view keywords[] = {"Type:",   "Comment:",     "Gain:",        "Offset:",
-                                                  "Sensitivity:", "AD-Channel0:", "AD-Channel1:"};
+  static constexpr std::string_view keywords[] = {
+      "Type:", "Comment:", "Gain:", "Offset:", "Sensitivity:", "AD-Channel0:", "AD-Channel1:"};
   for (std::string_view keyword : keywords)
   {
     const std::string_view word = in.word();

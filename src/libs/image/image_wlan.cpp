@@ -1,8 +1,8 @@
 // Image files received from the wireless camera: the camera moves the first
 // 4096 bytes of the image file to its end and scrambles them with its key.
 
-#include "image.h"
 #include "image_wlan.h"
+#include "image.h"
 
 #include "kyb_error.h"
 #include "kyb_filename.h"
@@ -45,7 +45,8 @@ bool copyBody(std::ifstream& in, std::ofstream& out, std::streamoff size)
 {
   char piece[BODY_PIECE];
   in.seekg(0);
-  while (size > 0 && in && out) {
+  while (size > 0 && in && out)
+  {
     const std::streamoff count = std::min(size, BODY_PIECE);
     if (!in.read(piece, count))
       return false;
@@ -96,13 +97,15 @@ bool Image::isEncryptedWLANImage(const QString& fileName, QString* decryptedFile
   const QString copyName = decryptedName(fileName);
   std::ifstream in;
   OS::openStdStream(in, fileName, OS::READ_BINARY);
-  if (!in) {
+  if (!in)
+  {
     *log << message("can not read file '%1'").arg(QDir::toNativeSeparators(fileName)) << END_LOG;
     return false;
   }
   std::ofstream out;
   OS::openStdStream(out, copyName, OS::WRITE_BINARY);
-  if (!out) {
+  if (!out)
+  {
     *log << message("can not write file '%1'").arg(QDir::toNativeSeparators(copyName)) << END_LOG;
     return false;
   }
@@ -110,7 +113,8 @@ bool Image::isEncryptedWLANImage(const QString& fileName, QString* decryptedFile
   const CopyFailure failure = writeDecrypted(in, out);
   in.close();
   out.close();
-  if (failure != CopyFailure::NONE) {
+  if (failure != CopyFailure::NONE)
+  {
     if (failure == CopyFailure::WRITE)
       *log << message("can not write file '%1'").arg(QDir::toNativeSeparators(copyName));
     else
@@ -123,7 +127,8 @@ bool Image::isEncryptedWLANImage(const QString& fileName, QString* decryptedFile
   }
 
   FileType fileType;
-  if (getFileType(copyName, &fileType)) {
+  if (getFileType(copyName, &fileType))
+  {
     *decryptedFileName = copyName;
     return true;
   }
@@ -134,12 +139,14 @@ bool Image::isEncryptedWLANImage(const QString& fileName, QString* decryptedFile
 bool Image::renameDecryptedWLANImage(const QString& fileName, const QString& decryptedFileName, ErrorLog* log)
 {
   const std::unique_ptr<Image> header(loadImageHeader(decryptedFileName, log, -1, -1));
-  if (!header) {
+  if (!header)
+  {
     removeDecryptedWLANImage(decryptedFileName, log);
     return false;
   }
   // One atomic rename replaces the received file: it is never lost, even when the rename fails.
-  if (!OS::rename(decryptedFileName, fileName)) {
+  if (!OS::rename(decryptedFileName, fileName))
+  {
     *log << message("can not rename file '%1' in '%2'").arg(decryptedFileName, fileName) << END_LOG;
     return false;
   }

@@ -6,14 +6,12 @@ namespace Kyb
 ImageColor::ImageColor() : ImageColor(0, 0) {}
 
 ImageColor::ImageColor(std::uint32_t width, std::uint32_t height, const QString& fileName)
-  : PixelImage(width, height, false, fileName)
-{
-}
+    : PixelImage(width, height, false, fileName)
+{}
 
 ImageColor::ImageColor(std::uint32_t width, std::uint32_t height, bool mapped, const QString& fileName)
-  : PixelImage(width, height, mapped, fileName)
-{
-}
+    : PixelImage(width, height, mapped, fileName)
+{}
 
 ImageColor::ImageColor(const StorageMatrix<Color>& matrix) : PixelImage(matrix) {}
 

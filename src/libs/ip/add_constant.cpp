@@ -8,7 +8,8 @@ Image* addConstant(const Image* img, std::int32_t constant, ConstAdd_t mode)
 {
   return onGreyImage(img, KYB_IP_REPORTER("Kyb::IP::addConstant", "add_constant"), [&](const auto& src) -> Image* {
     const std::uint32_t largest = largestGray(src);
-    if (mode == CONSTADD_CLIP) {
+    if (mode == CONSTADD_CLIP)
+    {
       const std::int64_t c = constant;
       return mappedCopy(src, [=](std::uint32_t a) -> std::uint32_t {
         if (c <= 0 && a < -c)

@@ -36,7 +36,8 @@ Image* _addImages(const I& img1, const I& img2, Add_t mode)
   std::unique_ptr<I> result(blankCopy(img1));
   const std::uint32_t largest = largestGray(img1);
   constexpr bool is32Bit = sizeof(PixelOf<I>) == 4;
-  switch (mode) {
+  switch (mode)
+  {
   case ADD_SCALE:
     addScaled(img1, img2, *result, largest);
     break;
@@ -50,8 +51,7 @@ Image* _addImages(const I& img1, const I& img2, Add_t mode)
     break;
   case ADD_MEAN:
     if (largest == 0xFFFFFFFFu)
-      zipPixels(img1, img2, *result,
-                [](std::uint32_t a, std::uint32_t b) { return a / 2 + b / 2 + (a & b & 1u); });
+      zipPixels(img1, img2, *result, [](std::uint32_t a, std::uint32_t b) { return a / 2 + b / 2 + (a & b & 1u); });
     else
       zipPixels(img1, img2, *result, [](std::uint32_t a, std::uint32_t b) { return (a + b) / 2; });
     break;

@@ -3,14 +3,16 @@
 
 #include "ip_frame.h"
 
-#include <KybStorageMatrix.h>
+#include "KybStorageMatrix.h"
 
 #include <cmath>
 #include <cstdint>
 #include <memory>
 
-namespace Kyb::IP {
-namespace {
+namespace Kyb::IP
+{
+namespace
+{
 
 struct PlaneSums
 {
@@ -24,7 +26,8 @@ PlaneSums sumMasked(const StorageMatrix<T>& image, const StorageMatrix<std::uint
 {
   PlaneSums s;
   for (std::uint32_t y = 0; y < image.getHeight(); ++y)
-    for (std::uint32_t x = 0; x < image.getWidth(); ++x) {
+    for (std::uint32_t x = 0; x < image.getWidth(); ++x)
+    {
       if (mask[y][x] == 0)
         continue;
       const std::uint64_t g = image[y][x];
@@ -57,8 +60,7 @@ bool solvePlane(const PlaneSums& s, Plane& plane)
 {
   if (s.n == 0)
     return false;
-  const double d = s.n * s.xx * s.yy + 2 * s.x * s.y * s.xy - s.x * s.x * s.yy - s.y * s.y * s.xx -
-                   s.n * (s.xy * s.xy);
+  const double d = s.n * s.xx * s.yy + 2 * s.x * s.y * s.xy - s.x * s.x * s.yy - s.y * s.y * s.xx - s.n * (s.xy * s.xy);
   if (d == 0)
     return false;
   plane.a = determinant(s.gx, s.xy, s.x, s.gy, s.yy, s.y, s.g, s.y, s.n) / d;
@@ -87,7 +89,8 @@ Image* fitPlane(const Img& image, const Image8& mask)
   auto result = std::make_unique<Img>(image, false);
   StorageMatrix<T>& out = *result->getMatrix();
   Plane plane;
-  if (!solvePlane(sumMasked(*image.getMatrix(), *mask.getMatrix()), plane)) {
+  if (!solvePlane(sumMasked(*image.getMatrix(), *mask.getMatrix()), plane))
+  {
     std::fill(out.begin(), out.end(), T(0));
     return result.release();
   }
@@ -109,7 +112,7 @@ Image* createAdjustmentPlane(const Image* img, const Image* mask)
   if (img && (img->getWidth() != mask8->getWidth() || img->getHeight() != mask8->getHeight()))
     KYB_IP_REPORTER(function, "adjustment_plane").fail("img und mask müssen gleich groß sein");
   return IPNS::onGreyImage(img, KYB_IP_REPORTER(function, "adjustment_plane"),
-                      [&](const auto& image) { return fitPlane(image, *mask8); });
+                           [&](const auto& image) { return fitPlane(image, *mask8); });
 }
 
 } // namespace Kyb::IP

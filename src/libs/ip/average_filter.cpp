@@ -15,10 +15,10 @@ class Divider
 {
 public:
   explicit Divider(std::uint64_t divisor)
-    : divisor(divisor), magic64(divisor > 1 ? std::numeric_limits<std::uint64_t>::max() / divisor + 1 : 0),
-      magic32(divisor > 1 ? ((std::uint64_t(1) << 32) + divisor - 1) / divisor : 0)
-  {
-  }
+      : divisor(divisor),
+        magic64(divisor > 1 ? std::numeric_limits<std::uint64_t>::max() / divisor + 1 : 0),
+        magic32(divisor > 1 ? ((std::uint64_t(1) << 32) + divisor - 1) / divisor : 0)
+  {}
 
   std::uint64_t divide(std::uint64_t n) const
   {
@@ -66,8 +66,10 @@ void boxMean(const I& src, I& dst, std::uint32_t reach)
   // Columns whose window is not cut by the border.
   const std::uint32_t innerFirst = std::min(reach, width);
   const std::uint32_t innerEnd = std::uint64_t(reach) < width ? width - reach : 0;
-  for (std::uint32_t y = 0; y < height; ++y) {
-    if (y > 0) {
+  for (std::uint32_t y = 0; y < height; ++y)
+  {
+    if (y > 0)
+    {
       if (std::uint64_t(y) + reach < height)
         addRow(y + reach);
       if (y > reach)
@@ -78,7 +80,8 @@ void boxMean(const I& src, I& dst, std::uint32_t reach)
     for (std::size_t i = 0; i <= 2 * std::size_t(reach); ++i)
       sum += padded[i];
     const Sum* entering = padded.data() + 2 * std::size_t(reach) + 1;
-    for (std::uint32_t x = 0; x < width; ++x) {
+    for (std::uint32_t x = 0; x < width; ++x)
+    {
       sum += entering[x] - padded[x];
       sums[x] = sum;
     }
@@ -111,7 +114,8 @@ Image* averaged(const I& src, std::uint32_t size)
     return result.release();
   const std::uint32_t reach = windowReach(size, src.getWidth(), src.getHeight());
   const std::uint64_t side = 2 * std::uint64_t(reach) + 1;
-  const std::uint64_t count = std::min<std::uint64_t>(side, src.getWidth()) * std::min<std::uint64_t>(side, src.getHeight());
+  const std::uint64_t count =
+      std::min<std::uint64_t>(side, src.getWidth()) * std::min<std::uint64_t>(side, src.getHeight());
   const std::uint64_t greatestRounded = count * std::numeric_limits<Pixel>::max() + count / 2;
   if (sizeof(Pixel) < 4 && count <= 65536 && greatestRounded * count <= (std::uint64_t(1) << 32))
     boxMean<std::uint32_t>(src, *result, reach);
@@ -124,9 +128,9 @@ Image* averaged(const I& src, std::uint32_t size)
 
 Image* averageFilter(const Image* src, std::uint32_t size)
 {
-  return onGreyImage(src, KYB_IP_REPORTER("Kyb::IP::averageFilter", "average_filter"),
-                     [&](const auto& image) { return averaged(image, size); },
-                     "Image8, Image16 or Image32 needed for src ");
+  return onGreyImage(
+      src, KYB_IP_REPORTER("Kyb::IP::averageFilter", "average_filter"),
+      [&](const auto& image) { return averaged(image, size); }, "Image8, Image16 or Image32 needed for src ");
 }
 
 } // namespace Kyb::IP

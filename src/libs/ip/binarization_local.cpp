@@ -21,10 +21,13 @@ class CellGrid
 {
 public:
   CellGrid(std::uint32_t width, std::uint32_t height, std::uint32_t cellWidth, std::uint32_t cellHeight)
-    : width(width), height(height), cellWidth(cellWidth), cellHeight(cellHeight),
-      cellsX(cellCount(width, cellWidth)), cellsY(cellCount(height, cellHeight))
-  {
-  }
+      : width(width),
+        height(height),
+        cellWidth(cellWidth),
+        cellHeight(cellHeight),
+        cellsX(cellCount(width, cellWidth)),
+        cellsY(cellCount(height, cellHeight))
+  {}
 
   std::uint32_t firstRow(std::uint32_t cy) const { return cy * cellHeight; }
   std::uint32_t endRow(std::uint32_t cy) const { return cellEnd(cy, cellHeight, height); }
@@ -62,7 +65,8 @@ void forCellColumnsOf(const CellGrid& grid, F&& f)
 template <class F>
 void forCellColumns(const CellGrid& grid, F&& f)
 {
-  switch (grid.cellWidth) {
+  switch (grid.cellWidth)
+  {
   case 1:
     return forCellColumnsOf<1>(grid, f);
   case 2:
@@ -79,7 +83,8 @@ void forCellColumns(const CellGrid& grid, F&& f)
 template <class Pixel>
 void widenRanges(Pixel* __restrict lo, Pixel* __restrict hi, const Pixel* __restrict row, std::uint32_t width)
 {
-  for (std::uint32_t x = 0; x < width; ++x) {
+  for (std::uint32_t x = 0; x < width; ++x)
+  {
     lo[x] = std::min(lo[x], row[x]);
     hi[x] = std::max(hi[x], row[x]);
   }
@@ -94,7 +99,8 @@ CellRange<PixelOf<I>> cellRanges(const I& src, const CellGrid& grid, PixelOf<I> 
   CellRange<Pixel> cells{std::vector<Pixel>(std::size_t(grid.cellsX) * grid.cellsY),
                          std::vector<Pixel>(std::size_t(grid.cellsX) * grid.cellsY)};
   std::vector<Pixel> columnLo(grid.width), columnHi(grid.width);
-  for (std::uint32_t cy = 0; cy < grid.cellsY; ++cy) {
+  for (std::uint32_t cy = 0; cy < grid.cellsY; ++cy)
+  {
     std::fill(columnLo.begin(), columnLo.end(), largest);
     std::fill(columnHi.begin(), columnHi.end(), Pixel(0));
     for (std::uint32_t y = grid.firstRow(cy); y < grid.endRow(cy); ++y)
@@ -123,11 +129,13 @@ std::vector<Pixel> windowExtremes(const std::vector<Pixel>& cells, const CellGri
   const std::size_t nx = grid.cellsX, ny = grid.cellsY;
   std::vector<Pixel> window(cells.size());
   std::vector<Pixel> padded(nx + 2 * std::size_t(reach), neutral);
-  for (std::size_t cy = 0; cy < ny; ++cy) {
+  for (std::size_t cy = 0; cy < ny; ++cy)
+  {
     // Down the columns, into the middle of the padded row.
     Pixel* across = padded.data() + reach;
     std::copy_n(cells.data() + cy * nx, nx, across);
-    for (std::size_t r = cy > reach ? cy - reach : 0, end = std::min<std::size_t>(cy + reach, ny - 1); r <= end; ++r) {
+    for (std::size_t r = cy > reach ? cy - reach : 0, end = std::min<std::size_t>(cy + reach, ny - 1); r <= end; ++r)
+    {
       const Pixel* other = cells.data() + r * nx;
       for (std::size_t cx = 0; cx < nx; ++cx)
         across[cx] = pick(across[cx], other[cx]);
@@ -135,7 +143,8 @@ std::vector<Pixel> windowExtremes(const std::vector<Pixel>& cells, const CellGri
     // Along the row.
     Pixel* out = window.data() + cy * nx;
     std::copy_n(padded.data(), nx, out);
-    for (std::size_t k = 1; k <= 2 * std::size_t(reach); ++k) {
+    for (std::size_t k = 1; k <= 2 * std::size_t(reach); ++k)
+    {
       const Pixel* shifted = padded.data() + k;
       for (std::size_t cx = 0; cx < nx; ++cx)
         out[cx] = pick(out[cx], shifted[cx]);
@@ -165,7 +174,8 @@ class Thresholds
 public:
   Thresholds(double factor, std::int32_t offset) : factor(factor), offset(offset)
   {
-    if constexpr (sizeof(Pixel) == 1) {
+    if constexpr (sizeof(Pixel) == 1)
+    {
       table.resize(256 * 256);
       for (std::uint32_t lo = 0; lo < 256; ++lo)
         for (std::uint32_t hi = 0; hi < 256; ++hi)
@@ -176,7 +186,8 @@ public:
   Wide operator()(Pixel lo, Pixel hi)
   {
     // Overlapping windows of neighbouring cells often share their extremes.
-    if (lo != lastLo || hi != lastHi) {
+    if (lo != lastLo || hi != lastHi)
+    {
       lastLo = lo;
       lastHi = hi;
       if constexpr (sizeof(Pixel) == 1)
@@ -220,18 +231,20 @@ Image8* binarizeLocally(const I& src, std::uint32_t xSize, std::uint32_t ySize, 
   const std::uint32_t reach = std::min(blockSize / 2, std::max(grid.cellsX, grid.cellsY));
   // A cell's minimum never exceeds largest and its maximum is never below 0.
   const std::vector<Pixel> windowLo =
-    windowExtremes(cells.lo, grid, reach, largest, [](Pixel a, Pixel b) { return std::min(a, b); });
+      windowExtremes(cells.lo, grid, reach, largest, [](Pixel a, Pixel b) { return std::min(a, b); });
   const std::vector<Pixel> windowHi =
-    windowExtremes(cells.hi, grid, reach, Pixel(0), [](Pixel a, Pixel b) { return std::max(a, b); });
+      windowExtremes(cells.hi, grid, reach, Pixel(0), [](Pixel a, Pixel b) { return std::max(a, b); });
 
   Thresholds<Pixel, Wide> thresholdOf(factor, offset);
   std::vector<Wide> cellThresholds(grid.cellsX), thresholds(grid.width);
-  for (std::uint32_t cy = 0; cy < grid.cellsY; ++cy) {
+  for (std::uint32_t cy = 0; cy < grid.cellsY; ++cy)
+  {
     const std::size_t first = std::size_t(cy) * grid.cellsX;
     for (std::uint32_t cx = 0; cx < grid.cellsX; ++cx)
       cellThresholds[cx] = thresholdOf(windowLo[first + cx], windowHi[first + cx]);
     forCellColumns(grid, [&](std::uint32_t cx, std::uint32_t x) { thresholds[x] = cellThresholds[cx]; });
-    for (std::uint32_t y = grid.firstRow(cy); y < grid.endRow(cy); ++y) {
+    for (std::uint32_t y = grid.firstRow(cy); y < grid.endRow(cy); ++y)
+    {
       const Pixel* in = rowOf(src, y);
       std::uint8_t* out = rowOf(*result, y);
       for (std::uint32_t x = 0; x < grid.width; ++x)
@@ -252,9 +265,8 @@ Image8* localBinarization(const Image* src, std::uint32_t xSize, std::uint32_t y
   if (blockSize == 0)
     reporter.fail("block_size must be greater than 0");
   return onGreyImage(
-    src, reporter,
-    [&](const auto& image) { return binarizeLocally(image, xSize, ySize, factor, offset, blockSize); },
-    "Image8, Image16 or Image32 needed for src");
+      src, reporter, [&](const auto& image) { return binarizeLocally(image, xSize, ySize, factor, offset, blockSize); },
+      "Image8, Image16 or Image32 needed for src");
 }
 
 } // namespace Kyb::IP

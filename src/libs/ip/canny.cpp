@@ -4,7 +4,7 @@
 
 #include "ip_frame.h"
 
-#include <KybStorageMatrix.h>
+#include "KybStorageMatrix.h"
 
 #include <algorithm>
 #include <array>
@@ -14,8 +14,10 @@
 #include <memory>
 #include <vector>
 
-namespace Kyb::IP {
-namespace {
+namespace Kyb::IP
+{
+namespace
+{
 
 constexpr const char* kFunction = "Kyb::IP::canny";
 constexpr const char* kSource = "canny";
@@ -53,7 +55,8 @@ bool buildKernel(unsigned size, double sigma, GaussKernel& kernel)
   kernel.weights.resize(std::size_t(size) * size);
   std::int64_t sum = 0;
   for (int a = 0; a < int(size); ++a)
-    for (int b = 0; b < int(size); ++b) {
+    for (int b = 0; b < int(size); ++b)
+    {
       const double d2 = double((a - half) * (a - half) + (b - half) * (b - half));
       const std::int32_t weight = std::int32_t(std::exp(-d2 / spread) * factor * 100);
       kernel.weights[std::size_t(a) * size + b] = weight;
@@ -70,8 +73,8 @@ bool buildKernel(unsigned size, double sigma, GaussKernel& kernel)
 const std::array<double, 7>& sectorBounds()
 {
   static const std::array<double, 7> bounds = {
-    -std::tan(1.1780972450961724), -std::tan(0.7853981633974483), -std::tan(0.39269908169872414), std::tan(0.0),
-    std::tan(0.39269908169872414), std::tan(0.7853981633974483),  std::tan(1.1780972450961724)};
+      -std::tan(1.1780972450961724), -std::tan(0.7853981633974483), -std::tan(0.39269908169872414), std::tan(0.0),
+      std::tan(0.39269908169872414), std::tan(0.7853981633974483),  std::tan(1.1780972450961724)};
   return bounds;
 }
 
@@ -87,8 +90,7 @@ struct Step
   int dy;
 };
 // Step along the edge for each sector: across the gradient.
-constexpr std::array<Step, 8> kEdgeSteps = {
-  {{1, 0}, {1, 1}, {1, 1}, {0, 1}, {0, 1}, {1, -1}, {1, -1}, {1, 0}}};
+constexpr std::array<Step, 8> kEdgeSteps = {{{1, 0}, {1, 1}, {1, 1}, {0, 1}, {0, 1}, {1, -1}, {1, -1}, {1, 0}}};
 
 // A stronger neighbour does not suppress the centre when its own sector (bit
 // set here) runs roughly along the line through both pixels.
@@ -115,8 +117,7 @@ struct Region
 };
 
 template <class T>
-void smooth(const StorageMatrix<T>& input, const GaussKernel& kernel, std::uint32_t maxGray,
-            StorageMatrix<T>& smoothed)
+void smooth(const StorageMatrix<T>& input, const GaussKernel& kernel, std::uint32_t maxGray, StorageMatrix<T>& smoothed)
 {
   const int width = int(input.getWidth());
   const int height = int(input.getHeight());
@@ -126,11 +127,14 @@ void smooth(const StorageMatrix<T>& input, const GaussKernel& kernel, std::uint3
   // The sum runs modulo 2^32 and is read as signed, so unsigned arithmetic
   // gives it exactly whatever the pixel width.
   std::vector<std::uint32_t> acc(std::size_t(width), 0);
-  for (int y = half; y < height - half; ++y) {
+  for (int y = half; y < height - half; ++y)
+  {
     std::fill(acc.begin(), acc.end(), 0u);
-    for (int a = 0; a < size; ++a) {
+    for (int a = 0; a < size; ++a)
+    {
       const T* row = input[unsigned(y - half + a)];
-      for (int b = 0; b < size; ++b) {
+      for (int b = 0; b < size; ++b)
+      {
         const std::uint32_t weight = std::uint32_t(kernel.weights[std::size_t(a) * size + b]);
         if (weight == 0)
           continue;
@@ -140,7 +144,8 @@ void smooth(const StorageMatrix<T>& input, const GaussKernel& kernel, std::uint3
       }
     }
     T* out = smoothed[unsigned(y)];
-    for (int x = half; x < width - half; ++x) {
+    for (int x = half; x < width - half; ++x)
+    {
       // A 32-bit quotient in double truncates exactly like integer division.
       const double value = std::trunc(double(std::int32_t(acc[x])) / divisor);
       out[x] = value < 0 ? T(0) : value > maxGray ? T(maxGray) : T(value);
@@ -164,13 +169,15 @@ void gradient(const StorageMatrix<T>& smoothed, const Region& inner, std::uint32
               StorageMatrix<T>& magnitude, StorageMatrix<std::uint8_t>& direction)
 {
   const double limit = maxGray;
-  for (int y = inner.firstY; y < inner.lastY; ++y) {
+  for (int y = inner.firstY; y < inner.lastY; ++y)
+  {
     const T* up = smoothed[unsigned(y - 1)];
     const T* mid = smoothed[unsigned(y)];
     const T* down = smoothed[unsigned(y + 1)];
     T* mag = magnitude[unsigned(y)];
     std::uint8_t* dir = direction[unsigned(y)];
-    for (int x = inner.firstX; x < inner.lastX; ++x) {
+    for (int x = inner.firstX; x < inner.lastX; ++x)
+    {
       // Integer mask sums are exact, as the double sums they stand for.
       const std::int64_t right = std::int64_t(up[x + 1]) + 2 * std::int64_t(mid[x + 1]) + down[x + 1];
       const std::int64_t left = std::int64_t(up[x - 1]) + 2 * std::int64_t(mid[x - 1]) + down[x - 1];
@@ -181,10 +188,13 @@ void gradient(const StorageMatrix<T>& smoothed, const Region& inner, std::uint32
       double g = std::trunc(std::sqrt(gy * gy + gx * gx));
       if (g > limit)
         g = limit;
-      if (g < low) {
+      if (g < low)
+      {
         mag[x] = 0;
         dir[x] = 0;
-      } else {
+      }
+      else
+      {
         mag[x] = T(g);
         dir[x] = sectorOf(gx, gy);
       }
@@ -196,11 +206,15 @@ template <class T>
 void clearFrame(StorageMatrix<T>& matrix, const Region& inner)
 {
   const unsigned width = matrix.getWidth();
-  for (unsigned y = 0; y < matrix.getHeight(); ++y) {
+  for (unsigned y = 0; y < matrix.getHeight(); ++y)
+  {
     T* row = matrix[y];
-    if (int(y) < inner.firstY || int(y) >= inner.lastY) {
+    if (int(y) < inner.firstY || int(y) >= inner.lastY)
+    {
       std::fill(row, row + width, T(0));
-    } else {
+    }
+    else
+    {
       std::fill(row, row + inner.firstX, T(0));
       std::fill(row + inner.lastX, row + width, T(0));
     }
@@ -211,7 +225,8 @@ template <class T>
 bool suppressedByNeighbour(const StorageMatrix<T>& magnitude, const StorageMatrix<std::uint8_t>& direction, int x,
                            int y, T centre)
 {
-  for (const NeighbourRule& rule : kNeighbourRules) {
+  for (const NeighbourRule& rule : kNeighbourRules)
+  {
     const unsigned nx = unsigned(x + rule.dx);
     const unsigned ny = unsigned(y + rule.dy);
     // The magnitude test comes first: frame neighbours hold 0 and carry no sector.
@@ -225,10 +240,12 @@ template <class T>
 void suppressNonMaxima(const StorageMatrix<T>& magnitude, const StorageMatrix<std::uint8_t>& direction,
                        const Region& inner, std::uint32_t low, StorageMatrix<T>& result)
 {
-  for (int y = inner.firstY; y < inner.lastY; ++y) {
+  for (int y = inner.firstY; y < inner.lastY; ++y)
+  {
     const T* mag = magnitude[unsigned(y)];
     T* out = result[unsigned(y)];
-    for (int x = inner.firstX; x < inner.lastX; ++x) {
+    for (int x = inner.firstX; x < inner.lastX; ++x)
+    {
       const T m = mag[x];
       out[x] = (m < low || suppressedByNeighbour(magnitude, direction, x, y, m)) ? T(0) : m;
     }
@@ -250,7 +267,8 @@ void trace(StorageMatrix<T>& result, StorageMatrix<std::uint8_t>& direction, con
     pending.push_back({px - step.dx, py - step.dy});
   };
   expand(x, y);
-  while (!pending.empty()) {
+  while (!pending.empty())
+  {
     const Step at = pending.back();
     pending.pop_back();
     if (!inner.contains(at.dx, at.dy))
@@ -271,7 +289,8 @@ void hysteresis(StorageMatrix<T>& result, StorageMatrix<std::uint8_t>& direction
 {
   std::vector<Step> pending;
   for (int y = inner.firstY; y < inner.lastY; ++y)
-    for (int x = inner.firstX; x < inner.lastX; ++x) {
+    for (int x = inner.firstX; x < inner.lastX; ++x)
+    {
       const T value = result[unsigned(y)][unsigned(x)];
       std::uint8_t& dir = direction[unsigned(y)][unsigned(x)];
       if (value < low || (dir & kVisited))
@@ -298,7 +317,8 @@ Image* cannyOf(const Img& image, unsigned gaussSize, double sigma, std::uint32_t
   const Region inner{half + 1, std::int64_t(image.getWidth()) - half - 1, half + 1,
                      std::int64_t(image.getHeight()) - half - 1};
   // Too small for one inner pixel: no edges.
-  if (inner.firstX >= inner.lastX || inner.firstY >= inner.lastY) {
+  if (inner.firstX >= inner.lastX || inner.firstY >= inner.lastY)
+  {
     std::fill(out.begin(), out.end(), T(0));
     return result.release();
   }
@@ -307,7 +327,7 @@ Image* cannyOf(const Img& image, unsigned gaussSize, double sigma, std::uint32_t
     KYB_IP_REPORTER(kFunction, kSource).fail("sigma gives no usable Gaussian weights");
   // Also no more than the pixel type holds.
   const std::uint32_t maxGray =
-    std::min<std::uint32_t>(IPNS::largestGray(image.getBpp()), std::numeric_limits<T>::max());
+      std::min<std::uint32_t>(IPNS::largestGray(image.getBpp()), std::numeric_limits<T>::max());
   const StorageMatrix<T>& input = *image.getMatrix();
   StorageMatrix<T> smoothed(input.getWidth(), input.getHeight());
   smooth(input, kernel, maxGray, smoothed);

@@ -21,10 +21,12 @@ std::vector<std::uint32_t> transferTable(const Image8& next, const Image16& resu
   const std::size_t levels = std::size_t(1) << next.getBpp();
   std::vector<std::uint64_t> sum(levels, 0), count(levels, 0);
   const std::uint32_t width = next.getWidth();
-  for (std::uint32_t y = 0, height = next.getHeight(); y < height; ++y) {
+  for (std::uint32_t y = 0, height = next.getHeight(); y < height; ++y)
+  {
     const std::uint8_t* s = rowOf(next, y);
     const std::uint16_t* d = rowOf(result, y);
-    for (std::uint32_t x = 0; x < width; ++x) {
+    for (std::uint32_t x = 0; x < width; ++x)
+    {
       sum[s[x]] += d[x];
       ++count[s[x]];
     }
@@ -33,7 +35,8 @@ std::vector<std::uint32_t> transferTable(const Image8& next, const Image16& resu
 
   // Levels the new image does not use lean on their neighbours.
   std::vector<std::uint32_t> table(levels, 0);
-  for (std::size_t v = 0; v + 1 < levels; ++v) {
+  for (std::size_t v = 0; v + 1 < levels; ++v)
+  {
     if (count[v] > 0)
       table[v] = mean(v);
     else if (v == 0)
@@ -61,7 +64,8 @@ struct BlendZone
 void copyPixels(const Image8& source, Image16* result)
 {
   const std::uint32_t width = source.getWidth();
-  for (std::uint32_t y = 0, height = source.getHeight(); y < height; ++y) {
+  for (std::uint32_t y = 0, height = source.getHeight(); y < height; ++y)
+  {
     const std::uint8_t* s = rowOf(source, y);
     std::uint16_t* d = rowOf(*result, y);
     std::copy(s, s + width, d);
@@ -71,13 +75,14 @@ void copyPixels(const Image8& source, Image16* result)
 // Where no zone with a rising table exists: a table that is flat over the
 // lower levels still says something (nothing to merge, or a black result);
 // any other table gives no usable transfer.
-bool mergeWithoutZone(const Image8& next, Image16* result, const std::vector<std::uint32_t>& table,
-                      std::uint32_t floor, std::uint32_t high)
+bool mergeWithoutZone(const Image8& next, Image16* result, const std::vector<std::uint32_t>& table, std::uint32_t floor,
+                      std::uint32_t high)
 {
   const auto [lo, hi] = std::minmax_element(table.begin() + floor, table.begin() + high + 1);
   if (*lo != *hi)
     return false;
-  if (*lo == 0) {
+  if (*lo == 0)
+  {
     copyPixels(next, result);
     result->setBpp(next.getBpp());
   }
@@ -90,19 +95,26 @@ void mergeInZone(const Image8& next, Image16* result, const std::vector<std::uin
   const std::uint32_t low = zone.low, high = zone.high;
   std::uint16_t largest = 0;
   const std::uint32_t width = next.getWidth();
-  for (std::uint32_t y = 0, height = next.getHeight(); y < height; ++y) {
+  for (std::uint32_t y = 0, height = next.getHeight(); y < height; ++y)
+  {
     const std::uint8_t* s = rowOf(next, y);
     std::uint16_t* d = rowOf(*result, y);
-    for (std::uint32_t x = 0; x < width; ++x) {
+    for (std::uint32_t x = 0; x < width; ++x)
+    {
       const std::uint32_t value = s[x];
-      if (value < low) {
+      if (value < low)
+      {
         d[x] = std::uint16_t(value);
-      } else if (value > high) {
+      }
+      else if (value > high)
+      {
         d[x] = std::uint16_t(d[x] + shift);
-      } else {
+      }
+      else
+      {
         const double w = std::clamp(double(value - low) / double(high - low), 0.0, 1.0);
         const double blended =
-          double(low) + double(value - low) * (1.0 - w) + w * double(std::int64_t(d[x]) - table[low]);
+            double(low) + double(value - low) * (1.0 - w) + w * double(std::int64_t(d[x]) - table[low]);
         d[x] = std::uint16_t(std::int64_t(blended));
       }
       largest = std::max(largest, d[x]);
@@ -142,7 +154,8 @@ bool combine(const std::vector<Image*>& images, Image* dst)
   if (images.empty())
     reporter.fail("Need at least one source image");
   std::vector<const Image8*> sources;
-  for (const Image* image : images) {
+  for (const Image* image : images)
+  {
     const auto* image8 = dynamic_cast<const Image8*>(image);
     if (!image8)
       reporter.fail("source images must be of type Image8");
@@ -167,7 +180,8 @@ bool combine(const std::vector<Image*>& images, Image* dst)
 
 Image* combine(const std::vector<Image*>& images)
 {
-  if (images.size() == 1) {
+  if (images.size() == 1)
+  {
     const auto* image8 = dynamic_cast<const Image8*>(images[0]);
     if (!image8)
       KYB_IP_REPORTER("Kyb::IP::combine", SOURCE).fail("source images must be of type Image8");

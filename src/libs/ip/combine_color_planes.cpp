@@ -11,7 +11,8 @@ ImageColor* combineColorPlanes(const std::vector<Image*>& planes)
     reporter.fail("not enough images specified");
   // Planes of another class or size would be read beyond their pixels.
   std::vector<const Image8*> bytes;
-  for (const Image* plane : planes) {
+  for (const Image* plane : planes)
+  {
     const auto* plane8 = dynamic_cast<const Image8*>(plane);
     if (!plane8)
       reporter.fail("planes must be of type Image8");
@@ -22,7 +23,8 @@ ImageColor* combineColorPlanes(const std::vector<Image*>& planes)
   const std::uint32_t width = bytes[0]->getWidth();
   const std::uint32_t height = bytes[0]->getHeight();
   auto* result = new ImageColor(width, height, QString());
-  for (std::uint32_t y = 0; y < height; ++y) {
+  for (std::uint32_t y = 0; y < height; ++y)
+  {
     const std::uint8_t* r = rowOf(*bytes[0], y);
     const std::uint8_t* g = rowOf(*bytes[1], y);
     const std::uint8_t* b = rowOf(*bytes[2], y);

@@ -6,9 +6,15 @@ using namespace IPNS;
 
 namespace
 {
-Image8* newImage8Like(const Image& src) { return new Image8(src.getWidth(), src.getHeight(), QString()); }
+Image8* newImage8Like(const Image& src)
+{
+  return new Image8(src.getWidth(), src.getHeight(), QString());
+}
 
-Image8* to8Bit(const Image8& src) { return new Image8(src, true); }
+Image8* to8Bit(const Image8& src)
+{
+  return new Image8(src, true);
+}
 
 // The values present are stretched onto 0..255; the bit depth plays no part.
 template <class I>
@@ -20,9 +26,8 @@ Image8* to8Bit(const I& src)
   const auto range = pixelRange(src);
   const auto lo = range.first;
   const double factor = 256.0 / (static_cast<double>(range.second - lo) + 1.0);
-  mapPixels(src, *result, [=](std::uint32_t v) {
-    return static_cast<std::uint8_t>(static_cast<double>(v - lo) * factor);
-  });
+  mapPixels(src, *result,
+            [=](std::uint32_t v) { return static_cast<std::uint8_t>(static_cast<double>(v - lo) * factor); });
   return result.release();
 }
 

@@ -20,7 +20,8 @@ template <class I>
 Image* repairRows(const I& src, std::uint32_t threshold)
 {
   std::unique_ptr<I> result(new I(src, true));
-  for (std::uint32_t y = 1; y + 1 < src.getHeight(); ++y) {
+  for (std::uint32_t y = 1; y + 1 < src.getHeight(); ++y)
+  {
     const auto *above = rowOf(src, y - 1), *row = rowOf(src, y), *below = rowOf(src, y + 1);
     auto* out = rowOf(*result, y);
     for (std::uint32_t x = 0, width = src.getWidth(); x < width; ++x)
@@ -33,7 +34,8 @@ template <class I>
 Image* repairColumns(const I& src, std::uint32_t threshold)
 {
   std::unique_ptr<I> result(new I(src, true));
-  for (std::uint32_t y = 0, height = src.getHeight(); y < height; ++y) {
+  for (std::uint32_t y = 0, height = src.getHeight(); y < height; ++y)
+  {
     const auto* row = rowOf(src, y);
     auto* out = rowOf(*result, y);
     for (std::uint32_t x = 1; x + 1 < src.getWidth(); ++x)

@@ -4,7 +4,7 @@
 
 #include "ip_frame.h"
 
-#include <KybStorageMatrix.h>
+#include "KybStorageMatrix.h"
 
 #include <algorithm>
 #include <array>
@@ -13,8 +13,10 @@
 #include <memory>
 #include <vector>
 
-namespace Kyb::IP {
-namespace {
+namespace Kyb::IP
+{
+namespace
+{
 
 struct Offset
 {
@@ -23,7 +25,7 @@ struct Offset
 };
 // Axis neighbours first; their order decides ties of the most frequent value.
 constexpr std::array<Offset, 8> kNeighbourOrder = {
-  {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}}};
+    {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}}};
 
 struct Neighbour
 {
@@ -49,7 +51,8 @@ template <class T>
 Neighbourhood nonZeroNeighbours(const RowsAround<T>& around, unsigned x, unsigned candidates)
 {
   Neighbourhood found;
-  for (unsigned i = 0; i < candidates; ++i) {
+  for (unsigned i = 0; i < candidates; ++i)
+  {
     const Offset offset = kNeighbourOrder[i];
     const T* row = around.rows[unsigned(offset.dy + 1)];
     const unsigned nx = x + unsigned(offset.dx); // left of column 0 wraps beyond the width
@@ -77,11 +80,13 @@ std::uint32_t mostFrequentValue(const Neighbourhood& hood)
   std::array<unsigned, 8> counts{};
   unsigned distinct = 0;
   unsigned winner = 0;
-  for (unsigned i = 0; i < hood.count; ++i) {
+  for (unsigned i = 0; i < hood.count; ++i)
+  {
     unsigned slot = 0;
     while (slot < distinct && values[slot] != hood.items[i].value)
       ++slot;
-    if (slot == distinct) {
+    if (slot == distinct)
+    {
       values[distinct] = hood.items[i].value;
       ++distinct;
     }
@@ -96,7 +101,8 @@ std::uint32_t mostFrequentValue(const Neighbourhood& hood)
 std::int64_t planeValue(const Neighbourhood& hood)
 {
   double n = hood.count, su = 0, sv = 0, suu = 0, svv = 0, suv = 0, sz = 0, suz = 0, svz = 0;
-  for (unsigned i = 0; i < hood.count; ++i) {
+  for (unsigned i = 0; i < hood.count; ++i)
+  {
     const double u = hood.items[i].offset.dx;
     const double v = hood.items[i].offset.dy;
     const double z = hood.items[i].value;
@@ -110,8 +116,7 @@ std::int64_t planeValue(const Neighbourhood& hood)
     svz += v * z;
   }
   const double d = n * suu * svv - n * suv * suv - su * su * svv + 2 * su * sv * suv - sv * sv * suu;
-  const double na =
-    sz * suu * svv - sz * suv * suv - su * suz * svv + su * suv * svz + sv * suz * suv - sv * suu * svz;
+  const double na = sz * suu * svv - sz * suv * suv - su * suz * svv + su * suv * svz + sv * suz * suv - sv * suu * svz;
   double a = 0;
   if (d != 0)
     a = na / d;
@@ -125,7 +130,8 @@ std::int64_t planeValue(const Neighbourhood& hood)
 template <unsigned Candidates, class T>
 void markFillable(const T* up, const T* mid, const T* down, unsigned width, std::uint8_t* fillable)
 {
-  for (unsigned x = 1; x + 1 < width; ++x) {
+  for (unsigned x = 1; x + 1 < width; ++x)
+  {
     T around = T(mid[x - 1] | mid[x + 1] | up[x] | down[x]);
     if constexpr (Candidates == 8)
       around = T(around | up[x - 1] | up[x + 1] | down[x - 1] | down[x + 1]);
@@ -136,7 +142,8 @@ void markFillable(const T* up, const T* mid, const T* down, unsigned width, std:
 template <class T>
 T fillValue(const Neighbourhood& hood, Filter_t filter)
 {
-  switch (filter) {
+  switch (filter)
+  {
   case FILTER_MEAN:
     return T(meanValue(hood));
   case FILTER_MOST_FREQUENT:
@@ -156,7 +163,8 @@ Image* dilate(const Img& image, unsigned candidates, std::uint32_t minCount, Fil
   const unsigned width = source.getWidth();
   const unsigned height = source.getHeight();
   std::vector<std::uint8_t> fillable(width + 8, 0);
-  for (unsigned y = 0; y < height; ++y) {
+  for (unsigned y = 0; y < height; ++y)
+  {
     const T* mid = source[y];
     std::copy(mid, mid + width, out[y]);
     const RowsAround<T> around{{y > 0 ? source[y - 1] : nullptr, mid, y + 1 < height ? source[y + 1] : nullptr}, width};
@@ -166,7 +174,8 @@ Image* dilate(const Img& image, unsigned candidates, std::uint32_t minCount, Fil
         out[y][x] = fillValue<T>(hood, filter);
     };
     const bool innerRow = y > 0 && y + 1 < height && width > 2;
-    if (!innerRow) {
+    if (!innerRow)
+    {
       for (unsigned x = 0; x < width; ++x)
         if (mid[x] == 0)
           fill(x);
@@ -178,7 +187,8 @@ Image* dilate(const Img& image, unsigned candidates, std::uint32_t minCount, Fil
       markFillable<4>(source[y - 1], mid, source[y + 1], width, fillable.data());
     if (mid[0] == 0)
       fill(0);
-    for (unsigned x = 1; x + 1 < width; x += 8) {
+    for (unsigned x = 1; x + 1 < width; x += 8)
+    {
       std::uint64_t block;
       std::memcpy(&block, fillable.data() + x, sizeof(block));
       if (block == 0)
@@ -205,7 +215,7 @@ Image* dilation(const Image* img, Neighbours_t neighbours, std::uint32_t minCoun
   const bool eight = filter == FILTER_PLANE ? neighbours != NEIGHBOURS_4 : neighbours == NEIGHBOURS_8;
   const unsigned candidates = eight ? 8 : 4;
   return IPNS::onGreyImage(img, KYB_IP_REPORTER(function, "dilation"),
-                      [&](const auto& image) { return dilate(image, candidates, minCount, filter); });
+                           [&](const auto& image) { return dilate(image, candidates, minCount, filter); });
 }
 
 } // namespace Kyb::IP

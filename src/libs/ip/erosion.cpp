@@ -4,15 +4,17 @@
 
 #include "ip_frame.h"
 
-#include <KybStorageMatrix.h>
+#include "KybStorageMatrix.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
-namespace Kyb::IP {
-namespace {
+namespace Kyb::IP
+{
+namespace
+{
 
 using Matrix8 = StorageMatrix<std::uint8_t>;
 
@@ -27,7 +29,8 @@ unsigned backgroundNeighbours(const Matrix8& source, unsigned x, unsigned y, boo
   count += right && source[y][x + 1] == 0;
   count += up && source[y - 1][x] == 0;
   count += down && source[y + 1][x] == 0;
-  if (eight) {
+  if (eight)
+  {
     count += left && up && source[y - 1][x - 1] == 0;
     count += right && up && source[y - 1][x + 1] == 0;
     count += left && down && source[y + 1][x - 1] == 0;
@@ -66,9 +69,10 @@ void erodeInnerRow(const std::uint8_t* up, const std::uint8_t* mid, const std::u
 {
   unsigned x = 1;
   const Bytes threshold = Bytes{} + minimum;
-  for (; x + 17 <= width; x += 16) {
-    Bytes count = Bytes{} - isZero(load(mid + x - 1)) - isZero(load(mid + x + 1)) - isZero(load(up + x)) -
-                  isZero(load(down + x));
+  for (; x + 17 <= width; x += 16)
+  {
+    Bytes count =
+        Bytes{} - isZero(load(mid + x - 1)) - isZero(load(mid + x + 1)) - isZero(load(up + x)) - isZero(load(down + x));
     if constexpr (Eight)
       count = count - isZero(load(up + x - 1)) - isZero(load(up + x + 1)) - isZero(load(down + x - 1)) -
               isZero(load(down + x + 1));
@@ -76,7 +80,8 @@ void erodeInnerRow(const std::uint8_t* up, const std::uint8_t* mid, const std::u
     const Bytes result = load(mid + x) & keep;
     std::memcpy(out + x, &result, sizeof(result));
   }
-  for (; x + 1 < width; ++x) {
+  for (; x + 1 < width; ++x)
+  {
     unsigned count = (mid[x - 1] == 0) + (mid[x + 1] == 0) + (up[x] == 0) + (down[x] == 0);
     if constexpr (Eight)
       count += (up[x - 1] == 0) + (up[x + 1] == 0) + (down[x - 1] == 0) + (down[x + 1] == 0);
@@ -90,8 +95,10 @@ void erode(const Matrix8& source, Matrix8& result, bool eight, unsigned minimum)
   const unsigned height = source.getHeight();
   // More than eight never clears; the clamp lets the count stay in a byte.
   const std::uint8_t innerMinimum = std::uint8_t(std::min(minimum, 9u));
-  for (unsigned y = 0; y < height; ++y) {
-    if (y == 0 || y + 1 == height || width < 3) {
+  for (unsigned y = 0; y < height; ++y)
+  {
+    if (y == 0 || y + 1 == height || width < 3)
+    {
       for (unsigned x = 0; x < width; ++x)
         erodeBorderPixel(source, result, x, y, eight, minimum);
       continue;

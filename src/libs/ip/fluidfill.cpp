@@ -4,15 +4,17 @@
 
 #include "ip_frame.h"
 
-#include <KybStorageMatrix.h>
+#include "KybStorageMatrix.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-namespace Kyb::IP {
-namespace {
+namespace Kyb::IP
+{
+namespace
+{
 
 struct Position
 {
@@ -43,10 +45,12 @@ Image* fill(const Img& image, Position start, std::uint32_t minimum, std::uint32
     pending.push_back(at);
   };
   reach(start);
-  while (!pending.empty()) {
+  while (!pending.empty())
+  {
     const Position at = pending.back();
     pending.pop_back();
-    for (unsigned i = 0; i < kColumnOffsets.size(); ++i) {
+    for (unsigned i = 0; i < kColumnOffsets.size(); ++i)
+    {
       const Position next{at.x + std::uint32_t(kColumnOffsets[i]), at.y + std::uint32_t(kRowOffsets[i])};
       // Stepping left of column 0 or above row 0 wraps to a huge value.
       if (next.x >= width || next.y >= height || reached[std::size_t(next.y) * width + next.x])

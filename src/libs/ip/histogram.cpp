@@ -14,11 +14,23 @@ const Color WHITE(255, 255, 255);
 
 // A table has one entry per grey value: 2^bpp for grey images, the grey
 // values of colour for colour images.
-std::uint32_t largestEntry(const Image& img) { return largestGray(img); }
-std::uint32_t largestEntry(const ImageColor&) { return WHITE.toGray8(); }
+std::uint32_t largestEntry(const Image& img)
+{
+  return largestGray(img);
+}
+std::uint32_t largestEntry(const ImageColor&)
+{
+  return WHITE.toGray8();
+}
 
-std::uint32_t grayOf(std::uint32_t value) { return value; }
-std::uint32_t grayOf(const Color& color) { return color.toGray8(); }
+std::uint32_t grayOf(std::uint32_t value)
+{
+  return value;
+}
+std::uint32_t grayOf(const Color& color)
+{
+  return color.toGray8();
+}
 
 // Calls f with the grey value of every pixel; values above the table (possible
 // when the bit depth is below the pixel width) count as its last entry.
@@ -26,7 +38,8 @@ template <class I, class F>
 void forEachGray(const I& img, std::uint32_t largest, F&& f)
 {
   const std::uint32_t width = img.getWidth();
-  for (std::uint32_t y = 0, height = img.getHeight(); y < height; ++y) {
+  for (std::uint32_t y = 0, height = img.getHeight(); y < height; ++y)
+  {
     const PixelOf<I>* row = rowOf(img, y);
     for (std::uint32_t x = 0; x < width; ++x)
       f(std::min(grayOf(row[x]), largest));
@@ -45,7 +58,10 @@ std::vector<std::uint64_t> cumulativeCounts(const I& img, std::uint32_t largest)
 }
 
 // Truncation toward zero through a 64-bit integer, low 32 bits kept.
-unsigned int truncated(double value) { return static_cast<unsigned int>(static_cast<std::int64_t>(value)); }
+unsigned int truncated(double value)
+{
+  return static_cast<unsigned int>(static_cast<std::int64_t>(value));
+}
 
 // The table makers that read the pixels refuse tables beyond 32-bit indices.
 template <class I>
@@ -67,7 +83,8 @@ Table* equalizingTable(const I& img, bool halfway)
   const std::uint64_t pixels = counts.back();
   if (pixels == 0)
     return table;
-  for (std::size_t i = 0; i < counts.size(); ++i) {
+  for (std::size_t i = 0; i < counts.size(); ++i)
+  {
     const double equalized = static_cast<double>(counts[i]) * largest / static_cast<double>(pixels);
     (*table)[i] = truncated(halfway ? (equalized + static_cast<double>(i)) * 0.5 : equalized);
   }
@@ -104,12 +121,12 @@ Table* makeTable(const Image* img, const char* function, Maker&& maker)
 {
   const Reporter reporter{function, "histogram", __LINE__};
   return onAnyImage(
-    img, reporter,
-    [&](const auto& image) {
-      requireTableDepth(image, reporter);
-      return maker(image);
-    },
-    GREY_IMAGE_NEEDED);
+      img, reporter,
+      [&](const auto& image) {
+        requireTableDepth(image, reporter);
+        return maker(image);
+      },
+      GREY_IMAGE_NEEDED);
 }
 
 template <class I>
@@ -130,8 +147,14 @@ Image* lookUp(const ImageColor& src, const Table& table)
   });
 }
 
-std::uint64_t demandedTableSize(const Image& img) { return std::uint64_t(1) << std::min(img.getBpp(), 63u); }
-std::uint64_t demandedTableSize(const ImageColor&) { return std::uint64_t(WHITE.toGray8()) + 1; }
+std::uint64_t demandedTableSize(const Image& img)
+{
+  return std::uint64_t(1) << std::min(img.getBpp(), 63u);
+}
+std::uint64_t demandedTableSize(const ImageColor&)
+{
+  return std::uint64_t(WHITE.toGray8()) + 1;
+}
 
 } // namespace
 
@@ -139,13 +162,13 @@ Image* useHistogram(const Image* img, const std::vector<unsigned int>& histogram
 {
   const Reporter reporter = KYB_IP_REPORTER("Kyb::IP::useHistogram", "histogram");
   return onAnyImage(
-    img, reporter,
-    [&](const auto& src) {
-      if (histogram.size() != demandedTableSize(src))
-        reporter.fail("img und hist passen nicht zueinander");
-      return lookUp(src, histogram);
-    },
-    GREY_IMAGE_NEEDED);
+      img, reporter,
+      [&](const auto& src) {
+        if (histogram.size() != demandedTableSize(src))
+          reporter.fail("img und hist passen nicht zueinander");
+        return lookUp(src, histogram);
+      },
+      GREY_IMAGE_NEEDED);
 }
 
 std::vector<unsigned int>* createEqualizeHistogram(const Image* img)

@@ -6,11 +6,11 @@
 
 #include "kyb_ip.h"
 
-#include <image16.h>
-#include <image32.h>
-#include <image8.h>
-#include <imagecolor.h>
-#include <kyb_error.h>
+#include "image16.h"
+#include "image32.h"
+#include "image8.h"
+#include "imagecolor.h"
+#include "kyb_error.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -24,7 +24,7 @@ namespace Kyb::IP::IPNS
 inline constexpr const char* GREY_IMAGE_NEEDED = "Image8, Image16 or Image32 needed for img";
 inline constexpr const char* ANY_IMAGE_NEEDED = "Image8, Image16, Image32 or ImageColor needed for img";
 inline constexpr const char* SAME_GREY_IMAGES_NEEDED =
-  "Image8, Image16 or Image32 needed for img, and img1 and img2 must be of the same type";
+    "Image8, Image16 or Image32 needed for img, and img1 and img2 must be of the same type";
 
 // The reporting function's qualified name and source stem are fixed texts, so
 // that reports read the same whatever compiler built the library.
@@ -104,8 +104,7 @@ inline std::uint32_t windowReach(std::uint32_t size, std::uint32_t width, std::u
 // Runs worker on the image as the Image8, Image16 or Image32 it is (tried in
 // this order); anything else, null included, is reported with message.
 template <class Worker>
-auto onGreyImage(const Image* image, const Reporter& reporter, Worker&& worker,
-                 const char* message = GREY_IMAGE_NEEDED)
+auto onGreyImage(const Image* image, const Reporter& reporter, Worker&& worker, const char* message = GREY_IMAGE_NEEDED)
 {
   if (const auto* image8 = dynamic_cast<const Image8*>(image))
     return worker(*image8);
@@ -156,7 +155,8 @@ void zipPixels(const I& first, const I& second, I& dst, F&& f)
 {
   using Pixel = PixelOf<I>;
   const std::uint32_t width = first.getWidth();
-  for (std::uint32_t y = 0, height = first.getHeight(); y < height; ++y) {
+  for (std::uint32_t y = 0, height = first.getHeight(); y < height; ++y)
+  {
     const Pixel* a = rowOf(first, y);
     const Pixel* b = rowOf(second, y);
     Pixel* out = rowOf(dst, y);
@@ -171,7 +171,8 @@ void forEachPixelPair(const I& first, const I& second, F&& f)
 {
   using Pixel = PixelOf<I>;
   const std::uint32_t width = first.getWidth();
-  for (std::uint32_t y = 0, height = first.getHeight(); y < height; ++y) {
+  for (std::uint32_t y = 0, height = first.getHeight(); y < height; ++y)
+  {
     const Pixel* a = rowOf(first, y);
     const Pixel* b = rowOf(second, y);
     for (std::uint32_t x = 0; x < width; ++x)
@@ -190,12 +191,15 @@ void mapPixels(const I& src, O& dst, F&& f)
   const std::uint32_t width = src.getWidth();
   const std::uint32_t height = src.getHeight();
   constexpr std::uint64_t valueCount = sizeof(In) <= 2 ? std::uint64_t(1) << (8 * sizeof(In)) : 0;
-  if constexpr (valueCount != 0) {
-    if (std::uint64_t(width) * height > valueCount) {
+  if constexpr (valueCount != 0)
+  {
+    if (std::uint64_t(width) * height > valueCount)
+    {
       std::vector<Out> table(valueCount);
       for (std::uint64_t v = 0; v < valueCount; ++v)
         table[v] = static_cast<Out>(f(static_cast<In>(v)));
-      for (std::uint32_t y = 0; y < height; ++y) {
+      for (std::uint32_t y = 0; y < height; ++y)
+      {
         const In* in = rowOf(src, y);
         Out* out = rowOf(dst, y);
         for (std::uint32_t x = 0; x < width; ++x)
@@ -204,7 +208,8 @@ void mapPixels(const I& src, O& dst, F&& f)
       return;
     }
   }
-  for (std::uint32_t y = 0; y < height; ++y) {
+  for (std::uint32_t y = 0; y < height; ++y)
+  {
     const In* in = rowOf(src, y);
     Out* out = rowOf(dst, y);
     for (std::uint32_t x = 0; x < width; ++x)
@@ -226,9 +231,11 @@ std::pair<PixelOf<I>, PixelOf<I>> pixelRange(const I& image)
   Value lo = toValue(rowOf(image, 0)[0]);
   Value hi = lo;
   const std::uint32_t width = image.getWidth();
-  for (std::uint32_t y = 0, height = image.getHeight(); y < height; ++y) {
+  for (std::uint32_t y = 0, height = image.getHeight(); y < height; ++y)
+  {
     const Pixel* row = rowOf(image, y);
-    for (std::uint32_t x = 0; x < width; ++x) {
+    for (std::uint32_t x = 0; x < width; ++x)
+    {
       const Value v = toValue(row[x]);
       lo = v < lo ? v : lo;
       hi = v > hi ? v : hi;

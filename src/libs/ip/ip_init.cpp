@@ -1,9 +1,12 @@
 #include "kyb_ip.h"
 
-#include <kyb_translator.h>
+#include "kyb_translator.h"
 
 namespace Kyb::IP
 {
-void InitLibrary() { installTranslator("KybIP"); }
+void InitLibrary()
+{
+  installTranslator("KybIP");
+}
 
 } // namespace Kyb::IP

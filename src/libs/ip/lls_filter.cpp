@@ -17,7 +17,8 @@ AxisMoments axisMoments(std::uint32_t position, std::uint32_t reach, std::uint32
 {
   const Span span = clippedSpan(position, reach, length);
   double s = 0, ss = 0;
-  for (std::int64_t d = std::int64_t(span.first) - position; d <= std::int64_t(span.last) - position; ++d) {
+  for (std::int64_t d = std::int64_t(span.first) - position; d <= std::int64_t(span.last) - position; ++d)
+  {
     s += static_cast<double>(d);
     ss += static_cast<double>(d * d);
   }
@@ -54,7 +55,8 @@ Image* planeFiltered(const I& src, std::uint32_t size)
   std::vector<std::uint64_t> columnG(width, 0), columnGY(width, 0);
   const auto addRow = [&](std::uint32_t y, bool add) {
     const auto* row = rowOf(src, y);
-    for (std::uint32_t x = 0; x < width; ++x) {
+    for (std::uint32_t x = 0; x < width; ++x)
+    {
       const std::uint64_t g = row[x];
       columnG[x] += add ? g : -g;
       columnGY[x] += add ? g * y : -(g * y);
@@ -65,8 +67,10 @@ Image* planeFiltered(const I& src, std::uint32_t size)
     columnMoments[x] = axisMoments(x, reach, width);
   for (std::uint32_t y = 0; y < height && y <= reach; ++y)
     addRow(y, true);
-  for (std::uint32_t y = 0; y < height; ++y) {
-    if (y > 0) {
+  for (std::uint32_t y = 0; y < height; ++y)
+  {
+    if (y > 0)
+    {
       if (std::uint64_t(y) + reach < height)
         addRow(y + reach, true);
       if (y > reach)
@@ -83,8 +87,10 @@ Image* planeFiltered(const I& src, std::uint32_t size)
     for (std::uint32_t x = 0; x < width && x <= reach; ++x)
       addColumn(x, true);
     auto* out = rowOf(*result, y);
-    for (std::uint32_t x = 0; x < width; ++x) {
-      if (x > 0) {
+    for (std::uint32_t x = 0; x < width; ++x)
+    {
+      if (x > 0)
+      {
         if (std::uint64_t(x) + reach < width)
           addColumn(x + reach, true);
         if (x > reach)

@@ -11,7 +11,8 @@ Image* _logicalOperation(const I& img1, const I& img2, LogicalOp_t operation)
   requireSameDepthAndSize(img1, img2, reporter);
   std::unique_ptr<I> result(blankCopy(img1));
   using Pixel = PixelOf<I>;
-  switch (operation) {
+  switch (operation)
+  {
   case LOGICAL_AND:
     zipPixels(img1, img2, *result, [](Pixel a, Pixel b) { return a & b; });
     break;

@@ -39,7 +39,8 @@ public:
   std::uint32_t kth(std::uint32_t k) const
   {
     std::uint32_t bin = 0;
-    for (unsigned level = 0; level < LEVELS; ++level) {
+    for (unsigned level = 0; level < LEVELS; ++level)
+    {
       bin *= 16;
       for (const std::uint32_t* count = &counts[level][bin]; k >= *count; ++count, ++bin)
         k -= *count;
@@ -71,7 +72,8 @@ template <class I, class Window>
 void medianRows(const I& src, I& dst, std::uint32_t reach, Window& window)
 {
   const std::uint32_t width = src.getWidth(), height = src.getHeight();
-  for (std::uint32_t y = 0; y < height; ++y) {
+  for (std::uint32_t y = 0; y < height; ++y)
+  {
     const Span rows = clippedSpan(y, reach, height);
     const auto column = [&](std::uint32_t x, bool add) {
       for (std::uint32_t r = rows.first; r <= rows.last; ++r)
@@ -80,8 +82,10 @@ void medianRows(const I& src, I& dst, std::uint32_t reach, Window& window)
     for (std::uint32_t x = 0; x <= std::min<std::uint64_t>(reach, width - 1); ++x)
       column(x, true);
     auto* out = rowOf(dst, y);
-    for (std::uint32_t x = 0; x < width; ++x) {
-      if (x > 0) {
+    for (std::uint32_t x = 0; x < width; ++x)
+    {
+      if (x > 0)
+      {
         if (x > reach)
           column(x - reach - 1, false);
         if (std::uint64_t(x) + reach < width)
@@ -110,7 +114,8 @@ void histogramMedian(const I& src, I& dst, std::uint32_t reach)
   std::vector<Count> fine(padded * 256, 0), coarse(padded * 16, 0);
   const auto changeRow = [&](std::uint32_t y, Count change) {
     const std::uint8_t* row = rowOf(src, y);
-    for (std::uint32_t x = 0; x < width; ++x) {
+    for (std::uint32_t x = 0; x < width; ++x)
+    {
       fine[(reach + 1 + x) * 256 + row[x]] += change;
       coarse[(reach + 1 + x) * 16 + (row[x] >> 4)] += change;
     }
@@ -120,8 +125,10 @@ void histogramMedian(const I& src, I& dst, std::uint32_t reach)
   std::array<Count, 256> windowFine;
   std::array<Count, 16> windowCoarse;
   std::array<std::int64_t, 16> fineAt; // the pixel column each group of fine counts is valid for
-  for (std::uint32_t y = 0; y < height; ++y) {
-    if (y > 0) {
+  for (std::uint32_t y = 0; y < height; ++y)
+  {
+    if (y > 0)
+    {
       if (std::uint64_t(y) + reach < height)
         changeRow(y + reach, 1);
       if (y > reach)
@@ -134,7 +141,8 @@ void histogramMedian(const I& src, I& dst, std::uint32_t reach)
     fineAt.fill(-std::int64_t(span) - 2); // too far back to catch up from
     const std::uint32_t rows = clippedSpan(y, reach, height).count();
     std::uint8_t* out = rowOf(dst, y);
-    for (std::uint32_t x = 0; x < width; ++x) {
+    for (std::uint32_t x = 0; x < width; ++x)
+    {
       const Count* entering = &coarse[(x + span) * 16];
       const Count* leaving = &coarse[std::size_t(x) * 16];
       for (unsigned v = 0; v < 16; ++v)
@@ -149,12 +157,16 @@ void histogramMedian(const I& src, I& dst, std::uint32_t reach)
         for (unsigned v = 0; v < 16; ++v)
           counts[v] += sign * add[v];
       };
-      if (x - fineAt[group] <= std::int64_t(span)) {
-        for (std::int64_t from = fineAt[group] + 1; from <= x; ++from) {
+      if (x - fineAt[group] <= std::int64_t(span))
+      {
+        for (std::int64_t from = fineAt[group] + 1; from <= x; ++from)
+        {
           addColumn(from + span, 1);
           addColumn(from, Count(-1));
         }
-      } else {
+      }
+      else
+      {
         std::fill_n(counts, 16, Count(0));
         for (std::size_t c = x + 1; c <= x + span; ++c)
           addColumn(c, 1);
@@ -199,11 +211,13 @@ struct MedianNetwork
     std::array<bool, 32> needed{};
     needed[MEDIAN] = true;
     std::array<Comparator, 256> reversed{};
-    for (std::size_t c = total; c-- > 0;) {
+    for (std::size_t c = total; c-- > 0;)
+    {
       Comparator comparator = all[c];
       comparator.keepLow = needed[comparator.low];
       comparator.keepHigh = needed[comparator.high];
-      if (comparator.keepLow || comparator.keepHigh) {
+      if (comparator.keepLow || comparator.keepHigh)
+      {
         needed[comparator.low] = needed[comparator.high] = true;
         reversed[size++] = comparator;
       }
@@ -314,15 +328,18 @@ void networkMedian(const I& src, I& dst)
   constexpr std::uint32_t LANES = 16 / sizeof(Pixel), SIDE = 2 * REACH + 1, COUNT = SIDE * SIDE;
   const std::uint32_t width = src.getWidth(), height = src.getHeight();
   std::vector<Pixel> window;
-  for (std::uint32_t y = 0; y < height; ++y) {
+  for (std::uint32_t y = 0; y < height; ++y)
+  {
     Pixel* out = rowOf(dst, y);
     const bool innerRow = y >= REACH && std::uint64_t(y) + REACH < height && width >= SIDE + LANES;
-    if (!innerRow) {
+    if (!innerRow)
+    {
       for (std::uint32_t x = 0; x < width; ++x)
         out[x] = clippedMedian(src, x, y, REACH, window);
       continue;
     }
-    for (std::uint32_t x = 0; x < REACH; ++x) {
+    for (std::uint32_t x = 0; x < REACH; ++x)
+    {
       out[x] = clippedMedian(src, x, y, REACH, window);
       out[width - 1 - x] = clippedMedian(src, width - 1 - x, y, REACH, window);
     }
@@ -331,7 +348,8 @@ void networkMedian(const I& src, I& dst)
       rows[r] = rowOf(src, y - REACH + r);
     // The last vector ends at the last inner pixel and may overlap the one before.
     const std::uint32_t end = width - REACH;
-    for (std::uint32_t x = REACH; x < end; x += LANES) {
+    for (std::uint32_t x = REACH; x < end; x += LANES)
+    {
       const std::uint32_t x0 = std::min(x, end - LANES);
       Vector wires[COUNT];
       for (std::uint32_t r = 0; r < SIDE; ++r)
@@ -355,23 +373,33 @@ Image* median(const I& src, std::uint32_t size)
   if (src.getWidth() == 0 || src.getHeight() == 0)
     return result.release();
   const std::uint32_t reach = windowReach(size, src.getWidth(), src.getHeight());
-  if (reach == 1) {
+  if (reach == 1)
+  {
     networkMedian<1>(src, *result);
-  } else if (reach == 2) {
+  }
+  else if (reach == 2)
+  {
     networkMedian<2>(src, *result);
-  } else if constexpr (sizeof(Pixel) == 1) {
+  }
+  else if constexpr (sizeof(Pixel) == 1)
+  {
     // Counts of 16 bits while no window holds 2^16 pixels.
     const std::uint64_t side = 2 * std::uint64_t(reach) + 1;
     if (std::min<std::uint64_t>(side, src.getWidth()) * std::min<std::uint64_t>(side, src.getHeight()) < 65536)
       histogramMedian<std::uint16_t>(src, *result, reach);
     else
       histogramMedian<std::uint32_t>(src, *result, reach);
-  } else if constexpr (sizeof(Pixel) == 2) {
+  }
+  else if constexpr (sizeof(Pixel) == 2)
+  {
     LevelHistogram<8 * sizeof(Pixel)> window;
     medianRows(src, *result, reach, window);
-  } else {
+  }
+  else
+  {
     const std::uint64_t side = 2 * std::uint64_t(reach) + 1;
-    SortedWindow<Pixel> window(std::min<std::uint64_t>(side, src.getWidth()) * std::min<std::uint64_t>(side, src.getHeight()));
+    SortedWindow<Pixel> window(std::min<std::uint64_t>(side, src.getWidth()) *
+                               std::min<std::uint64_t>(side, src.getHeight()));
     medianRows(src, *result, reach, window);
   }
   return result.release();

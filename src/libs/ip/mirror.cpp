@@ -3,13 +3,15 @@
 
 #include "ip_frame.h"
 
-#include <KybStorageMatrix.h>
+#include "KybStorageMatrix.h"
 
 #include <algorithm>
 #include <memory>
 
-namespace Kyb::IP {
-namespace {
+namespace Kyb::IP
+{
+namespace
+{
 
 template <class Img>
 Image* mirror(const Img& image, Axis_t axis)
@@ -20,7 +22,8 @@ Image* mirror(const Img& image, Axis_t axis)
   StorageMatrix<T>& out = *result->getMatrix();
   const unsigned width = source.getWidth();
   const unsigned height = source.getHeight();
-  for (unsigned y = 0; y < height; ++y) {
+  for (unsigned y = 0; y < height; ++y)
+  {
     const T* row = source[axis == AXIS_Y ? y : height - 1 - y];
     if (axis == AXIS_X)
       std::copy(row, row + width, out[y]);

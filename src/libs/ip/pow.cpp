@@ -12,7 +12,8 @@ Image* powerByConstant(const Image* img, std::uint32_t exponent)
       // a^exponent modulo 2^32 by squaring; exponent 0 gives a itself.
       std::uint32_t power = a;
       std::uint32_t base = a;
-      for (std::uint32_t rest = exponent > 1 ? exponent - 1 : 0; rest != 0; rest >>= 1) {
+      for (std::uint32_t rest = exponent > 1 ? exponent - 1 : 0; rest != 0; rest >>= 1)
+      {
         if (rest & 1u)
           power *= base;
         base *= base;

@@ -3,14 +3,16 @@
 
 #include "ip_frame.h"
 
-#include <KybStorageMatrix.h>
+#include "KybStorageMatrix.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-namespace Kyb::IP {
-namespace {
+namespace Kyb::IP
+{
+namespace
+{
 
 template <class Img>
 Image* reduce(const Img& image, std::uint32_t factor)
@@ -26,15 +28,18 @@ Image* reduce(const Img& image, std::uint32_t factor)
   const std::uint64_t area = std::uint64_t(factor) * factor;
   const std::uint32_t usedWidth = width * factor;
   std::vector<std::uint64_t> columnSums(usedWidth);
-  for (std::uint32_t y = 0; y < height; ++y) {
+  for (std::uint32_t y = 0; y < height; ++y)
+  {
     std::fill(columnSums.begin(), columnSums.end(), 0);
-    for (std::uint32_t r = 0; r < factor; ++r) {
+    for (std::uint32_t r = 0; r < factor; ++r)
+    {
       const T* row = source[y * factor + r];
       for (std::uint32_t x = 0; x < usedWidth; ++x)
         columnSums[x] += row[x];
     }
     T* target = out[y];
-    for (std::uint32_t x = 0; x < width; ++x) {
+    for (std::uint32_t x = 0; x < width; ++x)
+    {
       std::uint64_t sum = 0;
       for (std::uint32_t c = 0; c < factor; ++c)
         sum += columnSums[std::size_t(x) * factor + c];

@@ -3,13 +3,15 @@
 
 #include "ip_frame.h"
 
-#include <KybStorageMatrix.h>
+#include "KybStorageMatrix.h"
 
 #include <algorithm>
 #include <memory>
 
-namespace Kyb::IP {
-namespace {
+namespace Kyb::IP
+{
+namespace
+{
 
 // Square tiles keep the rows read and the rows written of one tile in the
 // cache while the columns are walked across.
@@ -24,10 +26,12 @@ void quarterTurn(const StorageMatrix<T>& source, StorageMatrix<T>& out, bool cou
   const unsigned width = source.getWidth();
   const unsigned height = source.getHeight();
   for (unsigned row0 = 0; row0 < width; row0 += kTile)
-    for (unsigned column0 = 0; column0 < height; column0 += kTile) {
+    for (unsigned column0 = 0; column0 < height; column0 += kTile)
+    {
       const unsigned rowEnd = std::min(width, row0 + kTile);
       const unsigned columnEnd = std::min(height, column0 + kTile);
-      for (unsigned row = row0; row < rowEnd; ++row) {
+      for (unsigned row = row0; row < rowEnd; ++row)
+      {
         T* target = out[row];
         const unsigned x = counterclockwise ? width - 1 - row : row;
         for (unsigned column = column0; column < columnEnd; ++column)
@@ -51,7 +55,8 @@ Image* rotateImage(const Image* img, Angle_t angle)
 {
   constexpr const char* function = "Kyb::IP::rotateImage";
   return IPNS::onAnyImage(img, KYB_IP_REPORTER(function, "rotate"), [&](const auto& image) {
-    switch (angle) {
+    switch (angle)
+    {
     case ANGLE_90:
       return rotate(image, true);
     case ANGLE_180:

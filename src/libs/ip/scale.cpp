@@ -4,7 +4,7 @@
 
 #include "ip_frame.h"
 
-#include <KybStorageMatrix.h>
+#include "KybStorageMatrix.h"
 
 #include <array>
 #include <cmath>
@@ -12,8 +12,10 @@
 #include <memory>
 #include <vector>
 
-namespace Kyb::IP {
-namespace {
+namespace Kyb::IP
+{
+namespace
+{
 
 // floor(sqrt(a^2 + b^2)) for fractions a, b of 0 to 256 in 1/256 pixel.
 class DistanceTable
@@ -51,7 +53,8 @@ std::vector<Sample> samplePositions(std::uint32_t inputSize, std::uint32_t outpu
     return samples;
   const std::uint64_t step = 256 * std::uint64_t(inputSize - 1) / (outputSize - 1);
   std::uint64_t position = 0;
-  for (Sample& sample : samples) {
+  for (Sample& sample : samples)
+  {
     sample = {std::uint32_t(position >> 8), std::uint32_t(position & 255)};
     position += step;
   }
@@ -118,7 +121,8 @@ Image* scale(const Img& image, std::uint32_t targetWidth, std::uint32_t targetHe
   StorageMatrix<T>& out = *result->getMatrix();
   const std::vector<Sample> columns = samplePositions(image.getWidth(), targetWidth);
   const std::vector<Sample> rows = samplePositions(image.getHeight(), targetHeight);
-  for (std::uint32_t y = 0; y < targetHeight; ++y) {
+  for (std::uint32_t y = 0; y < targetHeight; ++y)
+  {
     const Sample row = rows[y];
     const T* row0 = source[row.whole];
     // Only read with a row fraction, which never occurs on the last row.

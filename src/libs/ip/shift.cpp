@@ -3,7 +3,7 @@
 
 #include "ip_frame.h"
 
-#include <KybStorageMatrix.h>
+#include "KybStorageMatrix.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,8 +11,10 @@
 #include <utility>
 #include <vector>
 
-namespace Kyb::IP {
-namespace {
+namespace Kyb::IP
+{
+namespace
+{
 
 // Result pixel (x, y) is input pixel (x - dx, y - dy) where that exists.
 template <class Img>
@@ -27,10 +29,12 @@ Image* shift(const Img& image, std::int64_t dx, std::int64_t dy)
   // Columns of the result that receive input pixels: [first, last).
   const std::int64_t first = std::clamp<std::int64_t>(dx, 0, width);
   const std::int64_t last = std::clamp<std::int64_t>(width + dx, 0, width);
-  for (std::int64_t y = 0; y < height; ++y) {
+  for (std::int64_t y = 0; y < height; ++y)
+  {
     T* row = out[unsigned(y)];
     const std::int64_t sourceY = y - dy;
-    if (sourceY < 0 || sourceY >= height || first >= last) {
+    if (sourceY < 0 || sourceY >= height || first >= last)
+    {
       std::fill(row, row + width, T(0));
       continue;
     }
@@ -61,7 +65,8 @@ struct OwnedPlanes
 
 Image* shiftImage(const Image* img, std::int32_t dx, std::int32_t dy)
 {
-  if (const auto* color = dynamic_cast<const ImageColor*>(img)) {
+  if (const auto* color = dynamic_cast<const ImageColor*>(img))
+  {
     const OwnedPlanes planes(splitColorPlanes(color));
     OwnedPlanes shifted;
     for (const Image* plane : planes.images)
@@ -69,7 +74,7 @@ Image* shiftImage(const Image* img, std::int32_t dx, std::int32_t dy)
     return combineColorPlanes(shifted.images);
   }
   return IPNS::onGreyImage(img, KYB_IP_REPORTER("Kyb::IP::shiftImage", "shift"),
-                      [&](const auto& image) { return shift(image, dx, dy); });
+                           [&](const auto& image) { return shift(image, dx, dy); });
 }
 
 } // namespace Kyb::IP

@@ -14,13 +14,15 @@ std::vector<Image*> splitColorPlanes(const ImageColor* img)
   std::unique_ptr<Image8> green(new Image8(width, height, QString()));
   std::unique_ptr<Image8> blue(new Image8(width, height, QString()));
   std::unique_ptr<Image8> alpha(new Image8(width, height, QString()));
-  for (std::uint32_t y = 0; y < height; ++y) {
+  for (std::uint32_t y = 0; y < height; ++y)
+  {
     const Color* in = rowOf(*img, y);
     std::uint8_t* r = rowOf(*red, y);
     std::uint8_t* g = rowOf(*green, y);
     std::uint8_t* b = rowOf(*blue, y);
     std::uint8_t* a = rowOf(*alpha, y);
-    for (std::uint32_t x = 0; x < width; ++x) {
+    for (std::uint32_t x = 0; x < width; ++x)
+    {
       r[x] = in[x].r;
       g[x] = in[x].g;
       b[x] = in[x].b;

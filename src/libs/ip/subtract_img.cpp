@@ -34,8 +34,8 @@ void _subtractImages(I& dst, const I& img1, const I& img2, Sub_t mode)
   const Reporter reporter = KYB_IP_REPORTER("Kyb::IP::IPNS::_subtractImages", "subtract_img");
   if (img1.getBpp() != img2.getBpp() || dst.getBpp() != img2.getBpp())
     reporter.fail("img1, img2 and dts must have the same bit-depth");
-  if (img1.getWidth() != img2.getWidth() || img1.getHeight() != img2.getHeight() ||
-      dst.getWidth() != img2.getWidth() || dst.getHeight() != img2.getHeight())
+  if (img1.getWidth() != img2.getWidth() || img1.getHeight() != img2.getHeight() || dst.getWidth() != img2.getWidth() ||
+      dst.getHeight() != img2.getHeight())
     reporter.fail("img1, img2 and dst must have the same size");
   if (img1.getBpp() > 32)
     reporter.fail("can't handle images with this bit-depth");
@@ -44,7 +44,8 @@ void _subtractImages(I& dst, const I& img1, const I& img2, Sub_t mode)
   // 64-bit integer's own wrap modulo 2^32.
   const std::int64_t range = std::int64_t(largest) + 1;
   using Pixel = PixelOf<I>;
-  switch (mode) {
+  switch (mode)
+  {
   case SUB_SCALE:
     subtractScaled(dst, img1, img2, largest);
     break;
@@ -59,17 +60,16 @@ void _subtractImages(I& dst, const I& img1, const I& img2, Sub_t mode)
   case SUB_CLIP_REVERSE:
     zipPixels(img1, img2, dst, [](Pixel a, Pixel b) -> Pixel { return std::max(a, b) - a; });
     break;
-  case SUB_OFFSET: {
+  case SUB_OFFSET:
+  {
     const double middle = largest / 2;
-    zipPixels(img1, img2, dst,
-              [=](std::int64_t a, std::int64_t b) {
-                return static_cast<std::int64_t>(static_cast<double>(a - b) * 0.5 + middle);
-              });
+    zipPixels(img1, img2, dst, [=](std::int64_t a, std::int64_t b) {
+      return static_cast<std::int64_t>(static_cast<double>(a - b) * 0.5 + middle);
+    });
     break;
   }
   case SUB_MODULO:
-    zipPixels(img1, img2, dst,
-              [=](std::int64_t a, std::int64_t b) { return a >= b ? a - b : a - b + range; });
+    zipPixels(img1, img2, dst, [=](std::int64_t a, std::int64_t b) { return a >= b ? a - b : a - b + range; });
     break;
   default:
     reporter.fail("Nicht implementierte Subtraktion");

@@ -4,7 +4,7 @@
 
 #include "ip_frame.h"
 
-#include <KybStorageMatrix.h>
+#include "KybStorageMatrix.h"
 
 #include <algorithm>
 #include <array>
@@ -12,8 +12,10 @@
 #include <memory>
 #include <vector>
 
-namespace Kyb::IP {
-namespace {
+namespace Kyb::IP
+{
+namespace
+{
 
 // Neighbour code: bit i set when neighbour i, counted counter-clockwise from
 // the right, holds the foreground value.
@@ -32,10 +34,10 @@ struct Direction
   Element b;
 };
 constexpr std::array<Direction, 4> kDirections = {{
-  {{0xCE, 0xC0}, {0x57, 0x50}}, // upper side
-  {{0xEC, 0x0C}, {0x75, 0x05}}, // lower side
-  {{0x3B, 0x03}, {0x5D, 0x41}}, // left side
-  {{0xB3, 0x30}, {0xD5, 0x14}}, // right side
+    {{0xCE, 0xC0}, {0x57, 0x50}}, // upper side
+    {{0xEC, 0x0C}, {0x75, 0x05}}, // lower side
+    {{0x3B, 0x03}, {0x5D, 0x41}}, // left side
+    {{0xB3, 0x30}, {0xD5, 0x14}}, // right side
 }};
 
 template <class T>
@@ -57,7 +59,8 @@ bool matches(const Direction& direction, std::uint8_t code)
 // never thinned by that direction.
 bool isProtected(unsigned direction, unsigned x, unsigned y, unsigned width, unsigned height)
 {
-  switch (direction) {
+  switch (direction)
+  {
   case 0:
     return y == 1;
   case 1:
@@ -76,7 +79,8 @@ void clearBorder(StorageMatrix<T>& matrix)
   const unsigned height = matrix.getHeight();
   std::fill(matrix[0], matrix[0] + width, T(0));
   std::fill(matrix[height - 1], matrix[height - 1] + width, T(0));
-  for (unsigned y = 0; y < height; ++y) {
+  for (unsigned y = 0; y < height; ++y)
+  {
     matrix[y][0] = 0;
     matrix[y][width - 1] = 0;
   }
@@ -91,12 +95,16 @@ bool thinPass(const StorageMatrix<T>& current, StorageMatrix<T>& next, unsigned 
   const unsigned height = current.getHeight();
   bool removed = false;
   for (unsigned y = 1; y + 1 < height; ++y)
-    for (unsigned x = 1; x + 1 < width; ++x) {
+    for (unsigned x = 1; x + 1 < width; ++x)
+    {
       T value = foreground;
-      if (current[y][x] == 0) {
+      if (current[y][x] == 0)
+      {
         value = 0;
-      } else if (!isProtected(direction, x, y, width, height) &&
-                 matches(kDirections[direction], neighbourCode(current, x, y, foreground))) {
+      }
+      else if (!isProtected(direction, x, y, width, height) &&
+               matches(kDirections[direction], neighbourCode(current, x, y, foreground)))
+      {
         value = 0;
         removed = true;
       }
@@ -114,10 +122,12 @@ class ChangeTracker
 {
 public:
   ChangeTracker(StorageMatrix<T>& image, T foreground)
-    : image(image), foreground(foreground), width(image.getWidth()), height(image.getHeight()),
-      pending(std::size_t(width) * height, 0)
-  {
-  }
+      : image(image),
+        foreground(foreground),
+        width(image.getWidth()),
+        height(image.getHeight()),
+        pending(std::size_t(width) * height, 0)
+  {}
 
   // The removals of a full pass, found by comparing its input and output.
   void noteRemovals(const StorageMatrix<T>& before)
@@ -133,14 +143,16 @@ public:
     std::vector<Position> candidates;
     candidates.swap(queues[direction]);
     removals.clear();
-    for (const Position at : candidates) {
+    for (const Position at : candidates)
+    {
       pending[index(at)] &= std::uint8_t(~(1u << direction));
       if (image[at.y][at.x] != 0 && at.x > 0 && at.y > 0 && at.x + 1 < width && at.y + 1 < height &&
           !isProtected(direction, at.x, at.y, width, height) &&
           matches(kDirections[direction], neighbourCode(image, at.x, at.y, foreground)))
         removals.push_back(at);
     }
-    for (const Position at : removals) {
+    for (const Position at : removals)
+    {
       image[at.y][at.x] = 0;
       markNeighbours(at.x, at.y);
     }
@@ -158,11 +170,13 @@ private:
 
   void markNeighbours(unsigned x, unsigned y)
   {
-    for (unsigned i = 0; i < 8; ++i) {
+    for (unsigned i = 0; i < 8; ++i)
+    {
       const Position at{unsigned(int(x) + kColumnOffsets[i]), unsigned(int(y) + kRowOffsets[i])};
       std::uint8_t& flags = pending[index(at)];
       for (unsigned direction = 0; direction < kDirections.size(); ++direction)
-        if (!(flags & (1u << direction))) {
+        if (!(flags & (1u << direction)))
+        {
           flags |= std::uint8_t(1u << direction);
           queues[direction].push_back(at);
         }
@@ -196,9 +210,11 @@ Image* thin(const Img& image)
   // Two whole cycles: the first makes the image binary, the second is the
   // last that every direction sees whole.
   ChangeTracker<T> tracker(current, foreground);
-  for (unsigned cycle = 0; cycle < 2; ++cycle) {
+  for (unsigned cycle = 0; cycle < 2; ++cycle)
+  {
     bool removed = false;
-    for (unsigned direction = 0; direction < kDirections.size(); ++direction) {
+    for (unsigned direction = 0; direction < kDirections.size(); ++direction)
+    {
       removed |= thinPass(current, work, direction, foreground);
       current.swap(&work);
       if (cycle == 1)
@@ -207,7 +223,8 @@ Image* thin(const Img& image)
     if (!removed)
       return result.release();
   }
-  for (bool removed = true; removed;) {
+  for (bool removed = true; removed;)
+  {
     removed = false;
     for (unsigned direction = 0; direction < kDirections.size(); ++direction)
       removed |= tracker.pass(direction);
@@ -219,7 +236,8 @@ Image* thin(const Img& image)
 
 Image* thinning(const Image* img)
 {
-  return IPNS::onGreyImage(img, KYB_IP_REPORTER("Kyb::IP::thinning", "thinning"), [](const auto& image) { return thin(image); });
+  return IPNS::onGreyImage(img, KYB_IP_REPORTER("Kyb::IP::thinning", "thinning"),
+                           [](const auto& image) { return thin(image); });
 }
 
 } // namespace Kyb::IP

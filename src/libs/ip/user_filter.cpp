@@ -1,6 +1,6 @@
 #include "ip_frame.h"
 
-#include <KybStorageMatrix.h>
+#include "KybStorageMatrix.h"
 
 namespace Kyb::IP
 {
@@ -19,14 +19,17 @@ Image* filtered(const I& src, const StorageMatrix<int>& kernel, std::int64_t div
   const std::int64_t width = src.getWidth(), height = src.getHeight();
   const std::int64_t size = kernel.getWidth(), reach = size / 2;
   std::vector<std::int64_t> sums(width);
-  for (std::int64_t y = 0; y < height; ++y) {
+  for (std::int64_t y = 0; y < height; ++y)
+  {
     std::fill(sums.begin(), sums.end(), 0);
-    for (std::int64_t ky = 0; ky < size; ++ky) {
+    for (std::int64_t ky = 0; ky < size; ++ky)
+    {
       const std::int64_t sourceY = y - reach + ky;
       if (sourceY < 0 || sourceY >= height)
         continue;
       const auto* row = rowOf(src, static_cast<std::uint32_t>(sourceY));
-      for (std::int64_t kx = 0; kx < size; ++kx) {
+      for (std::int64_t kx = 0; kx < size; ++kx)
+      {
         const std::int64_t weight = kernel[static_cast<std::uint32_t>(ky)][kx];
         const std::int64_t shift = kx - reach;
         // x + shift must lie inside the row.
@@ -35,7 +38,8 @@ Image* filtered(const I& src, const StorageMatrix<int>& kernel, std::int64_t div
       }
     }
     auto* out = rowOf(*result, static_cast<std::uint32_t>(y));
-    for (std::int64_t x = 0; x < width; ++x) {
+    for (std::int64_t x = 0; x < width; ++x)
+    {
       std::int64_t value = sums[x] / divisor + offset;
       if (absolute && value < 0)
         value = -value;

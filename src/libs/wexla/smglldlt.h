@@ -8,7 +8,8 @@
 
 #include <cstdint>
 
-namespace D3D {
+namespace D3D
+{
 
 WEXLA_EXPORT int ldlt_oben(double* const* a, uint32_t n);
 WEXLA_EXPORT int ldlt_oben_duenn(double* const* a, uint32_t n);
@@ -32,10 +33,8 @@ WEXLA_EXPORT double sym_residuum(const double* const* a, const double* x, double
 // Q[k][i] = P[i][k] for k >= i (P == Q completes a symmetric matrix from its upper half).
 WEXLA_EXPORT void dreieck_spiegeln(const double* const* p, double* const* q, uint32_t n);
 WEXLA_EXPORT void mat_transp(const double* const* p, double* const* q, uint32_t n);
-WEXLA_EXPORT void mat_transp_rechteck(const double* const* p, double* const* q, uint32_t m,
-                                      uint32_t n);
+WEXLA_EXPORT void mat_transp_rechteck(const double* const* p, double* const* q, uint32_t m, uint32_t n);
 // out = P^T q for P with r rows and c columns.
-WEXLA_EXPORT void mat_t_vek(const double* const* p, const double* q, double* out, uint32_t c,
-                            uint32_t r);
+WEXLA_EXPORT void mat_t_vek(const double* const* p, const double* q, double* out, uint32_t c, uint32_t r);
 
-}  // namespace D3D
+} // namespace D3D

@@ -5,7 +5,8 @@
 
 #include "wx_element.h"
 
-namespace D3D {
+namespace D3D
+{
 
 WEXLA_EXPORT extern objekt_t gerade_obj;
 WEXLA_EXPORT extern objekt_t kreis_obj;
@@ -20,20 +21,20 @@ WEXLA_EXPORT extern objekt_t konus_obj;
 WEXLA_EXPORT void richtv_x(double dir[3], const double angles[3]);
 WEXLA_EXPORT void richtv_y(double dir[3], const double angles[3]);
 
-WEXLA_EXPORT void gerade_fkt(const double* p, double* const* dFdp, double* u,
-                             double* const* dFdu, double* F, uint8_t level);
-WEXLA_EXPORT void kreis_fkt(const double* p, double* const* dFdp, double* u,
-                            double* const* dFdu, double* F, uint8_t level);
-WEXLA_EXPORT void ebene_fkt(const double* p, double* const* dFdp, double* u,
-                            double* const* dFdu, double* F, uint8_t level);
-WEXLA_EXPORT void zylinder_fkt(const double* p, double* const* dFdp, double* u,
-                               double* const* dFdu, double* F, uint8_t level);
+WEXLA_EXPORT void gerade_fkt(const double* p, double* const* dFdp, double* u, double* const* dFdu, double* F,
+                             uint8_t level);
+WEXLA_EXPORT void kreis_fkt(const double* p, double* const* dFdp, double* u, double* const* dFdu, double* F,
+                            uint8_t level);
+WEXLA_EXPORT void ebene_fkt(const double* p, double* const* dFdp, double* u, double* const* dFdu, double* F,
+                            uint8_t level);
+WEXLA_EXPORT void zylinder_fkt(const double* p, double* const* dFdp, double* u, double* const* dFdu, double* F,
+                               uint8_t level);
 // Brings a latitude beyond +-pi/2 back into range in u itself.
-WEXLA_EXPORT void kugel_fkt(const double* p, double* const* dFdp, double* u,
-                            double* const* dFdu, double* F, uint8_t level);
-WEXLA_EXPORT void kegel_fkt(const double* p, double* const* dFdp, double* u,
-                            double* const* dFdu, double* F, uint8_t level);
-WEXLA_EXPORT void konus_fkt(const double* p, double* const* dFdp, double* u,
-                            double* const* dFdu, double* F, uint8_t level);
+WEXLA_EXPORT void kugel_fkt(const double* p, double* const* dFdp, double* u, double* const* dFdu, double* F,
+                            uint8_t level);
+WEXLA_EXPORT void kegel_fkt(const double* p, double* const* dFdp, double* u, double* const* dFdu, double* F,
+                            uint8_t level);
+WEXLA_EXPORT void konus_fkt(const double* p, double* const* dFdp, double* u, double* const* dFdu, double* F,
+                            uint8_t level);
 
-}  // namespace D3D
+} // namespace D3D

@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-namespace D3D {
+namespace D3D
+{
 
 class FElement;
 
@@ -18,19 +19,18 @@ WEXLA_EXPORT void mat_mono_ortho(double* const* m, uint32_t n);
 // Entry [i][j] = coefficient of u^i in (a + b u)^j.
 WEXLA_EXPORT void mat_subst(double* const* m, uint32_t n, double a, double b);
 // C = A B for upper triangular A and B.
-WEXLA_EXPORT void mat_mult_dreieck(const double* const* a, const double* const* b,
-                                   double* const* c, uint32_t n);
+WEXLA_EXPORT void mat_mult_dreieck(const double* const* a, const double* const* b, double* const* c, uint32_t n);
 // Coefficients C[j][i] of every coordinate: P along u, then Q along v.
 WEXLA_EXPORT void koefftra(FElement* e, const double* const* p, const double* const* q);
 
-WEXLA_EXPORT void normgaus(FElement* e);  // power -> orthonormal basis
-WEXLA_EXPORT void gausnorm(FElement* e);  // orthonormal -> power basis
+WEXLA_EXPORT void normgaus(FElement* e); // power -> orthonormal basis
+WEXLA_EXPORT void gausnorm(FElement* e); // orthonormal -> power basis
 // Maps the parameter range [ua, ub] x [va, vb] onto [Ua, Ub] x [Va, Vb]
 // keeping the shape; the foot points follow.
-WEXLA_EXPORT void polber(FElement* e, double ua, double ub, double va, double vb, double Ua,
-                         double Ub, double Va, double Vb);
+WEXLA_EXPORT void polber(FElement* e, double ua, double ub, double va, double vb, double Ua, double Ub, double Va,
+                         double Vb);
 // New coefficient counts; shrinking a power patch in both directions keeps
 // its orthonormal truncation.
 WEXLA_EXPORT void polgrd(FElement* e, uint32_t nu, uint32_t nv);
 
-}  // namespace D3D
+} // namespace D3D

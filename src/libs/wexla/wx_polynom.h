@@ -6,25 +6,22 @@
 
 #include "wx_element.h"
 
-namespace D3D {
+namespace D3D
+{
 
 WEXLA_EXPORT extern objekt_t polynom_obj;
 WEXLA_EXPORT extern objekt_t polynom1_obj;
 WEXLA_EXPORT extern objekt_t ortho_poly_obj;
 WEXLA_EXPORT extern objekt_t ortho_poly1_obj;
 
-WEXLA_EXPORT void polynom_fkt(const double* p, double* const* table, double* u,
-                              double* const* dFdu, double* F, uint8_t level, uint32_t nu,
-                              uint32_t nv);
-WEXLA_EXPORT void polynom1_fkt(const double* p, double* const* table, double* u,
-                               double* const* dFdu, double* F, uint8_t level, uint32_t nu,
-                               uint32_t nv);
-WEXLA_EXPORT void ortho_poly_fkt(const double* p, double* const* table, double* u,
-                                 double* const* dFdu, double* F, uint8_t level, uint32_t nu,
-                                 uint32_t nv);
-WEXLA_EXPORT void ortho_poly1_fkt(const double* p, double* const* table, double* u,
-                                  double* const* dFdu, double* F, uint8_t level, uint32_t nu,
-                                  uint32_t nv);
+WEXLA_EXPORT void polynom_fkt(const double* p, double* const* table, double* u, double* const* dFdu, double* F,
+                              uint8_t level, uint32_t nu, uint32_t nv);
+WEXLA_EXPORT void polynom1_fkt(const double* p, double* const* table, double* u, double* const* dFdu, double* F,
+                               uint8_t level, uint32_t nu, uint32_t nv);
+WEXLA_EXPORT void ortho_poly_fkt(const double* p, double* const* table, double* u, double* const* dFdu, double* F,
+                                 uint8_t level, uint32_t nu, uint32_t nv);
+WEXLA_EXPORT void ortho_poly1_fkt(const double* p, double* const* table, double* u, double* const* dFdu, double* F,
+                                  uint8_t level, uint32_t nu, uint32_t nv);
 
 // Start of a power-basis patch: the best plane as identity map, its pose
 // moved into the coefficients, foot points mapped onto the unit square.
@@ -35,4 +32,4 @@ WEXLA_EXPORT void ortho_poly0(FElement* e);
 // the identity.
 WEXLA_EXPORT void lage_in_koeffizienten(FElement* e);
 
-}  // namespace D3D
+} // namespace D3D

@@ -3,11 +3,14 @@
 #include <bit>
 #include <cmath>
 
-namespace D3D {
+namespace D3D
+{
 
-double normalpaar(Zufall15& generator, double v[2], double a, double b) {
+double normalpaar(Zufall15& generator, double v[2], double a, double b)
+{
   double u1, u2, s;
-  do {
+  do
+  {
     u1 = generator.next() / 16383.5 - 1.0;
     u2 = generator.next() / 16383.5 - 1.0;
     s = u1 * u1 + u2 * u2;
@@ -18,12 +21,12 @@ double normalpaar(Zufall15& generator, double v[2], double a, double b) {
   return v[0];
 }
 
-double zufallsnormale(double v[2], double seed) {
+double zufallsnormale(double v[2], double seed)
+{
   // Seeds beyond the float range (and NaN) map to 0 instead of overflowing.
-  const float narrowed =
-      std::fabs(seed) < 3.402823466e38 ? static_cast<float>(seed) : 0.0f;
+  const float narrowed = std::fabs(seed) < 3.402823466e38 ? static_cast<float>(seed) : 0.0f;
   Zufall15 generator(std::bit_cast<uint32_t>(narrowed));
   return normalpaar(generator, v, 1.0, 1.0);
 }
 
-}  // namespace D3D
+} // namespace D3D

@@ -7,19 +7,22 @@
 
 #include <cstdint>
 
-namespace D3D {
+namespace D3D
+{
 
 // Linear congruential generator with 15-bit output (0 .. 32767).
-class WEXLA_EXPORT Zufall15 {
- public:
+class WEXLA_EXPORT Zufall15
+{
+public:
   explicit Zufall15(uint32_t seed = 1) : state_(seed) {}
   void seed(uint32_t seed) { state_ = seed; }
-  int next() {
+  int next()
+  {
     state_ = state_ * 214013u + 2531011u;
     return static_cast<int>((state_ >> 16) & 0x7FFFu);
   }
 
- private:
+private:
   uint32_t state_;
 };
 
@@ -30,4 +33,4 @@ WEXLA_EXPORT double normalpaar(Zufall15& generator, double v[2], double a, doubl
 // the same pair.
 WEXLA_EXPORT double zufallsnormale(double v[2], double seed);
 
-}  // namespace D3D
+} // namespace D3D

@@ -4,7 +4,8 @@
 
 #include "wexla_global.h"
 
-namespace D3D {
+namespace D3D
+{
 
 class FElement;
 
@@ -20,4 +21,4 @@ WEXLA_EXPORT void kegel0(FElement* e);
 // Cone whose opening angle is close to a half turn: starts as the flat plane.
 WEXLA_EXPORT void kegel_mit_grossem_oeffnungswinkel(FElement* e);
 
-}  // namespace D3D
+} // namespace D3D

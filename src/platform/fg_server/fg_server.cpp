@@ -35,7 +35,8 @@ std::string hexText(const char* data, std::size_t size)
   static const char digits[] = "0123456789abcdef";
   std::string text;
   text.reserve(2 * size);
-  for (std::size_t i = 0; i < size; ++i) {
+  for (std::size_t i = 0; i < size; ++i)
+  {
     const unsigned char byte = static_cast<unsigned char>(data[i]);
     text += digits[byte >> 4];
     text += digits[byte & 15];
@@ -67,7 +68,8 @@ bool parseHandshake(const std::vector<char>& data, std::uint32_t* size, std::str
   std::uint32_t count;
   if (!take(size) || !takeText(key) || !take(&count))
     return false;
-  for (std::uint32_t i = 0; i < count; ++i) {
+  for (std::uint32_t i = 0; i < count; ++i)
+  {
     std::string argument;
     if (!takeText(&argument))
       return false;
@@ -78,8 +80,11 @@ bool parseHandshake(const std::vector<char>& data, std::uint32_t* size, std::str
 } // namespace
 
 Server::Server(const std::string& clientPid)
-    : m_clientPid(clientPid), m_scenarioFile(environmentText("KYB_STANDIN_SCENARIO")),
-      m_logFile(environmentText("KYB_STANDIN_LOG")), m_command(std::make_unique<Connection>()), m_video(std::make_unique<Connection>()),
+    : m_clientPid(clientPid),
+      m_scenarioFile(environmentText("KYB_STANDIN_SCENARIO")),
+      m_logFile(environmentText("KYB_STANDIN_LOG")),
+      m_command(std::make_unique<Connection>()),
+      m_video(std::make_unique<Connection>()),
       m_thread(std::make_unique<Connection>())
 {
   m_command->setKey(connectionKey("-CMD").c_str());
@@ -103,7 +108,8 @@ std::string Server::connectionKey(const std::string& suffix) const
 void Server::stop()
 {
   m_stopped = true;
-  for (Connection* connection : {m_command.get(), m_video.get(), m_thread.get()}) {
+  for (Connection* connection : {m_command.get(), m_video.get(), m_thread.get()})
+  {
     ModuleError ignored;
     connection->interruptWaiting(&ignored);
   }
@@ -131,7 +137,8 @@ bool Server::run(std::string* error)
 
 void Server::closeAll()
 {
-  for (Connection* connection : {m_video.get(), m_thread.get()}) {
+  for (Connection* connection : {m_video.get(), m_thread.get()})
+  {
     ModuleError ignored;
     connection->interruptWaiting(&ignored);
   }
@@ -146,7 +153,8 @@ void Server::closeAll()
 
 bool Server::serveCalls(std::string* error)
 {
-  for (;;) {
+  for (;;)
+  {
     std::int32_t header[2];
     ModuleError failure;
     if (!m_command->read(header, sizeof header, Connection::TIMEOUT_INFINITE, &failure))
@@ -154,14 +162,16 @@ bool Server::serveCalls(std::string* error)
     const int function = header[0];
     const std::uint32_t size = static_cast<std::uint32_t>(header[1]);
     const Answer answer = m_scenario.answerFor(function, ++m_calls[function]);
-    if (answer.closeAfterHeader || size > MAX_REQUEST_BYTES) {
+    if (answer.closeAfterHeader || size > MAX_REQUEST_BYTES)
+    {
       logRequest(function, {});
       break;
     }
     Bytes request(size);
     if (size != 0 && !m_command->read(request.data(), size, Connection::TIMEOUT_INFINITE, &failure))
       break;
-    if (function == FN_HANDSHAKE) {
+    if (function == FN_HANDSHAKE)
+    {
       if (!handshake(request, error))
         return false;
       for (const Push& message : answer.pushes)
@@ -176,11 +186,13 @@ bool Server::serveCalls(std::string* error)
     Bytes record;
     int status = answer.hasStatus ? answer.status : 0;
     int code = 0;
-    if (status == 0) {
+    if (status == 0)
+    {
       // A scripted record replaces the model's answer.
       if (answer.hasRecord)
         record = answer.record;
-      else {
+      else
+      {
         m_images.useTexture(answer.hasTexture, answer.textureX, answer.textureY);
         code = answerFromModel(function, request, &record);
       }
@@ -214,7 +226,8 @@ bool Server::handshake(const Bytes& request, std::string* error)
   const bool attached = parsed && m_transfer->attach();
   const std::int32_t answer[2] = {attached ? 0 : STATUS_BAD_HANDSHAKE, 0};
   ModuleError failure;
-  if (!attached || !waitForListeners()) {
+  if (!attached || !waitForListeners())
+  {
     m_command->write(answer, 4, Connection::TIMEOUT_INFINITE, &failure);
     *error = "bad handshake";
     return false;
@@ -229,7 +242,8 @@ bool Server::handshake(const Bytes& request, std::string* error)
 bool Server::waitForListeners() const
 {
   const std::string dir = ExtModule::OS::getChannelDir(ExtModule::the_log_object);
-  for (unsigned int waited = 0; waited < LISTENER_WAIT_MS; waited += 5) {
+  for (unsigned int waited = 0; waited < LISTENER_WAIT_MS; waited += 5)
+  {
     if (::access((dir + m_video->getKey()).c_str(), F_OK) == 0 &&
         ::access((dir + m_thread->getKey()).c_str(), F_OK) == 0)
       return true;
@@ -240,7 +254,8 @@ bool Server::waitForListeners() const
 
 int Server::answerFromModel(int function, const Bytes& request, Bytes* record)
 {
-  switch (function) {
+  switch (function)
+  {
   case FN_ALLOCATE_BUFFER:
     return m_images.allocate(request);
   case FN_FREE_BUFFER:
@@ -258,8 +273,7 @@ int Server::answerFromModel(int function, const Bytes& request, Bytes* record)
   case FN_IMAGE_HEADER:
     return m_images.header(request, record);
   case FN_IMAGE_PIECE:
-    return m_transfer ? m_images.nextPiece(static_cast<char*>(m_transfer->getDataPointer()), m_transfer->getSize())
-                      : 5;
+    return m_transfer ? m_images.nextPiece(static_cast<char*>(m_transfer->getDataPointer()), m_transfer->getSize()) : 5;
   default:
     return 0;
   }
@@ -271,12 +285,13 @@ bool Server::reply(int function, const Answer& answer, int status, int code, Byt
   const std::int32_t statusWord = status;
   if (!m_command->write(&statusWord, 4, Connection::TIMEOUT_INFINITE, &failure))
     return false;
-  if (status == 0) {
+  if (status == 0)
+  {
     if (record.size() < resultRecordSize(function))
       record.resize(resultRecordSize(function), 0);
     const std::int32_t codeWord = code;
-    if ((!record.empty() && !m_command->write(record.data(), unsigned(record.size()), Connection::TIMEOUT_INFINITE,
-                                              &failure)) ||
+    if ((!record.empty() &&
+         !m_command->write(record.data(), unsigned(record.size()), Connection::TIMEOUT_INFINITE, &failure)) ||
         !m_command->write(&codeWord, 4, Connection::TIMEOUT_INFINITE, &failure))
       return false;
   }
@@ -303,7 +318,8 @@ void Server::push(const Push& message)
   bytes.insert(bytes.end(), message.payload.begin(), message.payload.end());
   ModuleError failure;
   if (!connection.isConnected() ||
-      !connection.write(bytes.data(), unsigned(bytes.size()), Connection::TIMEOUT_INFINITE, &failure)) {
+      !connection.write(bytes.data(), unsigned(bytes.size()), Connection::TIMEOUT_INFINITE, &failure))
+  {
     logLine(std::string("push failed ") + name + " " + std::to_string(message.code));
     return;
   }

@@ -9,7 +9,7 @@ namespace FGStandIn
 namespace
 {
 constexpr int CODE_OK = 0;
-constexpr int CODE_NO_IMAGE = 5;         // "no image to copy found!"
+constexpr int CODE_NO_IMAGE = 5; // "no image to copy found!"
 constexpr int CODE_BAD_REQUEST = 1;
 constexpr std::uint64_t MAX_BUFFER_BYTES = 1ull << 28;
 
@@ -99,7 +99,8 @@ int ImageStore::snap(std::uint32_t number)
   const std::uint32_t size = elementSize(buffer->type);
   char* at = buffer->pixels.data();
   for (std::uint32_t y = 0; y < buffer->height; ++y)
-    for (std::uint32_t x = 0; x < buffer->width; ++x, at += size) {
+    for (std::uint32_t x = 0; x < buffer->width; ++x, at += size)
+    {
       const std::uint32_t bpp = buffer->type == 3 ? 24 : buffer->bpp;
       const std::uint32_t value =
           m_texture ? textureValue(x - m_textureX, y - m_textureY, bpp) : rampValue(number, x, y, bpp);
@@ -149,7 +150,8 @@ int ImageStore::readPixel(const Bytes& request, Bytes* result)
   const std::uint32_t size = elementSize(buffer->type);
   std::uint32_t maximum = 0;
   for (std::uint32_t y = y1; y <= y2 && y < buffer->height; ++y)
-    for (std::uint32_t x = x1; x <= x2 && x < buffer->width; ++x) {
+    for (std::uint32_t x = x1; x <= x2 && x < buffer->width; ++x)
+    {
       std::uint32_t value = 0;
       std::memcpy(&value, buffer->pixels.data() + (std::uint64_t(y) * buffer->width + x) * size, size);
       maximum = std::max(maximum, value);
@@ -163,8 +165,8 @@ int ImageStore::header(const Bytes& request, Bytes* result)
   const Buffer* buffer = find(u32At(request, 0));
   if (!buffer)
     return CODE_NO_IMAGE;
-  for (std::uint32_t value : {buffer->bpp, buffer->seconds, buffer->microseconds, buffer->width, buffer->height,
-                              buffer->type})
+  for (std::uint32_t value :
+       {buffer->bpp, buffer->seconds, buffer->microseconds, buffer->width, buffer->height, buffer->type})
     putU32(result, value);
   m_readBuffer = u32At(request, 0);
   m_readPosition = 0;

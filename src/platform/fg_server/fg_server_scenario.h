@@ -19,9 +19,9 @@ struct Push
   };
   Channel channel = VIDEO;
   int code = 0;
-  int value = 0;              // buffer number or error code on VIDEO, tag on THREAD
-  std::vector<char> payload;  // THREAD only, sent right behind the header
-  bool expectAck = true;      // a malformed message gets none
+  int value = 0;             // buffer number or error code on VIDEO, tag on THREAD
+  std::vector<char> payload; // THREAD only, sent right behind the header
+  bool expectAck = true;     // a malformed message gets none
 };
 
 // How the stand-in answers one call. Unset parts come from its own model.
@@ -32,11 +32,11 @@ struct Answer
   bool hasCode = false;
   int code = 0;
   bool hasRecord = false;
-  std::vector<char> record;       // padded with zeros to the function's record size
-  bool closeAfterHeader = false;  // read the request header, then drop every connection
-  bool neverReply = false;        // read the request, answer nothing
-  bool exitWithoutReply = false;  // read the request, then end as if the process died
-  bool hasTexture = false;        // images snapped by this call show the texture, not the ramp
+  std::vector<char> record;      // padded with zeros to the function's record size
+  bool closeAfterHeader = false; // read the request header, then drop every connection
+  bool neverReply = false;       // read the request, answer nothing
+  bool exitWithoutReply = false; // read the request, then end as if the process died
+  bool hasTexture = false;       // images snapped by this call show the texture, not the ramp
   double textureX = 0.0;
   double textureY = 0.0;
   std::vector<Push> pushes;

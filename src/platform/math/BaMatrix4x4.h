@@ -5,7 +5,7 @@
 namespace Kyb
 {
 // A 4x4 matrix of 16 values stored row by row.
-template<class T>
+template <class T>
 class BaMatrix4x4
 {
 public:

@@ -5,7 +5,7 @@
 namespace Kyb
 {
 // Point coordinates with the index of the measured point they belong to.
-template<class T>
+template <class T>
 class BaPoint2d : public BaVec2d<T>
 {
 public:
@@ -13,10 +13,7 @@ public:
   static constexpr int NO_INDEX = -1;
 
   constexpr BaPoint2d() = default;
-  constexpr BaPoint2d(T xValue, T yValue, int pointIndex = NO_INDEX)
-    : BaVec2d<T>(xValue, yValue), index(pointIndex)
-  {
-  }
+  constexpr BaPoint2d(T xValue, T yValue, int pointIndex = NO_INDEX) : BaVec2d<T>(xValue, yValue), index(pointIndex) {}
 
   constexpr explicit BaPoint2d(const BaVec2d<T>& v, int pointIndex = NO_INDEX) : BaVec2d<T>(v), index(pointIndex) {}
 

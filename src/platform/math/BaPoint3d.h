@@ -5,7 +5,7 @@
 namespace Kyb
 {
 // Point coordinates with the index of the measured point they belong to.
-template<class T>
+template <class T>
 class BaPoint3d : public BaVec3d<T>
 {
 public:
@@ -14,9 +14,9 @@ public:
 
   constexpr BaPoint3d() = default;
   constexpr BaPoint3d(T xValue, T yValue, T zValue, int pointIndex = NO_INDEX)
-    : BaVec3d<T>(xValue, yValue, zValue), index(pointIndex)
-  {
-  }
+      : BaVec3d<T>(xValue, yValue, zValue),
+        index(pointIndex)
+  {}
 
   constexpr explicit BaPoint3d(const BaVec3d<T>& v, int pointIndex = NO_INDEX) : BaVec3d<T>(v), index(pointIndex) {}
 

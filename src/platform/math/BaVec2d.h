@@ -8,7 +8,7 @@ namespace Kyb
 {
 // A vector of two components; T is double, float or int (int pairs are the
 // "tuples" of the parameter syntax).
-template<class T>
+template <class T>
 class BaVec2d
 {
 public:
@@ -54,10 +54,7 @@ public:
   constexpr BaVec2d getOrthogonal() const { return {T(-y), x}; }
 
   // The angle to v in [0, pi]; 0 when either vector is zero.
-  double angle(const BaVec2d& v) const
-  {
-    return std::atan2(std::fabs(double(cross(v))), double(dot(v)));
-  }
+  double angle(const BaVec2d& v) const { return std::atan2(std::fabs(double(cross(v))), double(dot(v))); }
 
   bool isEqual(const BaVec2d& v, double eps = 1e-12) const
   {
@@ -68,7 +65,7 @@ public:
   T y{};
 };
 
-template<class T>
+template <class T>
 constexpr BaVec2d<T> operator*(T factor, const BaVec2d<T>& v)
 {
   return v * factor;

@@ -10,7 +10,7 @@ namespace Kyb
 {
 // A vector of three components; T is double, float or int (int triples are the
 // "triples" of the parameter syntax).
-template<class T>
+template <class T>
 class BaVec3d
 {
 public:
@@ -93,7 +93,7 @@ public:
   T z{};
 };
 
-template<class T>
+template <class T>
 constexpr BaVec3d<T> operator*(T factor, const BaVec3d<T>& v)
 {
   return v * factor;

@@ -27,9 +27,7 @@ Box3d::Box3d()
   reset();
 }
 
-Box3d::Box3d(const BaVec3d<double>& minimum, const BaVec3d<double>& maximum) : min(minimum), max(maximum)
-{
-}
+Box3d::Box3d(const BaVec3d<double>& minimum, const BaVec3d<double>& maximum) : min(minimum), max(maximum) {}
 
 void Box3d::reset()
 {
@@ -150,8 +148,8 @@ double Box3d::distance2(const Line3d& line) const
   }
   // Beyond the outermost breaks the line leaves the box along every axis.
   best = std::min(best, valueAt(pieceMinimum(breaks[0] - 1.0, -std::numeric_limits<double>::max(), breaks[0])));
-  best = std::min(best,
-                  valueAt(pieceMinimum(breaks[count - 1] + 1.0, breaks[count - 1], std::numeric_limits<double>::max())));
+  best = std::min(
+      best, valueAt(pieceMinimum(breaks[count - 1] + 1.0, breaks[count - 1], std::numeric_limits<double>::max())));
   return best;
 }
 

@@ -3,7 +3,9 @@
 namespace Kyb
 {
 Circle3d::Circle3d(const BaVec3d<double>& centre, const BaVec3d<double>& normal, double radius)
-  : m_centre(centre), m_normal(normal), m_radius(radius)
+    : m_centre(centre),
+      m_normal(normal),
+      m_radius(radius)
 {
   if (!m_normal.normalize())
     m_normal = {0.0, 0.0, 1.0};

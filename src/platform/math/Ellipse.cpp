@@ -140,7 +140,8 @@ std::optional<Conic> fitConic(const std::vector<BaVec2d<double>>& points)
   const double trace = reduced[0][0] + reduced[1][1] + reduced[2][2];
   const double minors = reduced[0][0] * reduced[1][1] - reduced[0][1] * reduced[1][0] + reduced[0][0] * reduced[2][2] -
                         reduced[0][2] * reduced[2][0] + reduced[1][1] * reduced[2][2] - reduced[1][2] * reduced[2][1];
-  const double det = reduced[0][0] * cross(reduced[1], reduced[2])[0] + reduced[0][1] * cross(reduced[1], reduced[2])[1] +
+  const double det = reduced[0][0] * cross(reduced[1], reduced[2])[0] +
+                     reduced[0][1] * cross(reduced[1], reduced[2])[1] +
                      reduced[0][2] * cross(reduced[1], reduced[2])[2];
   std::optional<Vec3> best;
   double bestCondition = 0.0;
@@ -171,9 +172,11 @@ std::optional<Conic> fitConic(const std::vector<BaVec2d<double>>& points)
 } // namespace
 
 Ellipse::Ellipse(const BaPoint2d<double>& centre, double bigRadius, double smallRadius, double angle)
-  : m_centre(centre), m_bigRadius(bigRadius), m_smallRadius(smallRadius), m_angle(angle)
-{
-}
+    : m_centre(centre),
+      m_bigRadius(bigRadius),
+      m_smallRadius(smallRadius),
+      m_angle(angle)
+{}
 
 double Ellipse::getAngle(bool degrees) const
 {

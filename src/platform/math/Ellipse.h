@@ -41,8 +41,8 @@ public:
   // their smallest rotation, 97, 300 and 429 codes for the three families. On
   // success the code is the ellipse id and the code ring angle is set; false
   // leaves both alone.
-  bool findBarcode(const std::vector<double>& profile, double threshold, unsigned int samplesPerBit,
-                   unsigned int bits, bool whiteOnBlack, Barcode_t family);
+  bool findBarcode(const std::vector<double>& profile, double threshold, unsigned int samplesPerBit, unsigned int bits,
+                   bool whiteOnBlack, Barcode_t family);
   // The number of codes of a family.
   static unsigned int getNumberOfCodes(Barcode_t family);
 

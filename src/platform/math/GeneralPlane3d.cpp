@@ -2,15 +2,11 @@
 
 namespace Kyb
 {
-GeneralPlane3d::GeneralPlane3d(const BaVec3d<double>& normal, const BaVec3d<double>& point)
-  : Plane3d(normal, point)
-{
-}
+GeneralPlane3d::GeneralPlane3d(const BaVec3d<double>& normal, const BaVec3d<double>& point) : Plane3d(normal, point) {}
 
 GeneralPlane3d::GeneralPlane3d(const BaVec3d<double>& p1, const BaVec3d<double>& p2, const BaVec3d<double>& p3)
-  : Plane3d(p1, p2, p3)
-{
-}
+    : Plane3d(p1, p2, p3)
+{}
 
 GeneralPlane3d::~GeneralPlane3d() = default;
 

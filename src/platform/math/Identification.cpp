@@ -27,8 +27,8 @@ struct RigidMotion
 // The rotation and translation that best move the actual points of the pairs
 // onto their nominal points: Horn, "Closed-form solution of absolute
 // orientation using unit quaternions" (1987).
-RigidMotion fitRigidMotion(const std::vector<BaPoint3d<double>>& actual,
-                           const std::vector<BaPoint3d<double>>& nominal, const Pairs& pairs)
+RigidMotion fitRigidMotion(const std::vector<BaPoint3d<double>>& actual, const std::vector<BaPoint3d<double>>& nominal,
+                           const Pairs& pairs)
 {
   V3 actualCentre;
   V3 nominalCentre;
@@ -54,9 +54,9 @@ RigidMotion fitRigidMotion(const std::vector<BaPoint3d<double>>& actual,
   const double yx = s[1][0], yy = s[1][1], yz = s[1][2];
   const double zx = s[2][0], zy = s[2][1], zz = s[2][2];
   const std::array<std::array<double, 4>, 4> n{{{xx + yy + zz, yz - zy, zx - xz, xy - yx},
-                                                 {yz - zy, xx - yy - zz, xy + yx, zx + xz},
-                                                 {zx - xz, xy + yx, -xx + yy - zz, yz + zy},
-                                                 {xy - yx, zx + xz, yz + zy, -xx - yy + zz}}};
+                                                {yz - zy, xx - yy - zz, xy + yx, zx + xz},
+                                                {zx - xz, xy + yx, -xx + yy - zz, yz + zy},
+                                                {xy - yx, zx + xz, yz + zy, -xx - yy + zz}}};
   std::array<double, 4> values;
   std::array<std::array<double, 4>, 4> vectors;
   jacobiEigen<4>(n, values, vectors);
@@ -126,11 +126,11 @@ struct Match
 class Matcher
 {
 public:
-  Matcher(const std::vector<BaPoint3d<double>>& actual, const std::vector<BaPoint3d<double>>& nominal,
-          double tolerance)
-    : m_actual(actual), m_nominal(nominal), m_tolerance(tolerance)
-  {
-  }
+  Matcher(const std::vector<BaPoint3d<double>>& actual, const std::vector<BaPoint3d<double>>& nominal, double tolerance)
+      : m_actual(actual),
+        m_nominal(nominal),
+        m_tolerance(tolerance)
+  {}
 
   Match run()
   {

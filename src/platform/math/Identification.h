@@ -22,8 +22,7 @@ public:
                        std::vector<BaPoint3d<double>>* matchedActual, std::vector<BaPoint3d<double>>* matchedNominal,
                        unsigned int minPoints, double tolerance);
   // The same, but the matched nominal points keep their own ids.
-  static double subsetNoId(const std::vector<BaPoint3d<double>>& actual,
-                           const std::vector<BaPoint3d<double>>& nominal,
+  static double subsetNoId(const std::vector<BaPoint3d<double>>& actual, const std::vector<BaPoint3d<double>>& nominal,
                            std::vector<BaPoint3d<double>>* matchedActual,
                            std::vector<BaPoint3d<double>>* matchedNominal, unsigned int minPoints, double tolerance);
 };

@@ -4,10 +4,8 @@
 
 namespace Kyb
 {
-Line2d::Line2d(const BaVec2d<double>& point, const BaVec2d<double>& direction)
-  : m_point(point), m_direction(direction)
-{
-}
+Line2d::Line2d(const BaVec2d<double>& point, const BaVec2d<double>& direction) : m_point(point), m_direction(direction)
+{}
 
 void Line2d::createFromPoints(const BaVec2d<double>& first, const BaVec2d<double>& second)
 {

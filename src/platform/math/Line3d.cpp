@@ -6,10 +6,8 @@
 
 namespace Kyb
 {
-Line3d::Line3d(const BaVec3d<double>& point, const BaVec3d<double>& direction)
-  : m_point(point), m_direction(direction)
-{
-}
+Line3d::Line3d(const BaVec3d<double>& point, const BaVec3d<double>& direction) : m_point(point), m_direction(direction)
+{}
 
 void Line3d::createFromPoints(const BaVec3d<double>& first, const BaVec3d<double>& second)
 {
@@ -57,7 +55,7 @@ bool Line3d::intersect(const Line3d& other, BaVec3d<double>* point) const
   return true;
 }
 
-template<class Point>
+template <class Point>
 double Line3d::adjustPoints(const std::vector<Point>& points)
 {
   PointScatter scatter;

@@ -41,7 +41,7 @@ public:
   double adjust(const std::vector<BaPoint3d<double>>& points);
 
 private:
-  template<class Point>
+  template <class Point>
   double adjustPoints(const std::vector<Point>& points);
 
   BaVec3d<double> m_point;

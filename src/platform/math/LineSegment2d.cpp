@@ -16,9 +16,7 @@ bool withinBounds(const BaVec2d<double>& a, const BaVec2d<double>& b, const BaVe
 }
 } // namespace
 
-LineSegment2d::LineSegment2d(const BaVec2d<double>& start, const BaVec2d<double>& end) : m_start(start), m_end(end)
-{
-}
+LineSegment2d::LineSegment2d(const BaVec2d<double>& start, const BaVec2d<double>& end) : m_start(start), m_end(end) {}
 
 bool LineSegment2d::contains(const BaVec2d<double>& p) const
 {

@@ -18,13 +18,13 @@ class InStream;
 class OutStream;
 
 // Stored sizes in bytes; every value is little-endian IEEE, in field order.
-inline constexpr std::uint32_t SIZE_OF_VEC2D = 16;      // x, y
-inline constexpr std::uint32_t SIZE_OF_VEC3D = 24;      // x, y, z
+inline constexpr std::uint32_t SIZE_OF_VEC2D = 16;       // x, y
+inline constexpr std::uint32_t SIZE_OF_VEC3D = 24;       // x, y, z
 inline constexpr std::uint32_t SIZE_OF_FLOAT_VEC3D = 12; // x, y, z as floats
-inline constexpr std::uint32_t SIZE_OF_POINT2D = 20;    // x, y, Int32 index
-inline constexpr std::uint32_t SIZE_OF_POINT3D = 28;    // x, y, z, Int32 index
-inline constexpr std::uint32_t SIZE_OF_LINE3D = 48;     // point, direction
-inline constexpr std::uint32_t SIZE_OF_PLANE3D = 32;    // a, b, c, d
+inline constexpr std::uint32_t SIZE_OF_POINT2D = 20;     // x, y, Int32 index
+inline constexpr std::uint32_t SIZE_OF_POINT3D = 28;     // x, y, z, Int32 index
+inline constexpr std::uint32_t SIZE_OF_LINE3D = 48;      // point, direction
+inline constexpr std::uint32_t SIZE_OF_PLANE3D = 32;     // a, b, c, d
 
 KYBMATH_EXPORT void writeVec2d(OutStream& stream, const BaVec2d<double>& v);
 KYBMATH_EXPORT void readVec2d(InStream& stream, BaVec2d<double>* v);

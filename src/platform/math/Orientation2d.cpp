@@ -1,6 +1,6 @@
 #include "Orientation2d.h"
 
-#include <robust_pred.h>
+#include "robust_pred.h"
 
 namespace Kyb
 {

@@ -9,7 +9,7 @@ namespace Kyb
 // A growing array in fixed pages, so that elements never move and huge point
 // clouds need no single contiguous block. Element i is element (i & mask) of
 // page (i >> shift).
-template<class T>
+template <class T>
 class PagedVector
 {
 public:

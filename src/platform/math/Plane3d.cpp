@@ -8,19 +8,17 @@
 namespace Kyb
 {
 Plane3d::Plane3d(const BaVec3d<double>& normal, const BaVec3d<double>& point)
-  : a(normal.x), b(normal.y), c(normal.z), d(-normal.dot(point))
-{
-}
+    : a(normal.x),
+      b(normal.y),
+      c(normal.z),
+      d(-normal.dot(point))
+{}
 
-Plane3d::Plane3d(const BaVec3d<double>& normal, double distance)
-  : a(normal.x), b(normal.y), c(normal.z), d(distance)
-{
-}
+Plane3d::Plane3d(const BaVec3d<double>& normal, double distance) : a(normal.x), b(normal.y), c(normal.z), d(distance) {}
 
 Plane3d::Plane3d(const BaVec3d<double>& p1, const BaVec3d<double>& p2, const BaVec3d<double>& p3)
-  : Plane3d((p2 - p1).cross(p3 - p1), p1)
-{
-}
+    : Plane3d((p2 - p1).cross(p3 - p1), p1)
+{}
 
 bool Plane3d::normalize()
 {
@@ -115,7 +113,7 @@ bool Plane3d::intersect(const BaVec3d<double>& point, const BaVec3d<double>& dir
   return Plane3d(direction1.cross(direction2), point).intersect(line, result);
 }
 
-template<class Point>
+template <class Point>
 double Plane3d::adjustPoints(const std::vector<Point>& points)
 {
   PointScatter scatter;

@@ -62,7 +62,7 @@ public:
   double d = 0.0;
 
 private:
-  template<class Point>
+  template <class Point>
   double adjustPoints(const std::vector<Point>& points);
 };
 

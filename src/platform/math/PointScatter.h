@@ -13,7 +13,7 @@ class PointScatter
 {
 public:
   // False for an empty list or non-finite coordinates.
-  template<class Point>
+  template <class Point>
   bool compute(const std::vector<Point>& points)
   {
     std::vector<BaVec3d<double>> plain(points.begin(), points.end());

@@ -11,14 +11,12 @@ namespace Kyb
 {
 Polygon2d::Polygon2d(bool closed) : m_closed(closed) {}
 
-Polygon2d::Polygon2d(const std::vector<BaVec2d<double>>& points, bool closed) : m_points(points), m_closed(closed)
-{
-}
+Polygon2d::Polygon2d(const std::vector<BaVec2d<double>>& points, bool closed) : m_points(points), m_closed(closed) {}
 
 Polygon2d::Polygon2d(const BaVec2d<double>* points, unsigned int count, bool closed)
-  : m_points(points, points + count), m_closed(closed)
-{
-}
+    : m_points(points, points + count),
+      m_closed(closed)
+{}
 
 unsigned int Polygon2d::getNumberOfEdges() const
 {
@@ -63,7 +61,8 @@ bool Polygon2d::isInPolygon(const BaVec2d<double>& point) const
 Polygon2d Polygon2d::getConvexHull() const
 {
   std::vector<BaVec2d<double>> sorted = m_points;
-  std::sort(sorted.begin(), sorted.end(), [](const auto& p, const auto& q) { return p.x < q.x || (p.x == q.x && p.y < q.y); });
+  std::sort(sorted.begin(), sorted.end(),
+            [](const auto& p, const auto& q) { return p.x < q.x || (p.x == q.x && p.y < q.y); });
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
   if (sorted.size() < 3)
     return Polygon2d(sorted, m_closed);

@@ -46,7 +46,7 @@ public:
   // getHeight, (row, column)) to whether the point (column, row) lies in the
   // polygon, by the same rule as isInPolygon. Only cells within the polygon's
   // bounds are tested.
-  template<class Matrix>
+  template <class Matrix>
   void rasterize(Matrix& matrix) const
   {
     double minX = 0, minY = 0, maxX = -1, maxY = -1;

@@ -9,7 +9,7 @@ namespace Kyb
 // slow for big matrices, but for N <= 4 it converges in a few sweeps to full
 // accuracy, also for repeated eigenvalues. Column k of `vectors` belongs to
 // values[k]; the order is not sorted.
-template<int N>
+template <int N>
 void jacobiEigen(std::array<std::array<double, N>, N> a, std::array<double, N>& values,
                  std::array<std::array<double, N>, N>& vectors)
 {

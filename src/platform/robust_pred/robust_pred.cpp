@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdint>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 
@@ -29,8 +29,7 @@ bool allFinite(const std::array<double, K>& xy)
 // by a positive power of two and is exact, so it keeps the sign; possible when
 // the nonzero coordinates span fewer binary orders than the safe range.
 template <std::size_t K>
-std::optional<std::array<double, K>> scaledIntoRange(const std::array<double, K>& xy,
-                                                     SafeRange range)
+std::optional<std::array<double, K>> scaledIntoRange(const std::array<double, K>& xy, SafeRange range)
 {
   int lowest = INT_MAX, highest = INT_MIN;
   for (double v : xy)
@@ -45,8 +44,7 @@ std::optional<std::array<double, K>> scaledIntoRange(const std::array<double, K>
     return std::nullopt;
   const int shift = range.highest - 1 - highest;
   std::array<double, K> scaled;
-  std::transform(xy.begin(), xy.end(), scaled.begin(),
-                 [shift](double v) { return std::ldexp(v, shift); });
+  std::transform(xy.begin(), xy.end(), scaled.begin(), [shift](double v) { return std::ldexp(v, shift); });
   return scaled;
 }
 
@@ -59,8 +57,7 @@ std::array<ExactInteger, K> exactIntegers(const std::array<double, K>& xy)
     if (v != 0.0)
       unit = std::min(unit, ExactInteger::unitExponentOf(v));
   std::array<ExactInteger, K> integers;
-  std::transform(xy.begin(), xy.end(), integers.begin(),
-                 [unit](double v) { return ExactInteger(v, unit); });
+  std::transform(xy.begin(), xy.end(), integers.begin(), [unit](double v) { return ExactInteger(v, unit); });
   return integers;
 }
 
@@ -73,9 +70,7 @@ double orientSignExact(const std::array<double, 6>& xy)
 double incircleSignExact(const std::array<double, 8>& xy)
 {
   const auto n = exactIntegers(xy);
-  return incircleDeterminant(n[0] - n[6], n[1] - n[7], n[2] - n[6], n[3] - n[7], n[4] - n[6],
-                             n[5] - n[7])
-      .sign();
+  return incircleDeterminant(n[0] - n[6], n[1] - n[7], n[2] - n[6], n[3] - n[7], n[4] - n[6], n[5] - n[7]).sign();
 }
 
 template <std::size_t K>
@@ -83,8 +78,8 @@ using Adaptive = double (*)(const std::array<double, K>&);
 
 // Kept out of line so that the common in-range call stays lean.
 template <std::size_t K>
-[[gnu::noinline]] double evaluateOutOfRange(const std::array<double, K>& xy, SafeRange range,
-                                            Adaptive<K> adaptive, Adaptive<K> exactSign)
+[[gnu::noinline]] double evaluateOutOfRange(const std::array<double, K>& xy, SafeRange range, Adaptive<K> adaptive,
+                                            Adaptive<K> exactSign)
 {
   if (!allFinite(xy))
     return std::numeric_limits<double>::quiet_NaN();
@@ -94,8 +89,7 @@ template <std::size_t K>
 }
 
 template <std::size_t K>
-double evaluate(const std::array<double, K>& xy, SafeRange range, Adaptive<K> adaptive,
-                Adaptive<K> exactSign)
+double evaluate(const std::array<double, K>& xy, SafeRange range, Adaptive<K> adaptive, Adaptive<K> exactSign)
 {
   if (inRange(xy, range))
     return adaptive(xy);
@@ -106,14 +100,13 @@ double evaluate(const std::array<double, K>& xy, SafeRange range, Adaptive<K> ad
 
 double Predicate::counterclockwiseExact(const double* a, const double* b, const double* c)
 {
-  return evaluate<6>({a[0], a[1], b[0], b[1], c[0], c[1]}, kOrientRange, orientAdaptive,
-                     orientSignExact);
+  return evaluate<6>({a[0], a[1], b[0], b[1], c[0], c[1]}, kOrientRange, orientAdaptive, orientSignExact);
 }
 
 double Predicate::incircleExact(const double* a, const double* b, const double* c, const double* d)
 {
-  return evaluate<8>({a[0], a[1], b[0], b[1], c[0], c[1], d[0], d[1]}, kIncircleRange,
-                     incircleAdaptive, incircleSignExact);
+  return evaluate<8>({a[0], a[1], b[0], b[1], c[0], c[1], d[0], d[1]}, kIncircleRange, incircleAdaptive,
+                     incircleSignExact);
 }
 
 } // namespace RobustPred

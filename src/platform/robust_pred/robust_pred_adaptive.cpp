@@ -42,12 +42,9 @@ bool decided(double det, double bound)
 // Once the floating-point filter failed: the exact determinant of the rounded
 // differences, then a first-order correction for their rounding errors, then
 // the exact determinant of the exact differences.
-double orientRefined(const std::array<double, 6>& p, double acx, double acy, double bcx, double bcy,
-                     double permanent)
+double orientRefined(const std::array<double, 6>& p, double acx, double acy, double bcx, double bcy, double permanent)
 {
-  double det =
-      orientDeterminant(expansionOf(acx), expansionOf(acy), expansionOf(bcx), expansionOf(bcy))
-          .approximate();
+  double det = orientDeterminant(expansionOf(acx), expansionOf(acy), expansionOf(bcx), expansionOf(bcy)).approximate();
   if (decided(det, kOrientBoundB * permanent))
     return det;
   const double acxTail = twoDiffTail(p[0], p[4], acx);
@@ -60,8 +57,8 @@ double orientRefined(const std::array<double, 6>& p, double acx, double acy, dou
   det += (acx * bcyTail + bcy * acxTail) - (acy * bcxTail + bcx * acyTail);
   if (decided(det, bound))
     return det;
-  return orientDeterminant(exactDifference(p[0], p[4]), exactDifference(p[1], p[5]),
-                           exactDifference(p[2], p[4]), exactDifference(p[3], p[5]))
+  return orientDeterminant(exactDifference(p[0], p[4]), exactDifference(p[1], p[5]), exactDifference(p[2], p[4]),
+                           exactDifference(p[3], p[5]))
       .mostSignificant();
 }
 
@@ -69,23 +66,20 @@ double orientRefined(const std::array<double, 6>& p, double acx, double acy, dou
 // errors t (the exact difference is d + t).
 double incircleCorrection(const std::array<double, 6>& d, const std::array<double, 6>& t)
 {
-  const auto term = [&d, &t](int a, int b, int c)
-  {
+  const auto term = [&d, &t](int a, int b, int c) {
     const double lift = d[a] * d[a] + d[a + 1] * d[a + 1];
     const double liftChange = 2.0 * (d[a] * t[a] + d[a + 1] * t[a + 1]);
     const double minor = d[b] * d[c + 1] - d[b + 1] * d[c];
-    const double minorChange =
-        (d[b] * t[c + 1] + d[c + 1] * t[b]) - (d[b + 1] * t[c] + d[c] * t[b + 1]);
+    const double minorChange = (d[b] * t[c + 1] + d[c + 1] * t[b]) - (d[b + 1] * t[c] + d[c] * t[b + 1]);
     return lift * minorChange + liftChange * minor;
   };
   return term(0, 2, 4) + term(2, 4, 0) + term(4, 0, 2);
 }
 
-double incircleRefined(const std::array<double, 8>& p, const std::array<double, 6>& d,
-                       double permanent)
+double incircleRefined(const std::array<double, 8>& p, const std::array<double, 6>& d, double permanent)
 {
-  double det = incircleDeterminant(expansionOf(d[0]), expansionOf(d[1]), expansionOf(d[2]),
-                                   expansionOf(d[3]), expansionOf(d[4]), expansionOf(d[5]))
+  double det = incircleDeterminant(expansionOf(d[0]), expansionOf(d[1]), expansionOf(d[2]), expansionOf(d[3]),
+                                   expansionOf(d[4]), expansionOf(d[5]))
                    .approximate();
   if (decided(det, kIncircleBoundB * permanent))
     return det;

@@ -15,8 +15,7 @@ namespace RobustPred
 {
 
 // Exact sign once the floating-point filter could not decide.
-double orientRefined(const std::array<double, 6>& p, double acx, double acy, double bcx, double bcy,
-                     double permanent);
+double orientRefined(const std::array<double, 6>& p, double acx, double acy, double bcx, double bcy, double permanent);
 double incircleRefined(const std::array<double, 8>& p, const std::array<double, 6>& d, double permanent);
 
 inline double orientAdaptive(const std::array<double, 6>& p)

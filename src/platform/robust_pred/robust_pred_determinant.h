@@ -14,14 +14,12 @@ auto orientDeterminant(const T& acx, const T& acy, const T& bcx, const T& bcy)
 }
 
 template <class T>
-auto incircleDeterminant(const T& adx, const T& ady, const T& bdx, const T& bdy, const T& cdx,
-                         const T& cdy)
+auto incircleDeterminant(const T& adx, const T& ady, const T& bdx, const T& bdy, const T& cdx, const T& cdy)
 {
   const auto aLift = adx * adx + ady * ady;
   const auto bLift = bdx * bdx + bdy * bdy;
   const auto cLift = cdx * cdx + cdy * cdy;
-  return aLift * (bdx * cdy - bdy * cdx) + bLift * (cdx * ady - cdy * adx) +
-         cLift * (adx * bdy - ady * bdx);
+  return aLift * (bdx * cdy - bdy * cdx) + bLift * (cdx * ady - cdy * adx) + cLift * (adx * bdy - ady * bdx);
 }
 
 } // namespace RobustPred

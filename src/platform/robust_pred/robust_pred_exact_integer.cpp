@@ -56,8 +56,7 @@ ExactInteger operator*(const ExactInteger& a, const ExactInteger& b)
     std::uint64_t carry = 0;
     for (std::size_t j = 0; j < b.m_limbs.size(); ++j)
     {
-      const std::uint64_t t =
-          static_cast<std::uint64_t>(a.m_limbs[i]) * b.m_limbs[j] + product.m_limbs[i + j] + carry;
+      const std::uint64_t t = static_cast<std::uint64_t>(a.m_limbs[i]) * b.m_limbs[j] + product.m_limbs[i + j] + carry;
       product.m_limbs[i + j] = static_cast<std::uint32_t>(t);
       carry = t >> 32;
     }
@@ -110,8 +109,7 @@ ExactInteger::Limbs ExactInteger::addMagnitudes(const Limbs& a, const Limbs& b)
   std::uint64_t carry = 0;
   for (std::size_t i = 0; i < longer.size(); ++i)
   {
-    const std::uint64_t t =
-        static_cast<std::uint64_t>(longer[i]) + (i < shorter.size() ? shorter[i] : 0) + carry;
+    const std::uint64_t t = static_cast<std::uint64_t>(longer[i]) + (i < shorter.size() ? shorter[i] : 0) + carry;
     sum[i] = static_cast<std::uint32_t>(t);
     carry = t >> 32;
   }
@@ -126,8 +124,7 @@ ExactInteger::Limbs ExactInteger::subtractMagnitudes(const Limbs& larger, const 
   std::int64_t borrow = 0;
   for (std::size_t i = 0; i < larger.size(); ++i)
   {
-    std::int64_t t =
-        static_cast<std::int64_t>(larger[i]) - (i < smaller.size() ? smaller[i] : 0) - borrow;
+    std::int64_t t = static_cast<std::int64_t>(larger[i]) - (i < smaller.size() ? smaller[i] : 0) - borrow;
     borrow = t < 0 ? 1 : 0;
     if (t < 0)
       t += std::int64_t{1} << 32;

@@ -5,14 +5,12 @@
 namespace RobustPred::ExpansionDetail
 {
 
-std::size_t sum(const double* e, std::size_t eLength, const double* f, std::size_t fLength,
-                double sign, double* h)
+std::size_t sum(const double* e, std::size_t eLength, const double* f, std::size_t fLength, double sign, double* h)
 {
   // Merge both by increasing magnitude; the running sum absorbs each term and
   // the exact rounding error of every addition becomes a component of h.
   std::size_t i = 0, j = 0, length = 0;
-  const auto next = [&]()
-  {
+  const auto next = [&]() {
     if (j == fLength || (i < eLength && std::fabs(e[i]) < std::fabs(f[j])))
       return e[i++];
     return sign * f[j++];

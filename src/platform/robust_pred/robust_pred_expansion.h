@@ -60,8 +60,7 @@ inline void twoProduct(double a, double b, double bHigh, double bLow, double& x,
 namespace ExpansionDetail
 {
 // h = e + sign * f; returns the length of h (at most eLength + fLength, at least 1).
-std::size_t sum(const double* e, std::size_t eLength, const double* f, std::size_t fLength,
-                double sign, double* h);
+std::size_t sum(const double* e, std::size_t eLength, const double* f, std::size_t fLength, double sign, double* h);
 // h = e * b; returns the length of h (at most 2 * eLength, at least 1).
 std::size_t scale(const double* e, std::size_t eLength, double b, double* h);
 } // namespace ExpansionDetail
@@ -134,8 +133,7 @@ template <std::size_t N, std::size_t M>
 Expansion<N + M> operator+(const Expansion<N>& e, const Expansion<M>& f)
 {
   Expansion<N + M> h;
-  h.length =
-      ExpansionDetail::sum(e.term.data(), e.length, f.term.data(), f.length, 1.0, h.term.data());
+  h.length = ExpansionDetail::sum(e.term.data(), e.length, f.term.data(), f.length, 1.0, h.term.data());
   return h;
 }
 
@@ -143,8 +141,7 @@ template <std::size_t N, std::size_t M>
 Expansion<N + M> operator-(const Expansion<N>& e, const Expansion<M>& f)
 {
   Expansion<N + M> h;
-  h.length =
-      ExpansionDetail::sum(e.term.data(), e.length, f.term.data(), f.length, -1.0, h.term.data());
+  h.length = ExpansionDetail::sum(e.term.data(), e.length, f.term.data(), f.length, -1.0, h.term.data());
   return h;
 }
 
@@ -158,8 +155,7 @@ Expansion<2 * N * M> operator*(const Expansion<N>& e, const Expansion<M>& f)
   std::array<double, 2 * N * M> merged;
   for (std::size_t i = 1; i < f.length; ++i)
   {
-    const std::size_t partLength =
-        ExpansionDetail::scale(e.term.data(), e.length, f.term[i], part.data());
+    const std::size_t partLength = ExpansionDetail::scale(e.term.data(), e.length, f.term[i], part.data());
     const std::size_t mergedLength =
         ExpansionDetail::sum(h.term.data(), h.length, part.data(), partLength, 1.0, merged.data());
     std::copy_n(merged.begin(), mergedLength, h.term.begin());

@@ -74,7 +74,10 @@ struct OrientTerms
   double acx, acy, bcx, bcy, det, permanent;
 
   explicit OrientTerms(const std::array<double, 6>& p)
-    : acx(p[0] - p[4]), acy(p[1] - p[5]), bcx(p[2] - p[4]), bcy(p[3] - p[5])
+      : acx(p[0] - p[4]),
+        acy(p[1] - p[5]),
+        bcx(p[2] - p[4]),
+        bcy(p[3] - p[5])
   {
     const double left = acx * bcy;
     const double right = acy * bcx;
@@ -91,7 +94,7 @@ struct IncircleTerms
   double det, permanent;
 
   explicit IncircleTerms(const std::array<double, 8>& p)
-    : d{p[0] - p[6], p[1] - p[7], p[2] - p[6], p[3] - p[7], p[4] - p[6], p[5] - p[7]}
+      : d{p[0] - p[6], p[1] - p[7], p[2] - p[6], p[3] - p[7], p[4] - p[6], p[5] - p[7]}
   {
     det = incircleDeterminant(d[0], d[1], d[2], d[3], d[4], d[5]);
     const double aLift = d[0] * d[0] + d[1] * d[1];

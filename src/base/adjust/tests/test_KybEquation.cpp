@@ -12,7 +12,8 @@ TEST(EquationAdjustTemplateTest, RecoversExactPlane)
 {
   EquationAdjustTemplate<3> equation;
   for (int x = -2; x <= 2; ++x)
-    for (int y = 0; y <= 3; ++y) {
+    for (int y = 0; y <= 3; ++y)
+    {
       const double row[3] = {1.0, double(x), double(y)};
       equation.setObservation(row, 0.5 - 1.25 * x + 3.0 * y);
     }
@@ -44,7 +45,8 @@ TEST(EquationAdjustTemplateTest, AbsentCoefficientsLeaveOtherUnknownsAlone)
   const double ys[] = {1.1, 2.9, 5.2, 6.8, 9.1};
   EquationAdjustTemplate<4> equation;
   double sx = 0, sy = 0, sxx = 0, sxy = 0;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 5; ++i)
+  {
     const double row[4] = {1.0, xs[i], NO_ENTRY, NO_ENTRY};
     equation.setObservation(row, ys[i], 1.0);
     sx += xs[i];
@@ -69,7 +71,8 @@ TEST(EquationAdjustTemplateTest, SolveNeedsNewObservations)
 {
   EquationAdjustTemplate<3> equation;
   EXPECT_FALSE(equation.solve());
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 3; ++i)
+  {
     double row[3] = {0, 0, 0};
     row[i] = 1.0;
     equation.setObservation(row, i + 1.0);
@@ -94,7 +97,8 @@ TEST(EquationAdjustTemplateTest, UnobservedUnknownFails)
 TEST(EquationAdjustTemplateTest, RankDeficientDataSolvesWithClampedPivot)
 {
   EquationAdjustTemplate<3> equation;
-  for (int k = 1; k <= 4; ++k) {
+  for (int k = 1; k <= 4; ++k)
+  {
     const double row[3] = {1.0 * k, 2.0 * k, 3.0 * k};
     equation.setObservation(row, 6.0 * k);
   }
@@ -108,8 +112,10 @@ TEST(EquationAdjustTemplateTest, ReuseStartsFromEmptySystem)
 {
   EquationAdjustTemplate<6> equation;
   double expected[6];
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int k = 0; k < 20; ++k) {
+  for (int pass = 0; pass < 2; ++pass)
+  {
+    for (int k = 0; k < 20; ++k)
+    {
       const double x = k * 0.37 - 2, y = std::sin(k * 1.3);
       const double row[6] = {x * x, y * y, x * y, x, y, 1.0};
       const double z = 0.5 * x * x - 0.25 * y * y + 0.1 * x * y + 2 * x - 3 * y + 7;

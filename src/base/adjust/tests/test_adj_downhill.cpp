@@ -1,4 +1,4 @@
-#include <KybDownhill.h>
+#include "KybDownhill.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +8,15 @@ using Kyb::Downhill::Argument;
 using Kyb::Downhill::Functor;
 using Kyb::Downhill::Simplex;
 
-namespace {
+namespace
+{
 
 // (x0 − 1)² + (x1 + 2)² + 1: minimum 1 at (1, −2).
 class Bowl : public Functor
 {
 public:
   unsigned int getDimension() const override { return 2; }
-  double operator()(const Argument& x) const override
-  {
-    return (x[0] - 1) * (x[0] - 1) + (x[1] + 2) * (x[1] + 2) + 1;
-  }
+  double operator()(const Argument& x) const override { return (x[0] - 1) * (x[0] - 1) + (x[1] + 2) * (x[1] + 2) + 1; }
 };
 
 class Rosenbrock : public Functor
@@ -64,7 +62,8 @@ TEST(DownhillTest, ConvergesToMinimum)
   };
   const Bowl bowl;
   const Rosenbrock rosenbrock;
-  for (const Case& c : {Case{bowl, 1.0, 1.0, -2.0}, Case{rosenbrock, 0.0, 1.0, 1.0}}) {
+  for (const Case& c : {Case{bowl, 1.0, 1.0, -2.0}, Case{rosenbrock, 0.0, 1.0, 1.0}})
+  {
     Argument x = point(-1.2, 1.0);
     unsigned int evaluations = 0;
     double minimum = 0;
@@ -88,7 +87,8 @@ TEST(DownhillTest, EvaluationLimitStopsWithBestPoint)
     unsigned int evaluations;
   };
   const Bowl bowl;
-  for (const Case& c : {Case{0, 1.0, 0.0, 5.0, 0}, Case{5, 1.5, -2.0, 1.25, 5}}) {
+  for (const Case& c : {Case{0, 1.0, 0.0, 5.0, 0}, Case{5, 1.5, -2.0, 1.25, 5}})
+  {
     Argument x = point(0, 0);
     unsigned int evaluations = 99;
     double minimum = 0;
@@ -104,7 +104,8 @@ TEST(DownhillTest, EvaluationLimitStopsWithBestPoint)
 // the last vertex.
 TEST(DownhillTest, FlatCostReturnsStartPoint)
 {
-  for (double value : {0.0, 3.0}) {
+  for (double value : {0.0, 3.0})
+  {
     const Constant flat(value, 2);
     Argument x = point(4, 5);
     unsigned int evaluations = 7;

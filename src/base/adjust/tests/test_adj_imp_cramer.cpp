@@ -1,6 +1,6 @@
 #include "adj_imp_cramer.h"
 
-#include <KybEquation.h>
+#include "KybEquation.h"
 
 #include "dump_directory.h"
 
@@ -12,7 +12,8 @@
 using Kyb::ADJ::EquationCramerImp;
 using Kyb::ADJ::NO_ENTRY;
 
-namespace {
+namespace
+{
 
 using Rows = std::vector<std::vector<double>>;
 
@@ -52,17 +53,20 @@ TEST(EquationCramerImpTest, LineFitWithErrors)
 // the same normal equations, built independently here.
 TEST(EquationCramerImpTest, MatchesGeneralSolverForEverySize)
 {
-  for (unsigned n = 1; n <= 4; ++n) {
+  for (unsigned n = 1; n <= 4; ++n)
+  {
     EquationCramerImp equation(n, 12);
     std::vector<std::vector<double>> normal(n, std::vector<double>(n, 0.0));
     std::vector<double> rhs(n, 0.0);
-    for (unsigned k = 0; k < 12; ++k) {
+    for (unsigned k = 0; k < 12; ++k)
+    {
       std::vector<double> a(n);
       for (unsigned i = 0; i < n; ++i)
         a[i] = std::sin(1.7 * k + 2.3 * i + n) + (i == k % n ? 2.0 : 0.0);
       const double l = std::cos(0.9 * k), p = 1.0 + 0.1 * k;
       equation.setRow(a, l, p);
-      for (unsigned i = 0; i < n; ++i) {
+      for (unsigned i = 0; i < n; ++i)
+      {
         for (unsigned j = 0; j < n; ++j)
           normal[i][j] += p * a[i] * a[j];
         rhs[i] += p * l * a[i];
@@ -70,7 +74,8 @@ TEST(EquationCramerImpTest, MatchesGeneralSolverForEverySize)
     }
     ASSERT_TRUE(equation.solve()) << n;
     // N·x must reproduce the right side.
-    for (unsigned i = 0; i < n; ++i) {
+    for (unsigned i = 0; i < n; ++i)
+    {
       double sum = 0.0;
       for (unsigned j = 0; j < n; ++j)
         sum += normal[i][j] * equation.getXValue(j);
@@ -87,7 +92,8 @@ TEST(EquationCramerImpTest, FourUnknownsTridiagonal)
   const Rows rows = {{1, 0, 0, 0}, {1, -1, 0, 0}, {0, 1, -1, 0}, {0, 0, 1, -1}, {0, 0, 0, 1}};
   const std::vector<double> truth = {1, 2, 3, 4};
   EquationCramerImp equation(4, 5);
-  for (const auto& row : rows) {
+  for (const auto& row : rows)
+  {
     double l = 0;
     for (int i = 0; i < 4; ++i)
       l += row[i] * truth[i];
@@ -125,14 +131,15 @@ TEST(EquationCramerImpTest, SingularSystemsFail)
   };
   const double e = 1e-7; // det(N) = e² while its terms are about 1
   const std::vector<Case> cases = {
-    {2, {{1, 2}, {1, 2}, {2, 4}}},
-    {2, {{1, 0}, {3, 0}}},
-    {3, {{1, 0, 0}, {0, 1, 0}, {1, 1, 0}}},
-    {4, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 1, 1, 0}}},
-    {3, {{1, 0, 1}, {0, 1, 1}, {1, 1, 2 + e}}},
-    {3, {{1e5, 0, 1e5}, {0, 1e5, 1e5}, {1e5, 1e5, 1e5 * (2 + e)}}},
+      {2, {{1, 2}, {1, 2}, {2, 4}}},
+      {2, {{1, 0}, {3, 0}}},
+      {3, {{1, 0, 0}, {0, 1, 0}, {1, 1, 0}}},
+      {4, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 1, 1, 0}}},
+      {3, {{1, 0, 1}, {0, 1, 1}, {1, 1, 2 + e}}},
+      {3, {{1e5, 0, 1e5}, {0, 1e5, 1e5}, {1e5, 1e5, 1e5 * (2 + e)}}},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     EquationCramerImp equation(c.n, unsigned(c.rows.size()));
     enter(equation, c.rows, std::vector<double>(c.rows.size(), 1.0));
     EXPECT_FALSE(equation.solve()) << c.n;
@@ -183,7 +190,8 @@ TEST(EquationCramerImpTest, DumpsCountAndShowTheNormalEquations)
   EquationCramerImp equation(2, 3);
   equation.setWriteNormalMatrixFlag(true);
   equation.setWriteNormalMatrixGraphFlag(true);
-  for (int pass = 0; pass < 3; ++pass) {
+  for (int pass = 0; pass < 3; ++pass)
+  {
     if (pass == 2)
       equation.setNormalMatrixName(QStringLiteral("renamed"));
     enter(equation, {{1, 0}, {0, 1}, {1, 1}}, {2, 3, 5});

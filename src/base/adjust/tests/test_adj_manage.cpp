@@ -12,7 +12,8 @@
 using Kyb::ADJ::Equation;
 using Kyb::ADJ::NO_ENTRY;
 
-namespace {
+namespace
+{
 
 struct Row
 {
@@ -25,9 +26,11 @@ struct Row
 std::vector<Row> sparseRows(unsigned n, unsigned m, const std::vector<double>& truth, double noise)
 {
   std::vector<Row> rows;
-  for (unsigned k = 0; k < m; ++k) {
+  for (unsigned k = 0; k < m; ++k)
+  {
     Row row{std::vector<double>(n, NO_ENTRY), 0.0, 1.0 + (k % 3) * 0.5};
-    for (unsigned q = 0; q < 3; ++q) {
+    for (unsigned q = 0; q < 3; ++q)
+    {
       const unsigned j = (k * 7 + q * (k % 5 + 1)) % n;
       row.a[j] = std::sin(0.3 * k + j) + 1.5;
     }
@@ -116,9 +119,11 @@ TEST(AdjEquationTest, SparseSolutionAndErrorsMatchDenseReference)
     for (unsigned j = 0; j < n; ++j)
       normal(i, j) = 0.0;
   double weightedSquares = 0;
-  for (const Row& row : rows) {
+  for (const Row& row : rows)
+  {
     double computed = 0;
-    for (unsigned i = 0; i < n; ++i) {
+    for (unsigned i = 0; i < n; ++i)
+    {
       if (row.a[i] == NO_ENTRY)
         continue;
       computed += row.a[i] * expected[i];
@@ -144,9 +149,11 @@ TEST(AdjEquationTest, SparseReuseWithSameAndChangedPattern)
   const unsigned n = 6, m = 20;
   std::vector<double> truth = {1, -2, 3, -4, 5, -6};
   Equation equation(n, m);
-  for (int pass = 0; pass < 3; ++pass) {
+  for (int pass = 0; pass < 3; ++pass)
+  {
     std::vector<Row> rows = sparseRows(n, m, truth, 0.0);
-    if (pass == 2) {
+    if (pass == 2)
+    {
       // Another pattern: unknown 1 joins the first row.
       rows[0].a[1] = 2.0;
       rows[0].l = 0.0;
@@ -169,7 +176,8 @@ TEST(AdjEquationTest, SparseSingularDataFails)
 {
   // Unknown 4 occurs in no row.
   Equation unobserved(5, 5);
-  for (unsigned k = 0; k < 5; ++k) {
+  for (unsigned k = 0; k < 5; ++k)
+  {
     std::vector<double> a(5, NO_ENTRY);
     a[k % 4] = 1.0;
     unobserved.setRow(a, 1.0, 1.0);
@@ -179,7 +187,8 @@ TEST(AdjEquationTest, SparseSingularDataFails)
 
   // Unknowns 0 and 1 only ever occur as their sum: N is singular.
   Equation dependent(5, 6);
-  for (unsigned k = 0; k < 6; ++k) {
+  for (unsigned k = 0; k < 6; ++k)
+  {
     std::vector<double> a = {1.0, 1.0, NO_ENTRY, NO_ENTRY, NO_ENTRY};
     a[2 + k % 3] = 1.0;
     dependent.setRow(a, double(k), 1.0);
@@ -192,7 +201,8 @@ TEST(AdjEquationTest, SparseExactSystemHasNoVariance)
   const unsigned n = 5;
   Equation equation(n, n);
   std::vector<std::vector<double>> rows;
-  for (unsigned k = 0; k < n; ++k) {
+  for (unsigned k = 0; k < n; ++k)
+  {
     std::vector<double> a(n, NO_ENTRY);
     a[k] = 2.0;
     if (k > 0)
@@ -227,20 +237,20 @@ TEST(AdjEquationTest, SparseDumpsShowPatternWithFillIn)
   equation.setRow(std::vector<double>{NO_ENTRY, NO_ENTRY, NO_ENTRY, 1, 1}, 1.0, 1.0);
   equation.setRow(std::vector<double>{NO_ENTRY, NO_ENTRY, NO_ENTRY, 2.5, NO_ENTRY}, 1.0, 1.0);
   ASSERT_TRUE(equation.solve());
-  EXPECT_EQ(dir.read(QStringLiteral("matrix-0.txt")),
-            QByteArray("N-Matrix :\n"
-                       "3.000000000000 \n"
-                       "1.000000000000 1.000000000000 \n"
-                       "1.000000000000 0.000000000000 1.000000000000 \n"
-                       "* * * 7.250000000000 \n"
-                       "* * * 1.000000000000 1.000000000000 \n"
-                       "n-Vektor :\n3.000000000000\n1.000000000000\n1.000000000000\n3.500000000000\n1.000000000000\n\n"));
-  const QByteArray expectedPicture = QByteArray("P5\n5 5\n255\n") +
-                                     QByteArray::fromHex("ad00000000"
-                                                         "adad000000"
-                                                         "adadad0000"
-                                                         "000000ad00"
-                                                         "000000adad");
+  EXPECT_EQ(
+      dir.read(QStringLiteral("matrix-0.txt")),
+      QByteArray("N-Matrix :\n"
+                 "3.000000000000 \n"
+                 "1.000000000000 1.000000000000 \n"
+                 "1.000000000000 0.000000000000 1.000000000000 \n"
+                 "* * * 7.250000000000 \n"
+                 "* * * 1.000000000000 1.000000000000 \n"
+                 "n-Vektor :\n3.000000000000\n1.000000000000\n1.000000000000\n3.500000000000\n1.000000000000\n\n"));
+  const QByteArray expectedPicture = QByteArray("P5\n5 5\n255\n") + QByteArray::fromHex("ad00000000"
+                                                                                        "adad000000"
+                                                                                        "adadad0000"
+                                                                                        "000000ad00"
+                                                                                        "000000adad");
   EXPECT_EQ(dir.read(QStringLiteral("matrixGraph-0.pgm")), expectedPicture);
 }
 
@@ -251,7 +261,8 @@ TEST(AdjEquationDeathTest, Misuse)
   Equation equation(5, 5);
   EXPECT_DEATH(equation.getStdDeviation(), "Equation is not solved!");
   EXPECT_DEATH(equation.setRow(std::vector<double>(5, 1.0), NO_ENTRY, 1.0), "Impossible value for elem");
-  for (unsigned k = 0; k < 5; ++k) {
+  for (unsigned k = 0; k < 5; ++k)
+  {
     std::vector<double> a(5, NO_ENTRY);
     a[k] = 1.0;
     equation.setRow(a, 1.0, 1.0);

@@ -1,7 +1,7 @@
-#include <KybBigSparseEquation.h>
+#include "KybBigSparseEquation.h"
 
-#include <kyb_os.h>
-#include <kyb_progress.h>
+#include "kyb_os.h"
+#include "kyb_progress.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,8 @@
 
 using Kyb::EQN::BigSparseEquation;
 
-namespace {
+namespace
+{
 
 using Entries = std::vector<std::pair<unsigned int, double>>;
 
@@ -24,14 +25,17 @@ void setRow(BigSparseEquation& equation, unsigned int row, const Entries& entrie
 void fillTridiagonal(BigSparseEquation& equation, unsigned int n, double skew)
 {
   const auto truth = [](unsigned int i) { return std::sin(double(i)) + 2.0; };
-  for (unsigned int i = 0; i < n; ++i) {
+  for (unsigned int i = 0; i < n; ++i)
+  {
     Entries entries = {{i, 4.0}};
     double b = 4.0 * truth(i);
-    if (i > 0) {
+    if (i > 0)
+    {
       entries.push_back({i - 1, -1.0 - skew});
       b += (-1.0 - skew) * truth(i - 1);
     }
-    if (i + 1 < n) {
+    if (i + 1 < n)
+    {
       entries.push_back({i + 1, -1.0 + skew});
       b += (-1.0 + skew) * truth(i + 1);
     }
@@ -52,7 +56,8 @@ protected:
 
 TEST_P(CpuCount, SolvesKnownSystems)
 {
-  for (double skew : {0.0, 0.5}) {
+  for (double skew : {0.0, 0.5})
+  {
     const unsigned int n = 1000;
     BigSparseEquation equation(n);
     fillTridiagonal(equation, n, skew);

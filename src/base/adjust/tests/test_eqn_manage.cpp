@@ -1,17 +1,18 @@
 #include "eqn_manage.h"
 
-#include <KybEquation.h>
+#include "KybEquation.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+using Kyb::StorageMatrix;
 using Kyb::ADJ::NO_ENTRY;
 using Kyb::EQN::Equation;
 using Kyb::EQN::EquationAdjust;
-using Kyb::StorageMatrix;
 
-namespace {
+namespace
+{
 
 void fill2x2(Equation& equation, double a, double b, double c, double d, double r0, double r1)
 {
@@ -49,7 +50,8 @@ TEST(EquationTest, SingularSystemClampsPivotUnlessUnique)
     double x0;
     double x1;
   };
-  for (const Case& c : {Case{2.0, 2.0, 0.0}, Case{3.0, 1e12 + 3, -1e12}}) {
+  for (const Case& c : {Case{2.0, 2.0, 0.0}, Case{3.0, 1e12 + 3, -1e12}})
+  {
     Equation unique(2);
     fill2x2(unique, 1, 1, 1, 1, 2, c.r1);
     EXPECT_FALSE(unique.solveUnique());
@@ -73,7 +75,8 @@ TEST(EquationTest, ComputeInverseMatchesKnownInverse)
       matrix(r, c) = a[r][c];
   ASSERT_TRUE(Equation::computeInverse(matrix, inverse));
   for (unsigned r = 0; r < 3; ++r)
-    for (unsigned c = 0; c < 3; ++c) {
+    for (unsigned c = 0; c < 3; ++c)
+    {
       EXPECT_NEAR(inverse(r, c), expected[r][c], 1e-14);
       EXPECT_EQ(matrix(r, c), a[r][c]); // the argument stays as it was
     }
@@ -157,7 +160,8 @@ TEST(EquationAdjustTest, SolveErrorGivesStandardDeviations)
   const double c0 = 0.97, c1 = 2.04; // least-squares line of these points
   EquationAdjust equation(2);
   double sumOfSquares = 0, sx = 0, sxx = 0;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 4; ++i)
+  {
     equation.setObservation(std::vector<double>{1.0, xs[i]}, ys[i]);
     const double v = c0 + c1 * xs[i] - ys[i];
     sumOfSquares += v * v;
@@ -174,7 +178,8 @@ TEST(EquationAdjustTest, SolveErrorGivesStandardDeviations)
 // would wrap or divide by zero).
 TEST(EquationAdjustTest, SolveErrorNeedsRedundancy)
 {
-  for (unsigned observations : {1u, 2u}) {
+  for (unsigned observations : {1u, 2u})
+  {
     EquationAdjust equation(2);
     equation.setObservation(std::vector<double>{1.0, 0.0}, 1.0);
     equation.setObservation(std::vector<double>{1.0, 1.0}, 2.0);

@@ -11,7 +11,8 @@
 
 namespace CfgTest
 {
-template <typename Item> std::string savedLine(const Item& item)
+template <typename Item>
+std::string savedLine(const Item& item)
 {
   std::ostringstream out;
   EXPECT_TRUE(item.save(out));

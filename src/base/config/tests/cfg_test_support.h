@@ -29,7 +29,8 @@ public:
 
   // Starts the base library and its translator as `kind`, with a profile
   // directory unless told otherwise.
-  template <class Body> void inChild(Kyb::Application_t kind, Body body, bool withProfile = true) const
+  template <class Body>
+  void inChild(Kyb::Application_t kind, Body body, bool withProfile = true) const
   {
     KybTest::inStartedChild(root(), [&](ChildChecks& checks) {
       if (withProfile)

@@ -13,7 +13,8 @@ using CfgTest::savedLine;
 namespace
 {
 // Loads the text after "<key> =" and checks that the line ended where it should.
-template <typename Item> void loadLine(Item& item, const std::string& text, const char* nextLine = "Next = 1\n")
+template <typename Item>
+void loadLine(Item& item, const std::string& text, const char* nextLine = "Next = 1\n")
 {
   std::istringstream in(text + nextLine);
   EXPECT_TRUE(item.load(in, 2)) << text;
@@ -48,12 +49,12 @@ TEST(CfgArray, LoadKeepsTheArrayForUnusableLines)
     const char* why;
   };
   const Case cases[] = {
-    {"0\n", "count 0"},
-    {"x 1 2\n", "count does not parse"},
-    {"-2 1 2\n", "negative count"},
-    {"2 1\n", "fixed size of three"},
-    {"3 1 2 x\n", "element does not parse"},
-    {"3 1 2\nfoo\n", "missing element taken from the next line fails"},
+      {"0\n", "count 0"},
+      {"x 1 2\n", "count does not parse"},
+      {"-2 1 2\n", "negative count"},
+      {"2 1\n", "fixed size of three"},
+      {"3 1 2 x\n", "element does not parse"},
+      {"3 1 2\nfoo\n", "missing element taken from the next line fails"},
   };
   for (const Case& c : cases)
   {

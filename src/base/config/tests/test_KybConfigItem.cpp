@@ -11,13 +11,16 @@
 #include <string>
 
 using namespace Kyb;
-using CfgTest::savedLine;
 using CfgTest::nextToken;
+using CfgTest::savedLine;
 
 namespace
 {
 // The node has read "<key> =" before it hands the stream to the item.
-std::istringstream lineAfterKey(const std::string& text) { return std::istringstream(text); }
+std::istringstream lineAfterKey(const std::string& text)
+{
+  return std::istringstream(text);
+}
 
 } // namespace
 
@@ -30,7 +33,9 @@ TEST(CfgItem, LocalKeyIsThePartAfterTheLastSlash)
 
 TEST(CfgItem, KeyCharacterSet)
 {
-  for (const char* key : {"", "A-z_0+9*#$&.,:;!?()^~|/x", "\xc3\x84rger", "Winkel\xc2\xb0", "Stra\xc3\x9f" "e"})
+  for (const char* key : {"", "A-z_0+9*#$&.,:;!?()^~|/x", "\xc3\x84rger", "Winkel\xc2\xb0",
+                          "Stra\xc3\x9f"
+                          "e"})
     EXPECT_EQ(CfgBool(key, "", false, 0).getKey(), key);
 }
 
@@ -38,7 +43,9 @@ TEST(CfgItemDeathTest, BadKeyCharactersAreFatal)
 {
   EXPECT_DEATH(CfgBool("Root/a b", "", false, 0), "Internal program error: Bad characters in key 'Root/a b'");
   EXPECT_DEATH(CfgBool("a=b", "", false, 0), "Bad characters in key 'a=b'\n.*Kyb::CfgItem::CfgItem\n.*KybConfigItem");
-  for (const char* key : {"a<b", "a\"b", "a%b", "a[b", "a{b", "a\\b", "a\tb", "a\xe2\x82\xac" "b"})
+  for (const char* key : {"a<b", "a\"b", "a%b", "a[b", "a{b", "a\\b", "a\tb",
+                          "a\xe2\x82\xac"
+                          "b"})
     EXPECT_DEATH(CfgBool(key, "", false, 0), "Bad characters in key 'a") << key;
 }
 
@@ -134,11 +141,11 @@ TEST(CfgString, ValueTexts)
     std::string text;
   };
   const Case cases[] = {
-    {QString(), "\\"},
-    {QStringLiteral("two words"), "two\\_words"},
-    {QString::fromUtf8("\xc3\xa4"), "\\xc3\\xa4"},
-    {QStringLiteral("line 1\nline 2"), "line\\_1\\nline\\_2"},
-    {QStringLiteral("back\\slash"), "back\\\\slash"},
+      {QString(), "\\"},
+      {QStringLiteral("two words"), "two\\_words"},
+      {QString::fromUtf8("\xc3\xa4"), "\\xc3\\xa4"},
+      {QStringLiteral("line 1\nline 2"), "line\\_1\\nline\\_2"},
+      {QStringLiteral("back\\slash"), "back\\\\slash"},
   };
   for (const Case& c : cases)
   {

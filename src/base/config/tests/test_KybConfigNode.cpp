@@ -26,15 +26,24 @@ std::ostream& operator<<(std::ostream& out, const Unwritable&)
   out.setstate(std::ios::badbit);
   return out;
 }
-std::istream& operator>>(std::istream& in, Unwritable& v) { return in >> v.value; }
+std::istream& operator>>(std::istream& in, Unwritable& v)
+{
+  return in >> v.value;
+}
 
 // A value type of another library, held in a CfgSimple.
 struct Point
 {
   int x = 0, y = 0;
 };
-std::ostream& operator<<(std::ostream& out, const Point& p) { return out << p.x << ' ' << p.y; }
-std::istream& operator>>(std::istream& in, Point& p) { return in >> p.x >> p.y; }
+std::ostream& operator<<(std::ostream& out, const Point& p)
+{
+  return out << p.x << ' ' << p.y;
+}
+std::istream& operator>>(std::istream& in, Point& p)
+{
+  return in >> p.x >> p.y;
+}
 
 class ConfigTree : public ::testing::Test
 {
@@ -132,36 +141,36 @@ TEST_F(ConfigTree, ReadsFilesAsTheFormatSays)
   };
   const std::string v2 = "# K.Y.B. Configuration file v2\n";
   const Case cases[] = {
-    {"version 1", "# K.Y.B. Configuration file\n<App>\nCount = 9\n</App>\n", true, 9, "x"},
-    {"CR LF lines", "# K.Y.B. Configuration file v2\r\n<App>\r\nCount = 9\r\n</App>\r\n", true, 9, "x"},
-    {"header with trailing blank", "# K.Y.B. Configuration file v2 \n<App>\nCount = 9\n</App>\n", false, 5, "x"},
-    {"other header", "# other\n<App>\nCount = 9\n</App>\n", false, 5, "x"},
-    {"header only", "# K.Y.B. Configuration file v2", false, 5, "x"},
-    {"empty", "", false, 5, "x"},
-    {"no opening tag", v2 + "Count = 9\n", false, 5, "x"},
-    {"wrong opening tag", v2 + "<Other>\nCount = 9\n</Other>\n", false, 5, "x"},
-    {"comments and stray tokens before the tag", v2 + "# <Other>\nstray\n<App> # comment\nCount = 9\n</App>\n",
-     true, 9, "x"},
-    {"last value with line end", v2 + "<App>\nCount = 9\nSub/Name = y\n", false, 9, "y"},
-    {"comment without line end", v2 + "<App>\nCount = 9\n# end", true, 9, "x"},
-    {"last value without line end", v2 + "<App>\nSub/Name = y\nCount = 9", true, 9, "y"},
-    {"last text without line end", v2 + "<App>\nCount = 9\nSub/Name = y", true, 9, "y"},
-    {"unknown key", v2 + "<App>\nGone = 1 2 3\nCount = 9\n</App>\n", true, 9, "x"},
-    {"unknown section", v2 + "<App>\n<Gone>\n<Inner>\nCount = 1\n</Inner>\n</Gone>\nCount = 9\n</App>\n", true, 9,
-     "x"},
-    {"unknown section without end", v2 + "<App>\n<Gone>\nCount = 9\n", false, 5, "x"},
-    {"key through a sub-node", v2 + "<App>\nSub/Name = y\n</App>\n", true, 5, "y"},
-    {"sub-node section", v2 + "<App>\n<Sub>\nName = y\n</Sub>\nCount = 9\n</App>\n", true, 9, "y"},
-    {"comment where a key is expected", v2 + "<App>\n# Count = 9\nCount = 8\n</App>\n", true, 8, "x"},
-    {"comment behind a tag", v2 + "<App>\n<Sub> # Name = z\nName = y\n</Sub>\n</App>\n", true, 5, "y"},
-    {"key without '='", v2 + "<App>\nCount 9\n</App>\n", false, 5, "x"},
-    {"wrong closing tag", v2 + "<App>\nCount = 9\n</Sub>\n", false, 9, "x"},
-    {"unterminated tag", v2 + "<App>\n<Sub\nCount = 9\n</App>\n", false, 5, "x"},
-    {"values before a failure stay", v2 + "<App>\nCount = 9\nbad\n</App>\n", false, 9, "x"},
-    {"keys with empty parts", v2 + "<App>\nSub/ = 1\n/Count = 2\nSub//Name = 3\n<Sub/>\n</Sub/>\nCount = 9\n</App>\n",
-     true, 9, "x"},
-    {"empty tag", v2 + "<App>\n<>\n</>\nCount = 9\n</App>\n", true, 9, "x"},
-    {"value item as section", v2 + "<App>\n<Count>\nCount = 1\n</Count>\nCount = 9\n</App>\n", true, 9, "x"},
+      {"version 1", "# K.Y.B. Configuration file\n<App>\nCount = 9\n</App>\n", true, 9, "x"},
+      {"CR LF lines", "# K.Y.B. Configuration file v2\r\n<App>\r\nCount = 9\r\n</App>\r\n", true, 9, "x"},
+      {"header with trailing blank", "# K.Y.B. Configuration file v2 \n<App>\nCount = 9\n</App>\n", false, 5, "x"},
+      {"other header", "# other\n<App>\nCount = 9\n</App>\n", false, 5, "x"},
+      {"header only", "# K.Y.B. Configuration file v2", false, 5, "x"},
+      {"empty", "", false, 5, "x"},
+      {"no opening tag", v2 + "Count = 9\n", false, 5, "x"},
+      {"wrong opening tag", v2 + "<Other>\nCount = 9\n</Other>\n", false, 5, "x"},
+      {"comments and stray tokens before the tag", v2 + "# <Other>\nstray\n<App> # comment\nCount = 9\n</App>\n", true,
+       9, "x"},
+      {"last value with line end", v2 + "<App>\nCount = 9\nSub/Name = y\n", false, 9, "y"},
+      {"comment without line end", v2 + "<App>\nCount = 9\n# end", true, 9, "x"},
+      {"last value without line end", v2 + "<App>\nSub/Name = y\nCount = 9", true, 9, "y"},
+      {"last text without line end", v2 + "<App>\nCount = 9\nSub/Name = y", true, 9, "y"},
+      {"unknown key", v2 + "<App>\nGone = 1 2 3\nCount = 9\n</App>\n", true, 9, "x"},
+      {"unknown section", v2 + "<App>\n<Gone>\n<Inner>\nCount = 1\n</Inner>\n</Gone>\nCount = 9\n</App>\n", true, 9,
+       "x"},
+      {"unknown section without end", v2 + "<App>\n<Gone>\nCount = 9\n", false, 5, "x"},
+      {"key through a sub-node", v2 + "<App>\nSub/Name = y\n</App>\n", true, 5, "y"},
+      {"sub-node section", v2 + "<App>\n<Sub>\nName = y\n</Sub>\nCount = 9\n</App>\n", true, 9, "y"},
+      {"comment where a key is expected", v2 + "<App>\n# Count = 9\nCount = 8\n</App>\n", true, 8, "x"},
+      {"comment behind a tag", v2 + "<App>\n<Sub> # Name = z\nName = y\n</Sub>\n</App>\n", true, 5, "y"},
+      {"key without '='", v2 + "<App>\nCount 9\n</App>\n", false, 5, "x"},
+      {"wrong closing tag", v2 + "<App>\nCount = 9\n</Sub>\n", false, 9, "x"},
+      {"unterminated tag", v2 + "<App>\n<Sub\nCount = 9\n</App>\n", false, 5, "x"},
+      {"values before a failure stay", v2 + "<App>\nCount = 9\nbad\n</App>\n", false, 9, "x"},
+      {"keys with empty parts", v2 + "<App>\nSub/ = 1\n/Count = 2\nSub//Name = 3\n<Sub/>\n</Sub/>\nCount = 9\n</App>\n",
+       true, 9, "x"},
+      {"empty tag", v2 + "<App>\n<>\n</>\nCount = 9\n</App>\n", true, 9, "x"},
+      {"value item as section", v2 + "<App>\n<Count>\nCount = 1\n</Count>\nCount = 9\n</App>\n", true, 9, "x"},
   };
   for (const Case& c : cases)
   {
@@ -209,7 +218,8 @@ TEST(ConfigTreeArrays, ArraysThroughTheTree)
   EXPECT_TRUE(root.addTemplateUseArray("Use", QStringLiteral("use"), 0.5, 0)->isTemplateUsedByDefault());
   EXPECT_FALSE(root.addTemplateUseArray("Unused", QStringLiteral("unused"), 0.0, 0)->isTemplateUsedByDefault());
 
-  root.getTemplateUseArray("Use")->setArray({Kyb::TemplateUseEntry(QStringLiteral("a b"), Kyb::Cfg::SYSTEM_LEVEL, false)});
+  root.getTemplateUseArray("Use")->setArray(
+      {Kyb::TemplateUseEntry(QStringLiteral("a b"), Kyb::Cfg::SYSTEM_LEVEL, false)});
   root.getIntArray("Fixed")->setValue(2, 7);
   std::ostringstream out;
   ASSERT_TRUE(root.save(out));
@@ -264,18 +274,18 @@ TEST_F(ConfigTree, ProgrammingErrorsEndTheProcess)
     const char* message;
   };
   const Case cases[] = {
-    {[&] { m_root.addInt("Count", QString(), 0, 1, 0, 1, 0); }, "Multiple item 'App/Count'"},
-    {[&] { m_root.addNode("Sub/Deep", QString(), 0); }, "Multiple item 'App/Sub/Deep'"},
-    {[&] { m_root.addInt("None/X", QString(), 0, 1, 0, 1, 0); }, "Missing node for 'App/None/X'"},
-    {[&] { m_root.addInt("Count/X", QString(), 0, 1, 0, 1, 0); }, "Missing node for 'App/Count/X'"},
-    {[&] { m_root.addInt("#Hidden", QString(), 0, 1, 0, 1, 0); }, "Malformed key 'App/#Hidden'"},
-    {[&] { m_root.addNode("Sub/", QString(), 0); }, "Malformed key 'App/Sub/'"},
-    {[&] { m_root.getItem(""); }, "Empty 'key' for item"},
-    {[&] { m_root.getBool("Count"); }, "Invalid Bool 'Count'"},
-    {[&] { m_root.getNode("Nothing"); }, "Invalid Node 'Nothing'"},
-    {[&] { m_root.getDbl("Sub/Name"); }, "Invalid Double 'Sub/Name'"},
-    {[&] { m_root.getSimple<Point>("Flag"); }, "Invalid Simple 'Flag'"},
-    {[&] { m_root.getFileName("Sub/Name"); }, "Invalid File 'Sub/Name'"},
+      {[&] { m_root.addInt("Count", QString(), 0, 1, 0, 1, 0); }, "Multiple item 'App/Count'"},
+      {[&] { m_root.addNode("Sub/Deep", QString(), 0); }, "Multiple item 'App/Sub/Deep'"},
+      {[&] { m_root.addInt("None/X", QString(), 0, 1, 0, 1, 0); }, "Missing node for 'App/None/X'"},
+      {[&] { m_root.addInt("Count/X", QString(), 0, 1, 0, 1, 0); }, "Missing node for 'App/Count/X'"},
+      {[&] { m_root.addInt("#Hidden", QString(), 0, 1, 0, 1, 0); }, "Malformed key 'App/#Hidden'"},
+      {[&] { m_root.addNode("Sub/", QString(), 0); }, "Malformed key 'App/Sub/'"},
+      {[&] { m_root.getItem(""); }, "Empty 'key' for item"},
+      {[&] { m_root.getBool("Count"); }, "Invalid Bool 'Count'"},
+      {[&] { m_root.getNode("Nothing"); }, "Invalid Node 'Nothing'"},
+      {[&] { m_root.getDbl("Sub/Name"); }, "Invalid Double 'Sub/Name'"},
+      {[&] { m_root.getSimple<Point>("Flag"); }, "Invalid Simple 'Flag'"},
+      {[&] { m_root.getFileName("Sub/Name"); }, "Invalid File 'Sub/Name'"},
   };
   for (const Case& c : cases)
     EXPECT_DEATH(c.call(), std::string("Internal program error: ") + c.message) << c.message;

@@ -12,8 +12,8 @@
 #include <string>
 
 using namespace Kyb;
-using CfgTest::savedLine;
 using CfgTest::nextToken;
+using CfgTest::savedLine;
 
 namespace
 {
@@ -35,8 +35,8 @@ TEST(CfgNum, TolerantLoadDropsWhatItCannotUse)
     bool modified;
   };
   const Case cases[] = {
-    {"8\n", 8, true},          {"40\n", 4, false},      {"0\n", 4, false},     {"letters\n", 4, false},
-    {"32 words\n", 32, true},  {"1\n", 1, true},        {"99999999999\n", 4, false},
+      {"8\n", 8, true},         {"40\n", 4, false}, {"0\n", 4, false},           {"letters\n", 4, false},
+      {"32 words\n", 32, true}, {"1\n", 1, true},   {"99999999999\n", 4, false},
   };
   for (const Case& c : cases)
   {
@@ -87,11 +87,8 @@ TEST(CfgNum, FloatingPointValuesHaveSixSignificantDigits)
     double readBack;
   };
   const Case cases[] = {
-    {0.123456789, "0.123457", 0.123457},
-    {1e6, "1e+06", 1e6},
-    {1e-7, "1e-07", 1e-7},
-    {-2.5, "-2.5", -2.5},
-    {1234567.0, "1.23457e+06", 1234570.0},
+      {0.123456789, "0.123457", 0.123457},   {1e6, "1e+06", 1e6}, {1e-7, "1e-07", 1e-7}, {-2.5, "-2.5", -2.5},
+      {1234567.0, "1.23457e+06", 1234570.0},
   };
   for (const Case& c : cases)
   {

@@ -48,13 +48,13 @@ TEST(CfgLibrary, ViewersGetTheUserProfileOnlyWithAProfileDirectory)
     CHILD_TRUE(checks, Profile::instance() == nullptr);
   });
   levels.inChild(
-    Kyb::APP_VEXOVIEWER,
-    [&](ChildChecks& checks) {
-      InitLibrary();
-      CHILD_TRUE(checks, Profile::instance() == nullptr && AdministrationProfile::instance() == nullptr);
-      CHILD_TRUE(checks, !(new File(QStringLiteral("tools.xml")))->isInProfile());
-    },
-    false);
+      Kyb::APP_VEXOVIEWER,
+      [&](ChildChecks& checks) {
+        InitLibrary();
+        CHILD_TRUE(checks, Profile::instance() == nullptr && AdministrationProfile::instance() == nullptr);
+        CHILD_TRUE(checks, !(new File(QStringLiteral("tools.xml")))->isInProfile());
+      },
+      false);
 }
 
 TEST(CfgLibrary, BrokenControlFileGivesAnEmptyProfile)
@@ -77,9 +77,9 @@ TEST(CfgLibrary, CloseWithoutInitDoesNothing)
 TEST(CfgLibraryDeathTest, SecondInitEndsTheProcess)
 {
   EXPECT_DEATH(
-    {
-      InitLibrary();
-      InitLibrary();
-    },
-    "Internal program error: Already initialized");
+      {
+        InitLibrary();
+        InitLibrary();
+      },
+      "Internal program error: Already initialized");
 }

@@ -107,11 +107,11 @@ TEST_F(ProfileFile, FailuresEmptyTheListsAndSayWhy)
     const char* error;
   };
   const Case cases[] = {
-    {nullptr, "profile control file not readable"},
-    {"<profile><include-files><file>a</file></include-files>", "profile control file is not valid xml"},
-    {"", "profile control file is not valid xml"},
-    {"<profile/><x/>", "profile control file is not valid xml"},
-    {"<profiles><include-files><file>a</file></include-files></profiles>", "profile control file is not valid"},
+      {nullptr, "profile control file not readable"},
+      {"<profile><include-files><file>a</file></include-files>", "profile control file is not valid xml"},
+      {"", "profile control file is not valid xml"},
+      {"<profile/><x/>", "profile control file is not valid xml"},
+      {"<profiles><include-files><file>a</file></include-files></profiles>", "profile control file is not valid"},
   };
   for (const Case& c : cases)
   {

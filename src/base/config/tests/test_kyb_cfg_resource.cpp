@@ -34,7 +34,7 @@ QString describe(const std::vector<LevelEntry>& entries)
   QStringList parts;
   for (const LevelEntry& e : entries)
     parts << (e.isDirectory ? QStringLiteral("D ") : QStringLiteral("F ")) + e.relativeFileName + u'|' +
-               e.relativeFileNameInViewer;
+                 e.relativeFileNameInViewer;
   return parts.join(u',');
 }
 
@@ -114,19 +114,19 @@ TEST(CfgResource, WithoutProfileAnOlderUserCopyIsReadAndTheCurrentWritten)
   writeFile(levels.olderUser(QStringLiteral("old.xml")));
   writeFile(levels.profile(QStringLiteral("old.xml")));
   levels.inChild(
-    Kyb::APP_VEXOVIEWER,
-    [&](ChildChecks& checks) {
-      startRegistry();
-      CHILD_TRUE(checks, Profile::instance() == nullptr);
-      File* old = new File(QStringLiteral("old.xml"));
-      ResourceContainer::instance()->update();
-      CHILD_EQ(checks, describe(old->getLoadFiles()), QStringLiteral("2:") + levels.olderUser("old.xml"));
-      CHILD_EQ(checks, old->getSaveFileName(), levels.user("old.xml"));
-      CHILD_EQ(checks, UserFile::getLoadFileName(QStringLiteral("old.xml")), levels.olderUser("old.xml"));
-      CHILD_EQ(checks, UserFile::getSaveFileName(QStringLiteral("old.xml")), levels.user("old.xml"));
-      CHILD_TRUE(checks, old->getFilesFromLevel(PROFILE_LEVEL, false).empty());
-    },
-    false);
+      Kyb::APP_VEXOVIEWER,
+      [&](ChildChecks& checks) {
+        startRegistry();
+        CHILD_TRUE(checks, Profile::instance() == nullptr);
+        File* old = new File(QStringLiteral("old.xml"));
+        ResourceContainer::instance()->update();
+        CHILD_EQ(checks, describe(old->getLoadFiles()), QStringLiteral("2:") + levels.olderUser("old.xml"));
+        CHILD_EQ(checks, old->getSaveFileName(), levels.user("old.xml"));
+        CHILD_EQ(checks, UserFile::getLoadFileName(QStringLiteral("old.xml")), levels.olderUser("old.xml"));
+        CHILD_EQ(checks, UserFile::getSaveFileName(QStringLiteral("old.xml")), levels.user("old.xml"));
+        CHILD_TRUE(checks, old->getFilesFromLevel(PROFILE_LEVEL, false).empty());
+      },
+      false);
 }
 
 TEST(CfgResource, DirectoryListsFilesOfAllLevels)
@@ -169,10 +169,11 @@ TEST(CfgResource, DirectoryTreeOfOneLevel)
     Directory* tpl = new Directory(QStringLiteral("tpl"));
     tpl->setSuffix(QStringLiteral(".xml"));
     tpl->setRelativeFileNameInViewer(QStringLiteral("view"));
-    CHILD_EQ(checks, describe(tpl->getFilesFromLevel(USER_LEVEL, false)),
-             QStringLiteral("D tpl/A|view/A,D tpl/b|view/b,F tpl/.hidden.xml|view/.hidden.xml,F tpl/top.xml|view/top.xml,"
-                            "D tpl/b/deep|view/b/deep,F tpl/b/y.xml|view/b/y.xml,F tpl/b/deep/z.xml|view/b/deep/z.xml,"
-                            "F tpl/A/x.xml|view/A/x.xml"));
+    CHILD_EQ(
+        checks, describe(tpl->getFilesFromLevel(USER_LEVEL, false)),
+        QStringLiteral("D tpl/A|view/A,D tpl/b|view/b,F tpl/.hidden.xml|view/.hidden.xml,F tpl/top.xml|view/top.xml,"
+                       "D tpl/b/deep|view/b/deep,F tpl/b/y.xml|view/b/y.xml,F tpl/b/deep/z.xml|view/b/deep/z.xml,"
+                       "F tpl/A/x.xml|view/A/x.xml"));
     CHILD_TRUE(checks, tpl->getFilesFromLevel(SYSTEM_LEVEL, false).empty());
     CHILD_TRUE(checks, tpl->getFilesFromLevel(USER_LEVEL, true).empty()); // no "view" copy
     CHILD_TRUE(checks, tpl->getFilesFromLevel(Level(7), false).empty());
@@ -198,9 +199,11 @@ TEST(CfgResource, SaveNamesStayInTheUserDirectory)
     CHILD_EQ(checks, reports->getSaveDirName(), dir);
     CHILD_EQ(checks, reports->getSaveFileName(QStringLiteral("a b")), dir + QStringLiteral("/a b.xml"));
     CHILD_EQ(checks, reports->getSaveFileName(QStringLiteral("sub/a")), dir + QStringLiteral("/sub/a.xml"));
-    CHILD_EQ(checks, reports->getSaveFileNameSuggestion(QStringLiteral("report")), dir + QStringLiteral("/report (1).xml"));
+    CHILD_EQ(checks, reports->getSaveFileNameSuggestion(QStringLiteral("report")),
+             dir + QStringLiteral("/report (1).xml"));
     writeFile(dir + QStringLiteral("/report (1).xml"));
-    CHILD_EQ(checks, reports->getSaveFileNameSuggestion(QStringLiteral("report")), dir + QStringLiteral("/report (2).xml"));
+    CHILD_EQ(checks, reports->getSaveFileNameSuggestion(QStringLiteral("report")),
+             dir + QStringLiteral("/report (2).xml"));
     CHILD_EQ(checks, reports->getSaveFileNameSuggestion(QStringLiteral("new")), dir + QStringLiteral("/new.xml"));
 
     for (const char* bad : {"../x", "a/../../x", "/etc/passwd"})
@@ -228,7 +231,8 @@ TEST(CfgResource, SaveNamesStayInTheUserDirectory)
     CHILD_TRUE(checks, reports->convertFromAbsoluteFileName(dir + QStringLiteral("/s/x.xml"), relative, level));
     CHILD_EQ(checks, relative, QStringLiteral("s/x.xml"));
     CHILD_EQ(checks, int(level), int(USER_LEVEL));
-    CHILD_TRUE(checks, reports->convertFromAbsoluteFileName(levels.system(QStringLiteral("reports/sys.xml")), relative, level));
+    CHILD_TRUE(checks,
+               reports->convertFromAbsoluteFileName(levels.system(QStringLiteral("reports/sys.xml")), relative, level));
     CHILD_EQ(checks, int(level), int(SYSTEM_LEVEL));
     relative = QStringLiteral("unchanged");
     for (const QString& outside : {dir + QStringLiteral("/../secret"), dir + QStringLiteral("x/a.xml"),
@@ -322,23 +326,23 @@ TEST(CfgResource, RegistryFindsAndOwnsResources)
 TEST(CfgResourceDeathTest, ProgrammingErrors)
 {
   EXPECT_DEATH(
-    {
-      ResourceContainer::initialize();
-      ResourceContainer::initialize();
-    },
-    "Internal program error: Already initialized");
+      {
+        ResourceContainer::initialize();
+        ResourceContainer::initialize();
+      },
+      "Internal program error: Already initialized");
   EXPECT_DEATH(
-    {
-      ResourceContainer::initialize();
-      new File(QStringLiteral("a"));
-      new Directory(QStringLiteral("a"));
-    },
-    "Internal program error: Resource already registered");
+      {
+        ResourceContainer::initialize();
+        new File(QStringLiteral("a"));
+        new Directory(QStringLiteral("a"));
+      },
+      "Internal program error: Resource already registered");
   EXPECT_DEATH(
-    {
-      ResourceContainer::initialize();
-      File* file = new File(QStringLiteral("a"));
-      file->getLoadFiles();
-    },
-    "Internal program error: Not allowed before cfg is loaded");
+      {
+        ResourceContainer::initialize();
+        File* file = new File(QStringLiteral("a"));
+        file->getLoadFiles();
+      },
+      "Internal program error: Not allowed before cfg is loaded");
 }

@@ -48,10 +48,10 @@ TEST(CfgTemplate, TextFormRoundTrips)
     std::string text;
   };
   const Case cases[] = {
-    {"Plane", Kyb::Cfg::SYSTEM_LEVEL, "1 Plane 0"},
-    {"", Kyb::Cfg::USER_LEVEL, "1 \\ 2"},
-    {"My probe", Kyb::Cfg::PROFILE_LEVEL, "1 My\\_probe 1"},
-    {QString::fromUtf8("M\xc3\xa4ss"), Kyb::Cfg::USER_LEVEL, "1 M\\xc3\\xa4ss 2"},
+      {"Plane", Kyb::Cfg::SYSTEM_LEVEL, "1 Plane 0"},
+      {"", Kyb::Cfg::USER_LEVEL, "1 \\ 2"},
+      {"My probe", Kyb::Cfg::PROFILE_LEVEL, "1 My\\_probe 1"},
+      {QString::fromUtf8("M\xc3\xa4ss"), Kyb::Cfg::USER_LEVEL, "1 M\\xc3\\xa4ss 2"},
   };
   for (const Case& c : cases)
   {

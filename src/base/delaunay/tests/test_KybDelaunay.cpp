@@ -397,12 +397,12 @@ TEST(DelaunayBoundary, OverlapOfSegmentsWithoutACommonIndex)
     Segments segments;
     bool expected;
   } cases[] = {
-    {"closed square", closedPolygon(0, 4), false},
-    {"crossing without common index", {{0, 2}, {1, 3}}, true},
-    {"crossing an edge", {{0, 1}, {4, 5}}, true},
-    {"overlapping with a common index", {{0, 2}, {0, 7}}, false},
-    {"same coordinates under another index", {{0, 1}, {6, 3}}, true},
-    {"invalid index intersects nothing", {{0, 2}, {1, 99}, {-1, 3}}, false},
+      {"closed square", closedPolygon(0, 4), false},
+      {"crossing without common index", {{0, 2}, {1, 3}}, true},
+      {"crossing an edge", {{0, 1}, {4, 5}}, true},
+      {"overlapping with a common index", {{0, 2}, {0, 7}}, false},
+      {"same coordinates under another index", {{0, 1}, {6, 3}}, true},
+      {"invalid index intersects nothing", {{0, 2}, {1, 99}, {-1, 3}}, false},
   };
   for (const Case& c : cases)
   {

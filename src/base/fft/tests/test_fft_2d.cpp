@@ -312,16 +312,35 @@ TEST(FFTDeathTest, MisuseIsAProgramError)
     std::function<void()> call;
     const char* message;
   } cases[] = {
-    {[&] { FFT2d::fillDataFromImage(&grey, V(16, 16), 0); }, "invalid FFT size"},
-    {[&] { FFT2d::fillDataFromImage(&grey, V(16, 16), 1); }, "invalid FFT size"},
-    {[&] { FFT2d::fillDataFromImage(&grey, V(16, 16), 3); }, "invalid FFT size"},
-    {[&] { FFT2d::fillDataFromImage(&grey, V(16, 16), 48); }, "invalid FFT size"},
-    {[&] { FFT2d::fillDataFromImage(&colour, V(16, 16), 8); }, "no FFT on color images"},
-    {[&] { FFT2d::fold({0, 1, 2}, {0, 1, 2, 3, 4}); }, "unequal number of data elements"},
-    {[&] { V d; FFT2d::computeDisplacement(&grey, V(16, 16), &grey16, V(16, 16), 8, &d); }, "mismatching image types"},
-    {[&] { std::vector<double> d(6); FFT1d::forward_0(d); }, "invalid FFT size"},
-    {[&] { std::vector<double> d; FFT1d::forward(d); }, "invalid FFT size"},
-    {[&] { std::vector<double> d(2 * 9 + 1); FFT2d::forward(d); }, "invalid FFT size"},
+      {[&] { FFT2d::fillDataFromImage(&grey, V(16, 16), 0); }, "invalid FFT size"},
+      {[&] { FFT2d::fillDataFromImage(&grey, V(16, 16), 1); }, "invalid FFT size"},
+      {[&] { FFT2d::fillDataFromImage(&grey, V(16, 16), 3); }, "invalid FFT size"},
+      {[&] { FFT2d::fillDataFromImage(&grey, V(16, 16), 48); }, "invalid FFT size"},
+      {[&] { FFT2d::fillDataFromImage(&colour, V(16, 16), 8); }, "no FFT on color images"},
+      {[&] {
+         FFT2d::fold({0, 1, 2}, {0, 1, 2, 3, 4});
+       },
+       "unequal number of data elements"},
+      {[&] {
+         V d;
+         FFT2d::computeDisplacement(&grey, V(16, 16), &grey16, V(16, 16), 8, &d);
+       },
+       "mismatching image types"},
+      {[&] {
+         std::vector<double> d(6);
+         FFT1d::forward_0(d);
+       },
+       "invalid FFT size"},
+      {[&] {
+         std::vector<double> d;
+         FFT1d::forward(d);
+       },
+       "invalid FFT size"},
+      {[&] {
+         std::vector<double> d(2 * 9 + 1);
+         FFT2d::forward(d);
+       },
+       "invalid FFT size"},
   };
   for (const auto& c : cases)
     EXPECT_DEATH(c.call(), std::string("Internal program error: ") + c.message) << c.message;

@@ -67,10 +67,10 @@ TEST(GeoCircle3dTest, CircumCircleOfCoincidingPoints)
   };
   const V a(1, 2, 3), b(5, 2, 3);
   const Case cases[] = {
-    {a, a, a, a, 0.0},
-    {a, a, b, V(3, 2, 3), 2.0},
-    {a, b, a, V(3, 2, 3), 2.0},
-    {a, b, b, V(3, 2, 3), 2.0},
+      {a, a, a, a, 0.0},
+      {a, a, b, V(3, 2, 3), 2.0},
+      {a, b, a, V(3, 2, 3), 2.0},
+      {a, b, b, V(3, 2, 3), 2.0},
   };
   for (const Case& c : cases)
   {

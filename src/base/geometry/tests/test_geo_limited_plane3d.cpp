@@ -27,7 +27,10 @@ void expectCorners(const LimitedPlane3d& plane, const std::vector<V>& expected, 
 }
 
 // 4 wide along x, 2 high along y, around the origin; directions unnormalised.
-LimitedPlane3d rectangle() { return LimitedPlane3d(V(0, 0, 3), V(0, 0, 0), V(5, 0, 0), 4, V(0, 0.5, 0), 2); }
+LimitedPlane3d rectangle()
+{
+  return LimitedPlane3d(V(0, 0, 3), V(0, 0, 0), V(5, 0, 0), 4, V(0, 0.5, 0), 2);
+}
 
 std::string saved(const LimitedPlane3d& plane, std::uint32_t blockVersionOverride = 0)
 {

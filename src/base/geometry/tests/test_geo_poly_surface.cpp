@@ -122,11 +122,11 @@ TEST(GeoPolySurfaceTest, LoadRefusesBadBlocksAndKeepsTheSurface)
     std::uint32_t version, orderU, orderV;
     unsigned int doubles;
   } cases[] = {
-    {2, 2, 2, 12},          // unknown version
-    {1, 0, 5, 0},           // order u of 0
-    {1, 1, 4, 12},          // order below 2
-    {1, 40000, 40000, 12},  // more coefficients than the block holds
-    {1, 2, 2, 6},           // block ends early
+      {2, 2, 2, 12},         // unknown version
+      {1, 0, 5, 0},          // order u of 0
+      {1, 1, 4, 12},         // order below 2
+      {1, 40000, 40000, 12}, // more coefficients than the block holds
+      {1, 2, 2, 6},          // block ends early
   };
   for (const auto& c : cases)
   {

@@ -16,8 +16,8 @@ TEST(GeoPolygonSliceTest, InsideTheSlabAndTheOutlineInTheSliceFrame)
     V point;
     bool inside;
   } cases[] = {
-    {V(11, 1, 5), true},  {V(11, 1, 6), true},   {V(11, 1, 4), true}, {V(11, 1, 6.01), false},
-    {V(11, 1, 3.9), false}, {V(13, 1, 5), false}, {V(1, 1, 0), false},
+      {V(11, 1, 5), true},    {V(11, 1, 6), true},  {V(11, 1, 4), true}, {V(11, 1, 6.01), false},
+      {V(11, 1, 3.9), false}, {V(13, 1, 5), false}, {V(1, 1, 0), false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(slice.isInSlice(c.point), c.inside) << c.point.x << " " << c.point.z;

@@ -17,7 +17,7 @@ using V = BaVec3d<double>;
 
 namespace
 {
-template<class Write>
+template <class Write>
 std::string writeBlock(std::uint32_t size, Write write)
 {
   std::ostringstream bytes;

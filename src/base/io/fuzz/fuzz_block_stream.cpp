@@ -27,15 +27,54 @@ void readValue(Kyb::IO::InStream& reader, unsigned kind)
 {
   switch (kind % 9)
   {
-  case 0: { QString text; reader.readString(&text); break; }
-  case 1: { Kyb::TString text; reader.readString(&text); break; }
-  case 2: { unsigned int value; reader.readUInt(&value); break; }
-  case 3: { double value; reader.readDouble(&value); break; }
-  case 4: { Kyb::Time value; reader.readTime(&value); break; }
-  case 5: { Kyb::Color value; reader.readColor(&value); break; }
-  case 6: { char bytes[16]; reader.readData(bytes, sizeof bytes); break; }
-  case 7: readWholeBlock(reader); break;
-  default: reader.externalReadIsNotGood(3); break;
+  case 0:
+  {
+    QString text;
+    reader.readString(&text);
+    break;
+  }
+  case 1:
+  {
+    Kyb::TString text;
+    reader.readString(&text);
+    break;
+  }
+  case 2:
+  {
+    unsigned int value;
+    reader.readUInt(&value);
+    break;
+  }
+  case 3:
+  {
+    double value;
+    reader.readDouble(&value);
+    break;
+  }
+  case 4:
+  {
+    Kyb::Time value;
+    reader.readTime(&value);
+    break;
+  }
+  case 5:
+  {
+    Kyb::Color value;
+    reader.readColor(&value);
+    break;
+  }
+  case 6:
+  {
+    char bytes[16];
+    reader.readData(bytes, sizeof bytes);
+    break;
+  }
+  case 7:
+    readWholeBlock(reader);
+    break;
+  default:
+    reader.externalReadIsNotGood(3);
+    break;
   }
 }
 } // namespace
@@ -63,7 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   catch (const Kyb::IO::StreamException&)
-  {
-  }
+  {}
   return 0;
 }

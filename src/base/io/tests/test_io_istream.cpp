@@ -22,7 +22,8 @@ using Kyb::IO::OutStream;
 namespace
 {
 // A stream of type "T", version 3, with the blocks the action writes.
-template <typename Write> std::string streamOf(Write write, bool longHeader = false)
+template <typename Write>
+std::string streamOf(Write write, bool longHeader = false)
 {
   std::ostringstream out;
   OutStream writer(&out, longHeader, QStringLiteral("T"), 3);
@@ -102,13 +103,13 @@ TEST(InStream, DamagedBlocks)
     std::string data;
     const char* text;
   } cases[] = {
-    {changedData, "invalid data block crc"},
-    {example.substr(0, 92), "cannot read data block crc from file"},
-    {example.substr(0, 93), "cannot read data block crc from file"},
-    {example.substr(0, 91), "cannot read data from file"},
-    {example.substr(0, 79), "error reading data block header"},
-    {example.substr(0, 72), "error reading data block header"},
-    {badId, "header-id is invalid (0x1234 != 0xabcd)"},
+      {changedData, "invalid data block crc"},
+      {example.substr(0, 92), "cannot read data block crc from file"},
+      {example.substr(0, 93), "cannot read data block crc from file"},
+      {example.substr(0, 91), "cannot read data from file"},
+      {example.substr(0, 79), "error reading data block header"},
+      {example.substr(0, 72), "error reading data block header"},
+      {badId, "header-id is invalid (0x1234 != 0xabcd)"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(openError(c.data), QString::fromLatin1(c.text)) << c.text;
@@ -131,11 +132,11 @@ TEST(InStream, DamagedMainHeaders)
     std::string data;
     const char* text;
   } cases[] = {
-    {example.substr(0, 71), "error reading stream main header"},
-    {foreign, "invalid header: this is not a kyb stream"},
-    {lineEnds, "invalid header: the file was transferred by ascii-ftp.\nit must be transferred by binary-ftp."},
-    {sized80, "invalid header size"},
-    {longHeader.substr(0, 103), "Error reading programm version from stream main header."},
+      {example.substr(0, 71), "error reading stream main header"},
+      {foreign, "invalid header: this is not a kyb stream"},
+      {lineEnds, "invalid header: the file was transferred by ascii-ftp.\nit must be transferred by binary-ftp."},
+      {sized80, "invalid header size"},
+      {longHeader.substr(0, 103), "Error reading programm version from stream main header."},
   };
   for (const auto& c : cases)
     EXPECT_EQ(headerError(c.data), QString::fromLatin1(c.text)) << c.text;
@@ -183,7 +184,7 @@ TEST(InStream, RoundTripOfEveryValueType)
   const Kyb::TString narrow("bytes\xff");
   const std::string data = streamOf([&](OutStream& w) {
     w.beginBlock(1 + 1 + 1 + 2 + 2 + 4 + 4 + 8 + 8 + 4 + 8 + 8 + 4 + Kyb::IO::Stream::sizeOf(wide) +
-                   Kyb::IO::Stream::sizeOf(narrow),
+                     Kyb::IO::Stream::sizeOf(narrow),
                  2);
     w.writeBool(true);
     w.writeChar('c');
@@ -368,17 +369,16 @@ TEST(InStream, TextLengthBeyondTheBlockIsRefusedBeforeAllocating)
     const char* block;
     bool wide;
   } cases[] = {
-    {"CD AB 01 00 06 00 00 00 FF FF FF FF 41 00", true},
-    {"CD AB 01 00 05 00 00 00 02 00 00 80 41", true},
-    {"CD AB 01 00 05 00 00 00 FF FF FF 7F 41", false},
+      {"CD AB 01 00 06 00 00 00 FF FF FF FF 41 00", true},
+      {"CD AB 01 00 05 00 00 00 02 00 00 80 41", true},
+      {"CD AB 01 00 05 00 00 00 FF FF FF 7F 41", false},
   };
   for (const auto& c : cases)
   {
     std::istringstream in(withHeader(bytes(c.block)));
     InStream reader(&in);
     QString text = QStringLiteral("kept");
-    EXPECT_EQ(streamError([&] { reader.readString(&text); }), QStringLiteral("cannot read data from file"))
-      << c.block;
+    EXPECT_EQ(streamError([&] { reader.readString(&text); }), QStringLiteral("cannot read data from file")) << c.block;
     EXPECT_EQ(text, QStringLiteral("kept"));
   }
 }
@@ -535,10 +535,9 @@ TEST_P(InStreamSource, MixedSmallAndLargeBlocksInEveryUse)
     std::uint32_t size;
     Use use;
   } blocks[] = {
-    {10, Use::PIECEWISE},     {(64u << 10) - 1, Use::WHOLE}, {64u << 10, Use::PIECEWISE},
-    {(1u << 20) + 3, Use::UNREAD}, {5, Use::WHOLE},       {300u << 10, Use::STREAM_TAKEN},
-    {300u << 10, Use::SKIPPED}, {200u << 10, Use::IMPLICIT}, {0, Use::WHOLE},
-    {LARGE, Use::PIECEWISE},  {LARGE, Use::WHOLE},
+      {10, Use::PIECEWISE}, {(64u << 10) - 1, Use::WHOLE},   {64u << 10, Use::PIECEWISE}, {(1u << 20) + 3, Use::UNREAD},
+      {5, Use::WHOLE},      {300u << 10, Use::STREAM_TAKEN}, {300u << 10, Use::SKIPPED},  {200u << 10, Use::IMPLICIT},
+      {0, Use::WHOLE},      {LARGE, Use::PIECEWISE},         {LARGE, Use::WHOLE},
   };
   std::string data = streamOf([&](OutStream& w) {
     for (unsigned i = 0; i < std::size(blocks); ++i)
@@ -594,10 +593,10 @@ TEST_P(InStreamSource, DamagedLargeBlockFailsInEveryUse)
     std::string data;
     const char* text;
   } damages[] = {
-    {changed, "invalid data block crc"},
-    {changedSum, "invalid data block crc"},
-    {data.substr(0, data.size() - 1), "cannot read data block crc from file"},
-    {data.substr(0, dataStart + LARGE - 1), "cannot read data from file"},
+      {changed, "invalid data block crc"},
+      {changedSum, "invalid data block crc"},
+      {data.substr(0, data.size() - 1), "cannot read data block crc from file"},
+      {data.substr(0, dataStart + LARGE - 1), "cannot read data from file"},
   };
   const Use uses[] = {Use::WHOLE, Use::IMPLICIT, Use::PIECEWISE, Use::UNREAD, Use::SKIPPED, Use::STREAM_TAKEN};
   for (const auto& damage : damages)
@@ -605,7 +604,7 @@ TEST_P(InStreamSource, DamagedLargeBlockFailsInEveryUse)
     {
       InStream reader(&source(damage.data));
       EXPECT_EQ(streamError([&] { useBlock(reader, use, LARGE); }), QString::fromLatin1(damage.text))
-        << damage.text << " use " << int(use);
+          << damage.text << " use " << int(use);
       EXPECT_EQ(streamError([&] { reader.closeBlock(); }), QString()) << damage.text << " use " << int(use);
     }
 }

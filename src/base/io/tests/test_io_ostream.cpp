@@ -42,7 +42,8 @@ private:
 };
 
 // What a writer of stream version 3 produced after its 72-byte header.
-template <typename Write> std::string blocksOf(Write write)
+template <typename Write>
+std::string blocksOf(Write write)
 {
   std::ostringstream out;
   OutStream writer(&out, QStringLiteral("T"), 3);
@@ -68,7 +69,7 @@ TEST(OutStream, WritesTheWorkedExample)
   // time() reads a coarse clock that can lag the writer's by a tick.
   const auto secondsNow = [] {
     return static_cast<std::uint32_t>(
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
   };
   const std::uint32_t before = secondsNow();
   {
@@ -102,31 +103,40 @@ TEST(OutStream, BlockBytes)
     const char* expected;
   };
   const Case cases[] = {
-    {"empty block", [](OutStream& w) { w.beginBlock(0, 1); w.endBlock(); }, "CE AB 01 00 00 00 00 00 00 10"},
-    {"implicit uint", [](OutStream& w) { w.writeUInt(258); }, "CE AB 03 00 04 00 00 00 02 01 00 00 40 03"},
-    {"implicit empty QString", [](OutStream& w) { w.writeString(QString()); },
-     "CE AB 03 00 04 00 00 00 00 00 00 80 00 03"},
-    {"version 0 is the stream version", [](OutStream& w) { w.beginBlock(0, 0); w.endBlock(); },
-     "CE AB 03 00 00 00 00 00 00 30"},
-    {"implicit TString", [](OutStream& w) { w.writeString(Kyb::TString("ab")); },
-     "CE AB 03 00 06 00 00 00 02 00 00 00 61 62 F1 48"},
-    {"values in one block",
-     [](OutStream& w) {
-       w.beginBlock(35, 7);
-       w.writeBool(true);
-       w.writeChar('x');
-       w.writeByte(0xFE);
-       w.writeShort(-2);
-       w.writeUShort(0xBEEF);
-       w.writeInt(-1);
-       w.writeInt64(-2);
-       w.writeFloat(1.0f);
-       w.writeDouble(-2.0);
-       w.writeColor(Kyb::Color(1, 2, 3, 4));
-       w.endBlock();
-     },
-     "CE AB 07 00 23 00 00 00 01 78 FE FE FF EF BE FF FF FF FF FE FF FF FF FF FF FF FF 00 00 80 3F"
-     " 00 00 00 00 00 00 00 C0 01 02 03 04 B4 BA"},
+      {"empty block",
+       [](OutStream& w) {
+         w.beginBlock(0, 1);
+         w.endBlock();
+       },
+       "CE AB 01 00 00 00 00 00 00 10"},
+      {"implicit uint", [](OutStream& w) { w.writeUInt(258); }, "CE AB 03 00 04 00 00 00 02 01 00 00 40 03"},
+      {"implicit empty QString", [](OutStream& w) { w.writeString(QString()); },
+       "CE AB 03 00 04 00 00 00 00 00 00 80 00 03"},
+      {"version 0 is the stream version",
+       [](OutStream& w) {
+         w.beginBlock(0, 0);
+         w.endBlock();
+       },
+       "CE AB 03 00 00 00 00 00 00 30"},
+      {"implicit TString", [](OutStream& w) { w.writeString(Kyb::TString("ab")); },
+       "CE AB 03 00 06 00 00 00 02 00 00 00 61 62 F1 48"},
+      {"values in one block",
+       [](OutStream& w) {
+         w.beginBlock(35, 7);
+         w.writeBool(true);
+         w.writeChar('x');
+         w.writeByte(0xFE);
+         w.writeShort(-2);
+         w.writeUShort(0xBEEF);
+         w.writeInt(-1);
+         w.writeInt64(-2);
+         w.writeFloat(1.0f);
+         w.writeDouble(-2.0);
+         w.writeColor(Kyb::Color(1, 2, 3, 4));
+         w.endBlock();
+       },
+       "CE AB 07 00 23 00 00 00 01 78 FE FE FF EF BE FF FF FF FF FE FF FF FF FF FF FF FF 00 00 80 3F"
+       " 00 00 00 00 00 00 00 C0 01 02 03 04 B4 BA"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(blocksOf(c.write), bytes(c.expected)) << c.name;
@@ -173,10 +183,10 @@ TEST(OutStream, ByteStreamFailuresThrow)
     const char* text;
   };
   const Case cases[] = {
-    {71, "error writing stream main header"},
-    {75, "error writing data block header"},
-    {82, "cannot write data into block"},
-    {84, "cannot write data block crc"},
+      {71, "error writing stream main header"},
+      {75, "error writing data block header"},
+      {82, "cannot write data into block"},
+      {84, "cannot write data block crc"},
   };
   for (const Case& c : cases)
   {

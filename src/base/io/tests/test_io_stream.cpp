@@ -85,13 +85,13 @@ TEST(Stream, IsOfFileTypeNeedsMagicAndTheWholeType)
 {
   const std::vector<char> section = headerOf(QStringLiteral("CAD-SECTION"));
   EXPECT_TRUE(Stream::isOfFileType(section, QStringLiteral("CAD-SECTION")));
-  EXPECT_FALSE(Stream::isOfFileType(section, QStringLiteral("CAD")));           // a prefix is another type
+  EXPECT_FALSE(Stream::isOfFileType(section, QStringLiteral("CAD"))); // a prefix is another type
   EXPECT_FALSE(Stream::isOfFileType(section, QStringLiteral("CAD-SECTIONS")));
   EXPECT_FALSE(Stream::isOfFileType(section, QStringLiteral("cad-section")));
-  EXPECT_FALSE(Stream::isOfFileType(std::vector<char>(section.begin(), section.begin() + 47),
-                                    QStringLiteral("CAD-SECTION")));
-  EXPECT_TRUE(Stream::isOfFileType(std::vector<char>(section.begin(), section.begin() + 48),
-                                   QStringLiteral("CAD-SECTION")));
+  EXPECT_FALSE(
+      Stream::isOfFileType(std::vector<char>(section.begin(), section.begin() + 47), QStringLiteral("CAD-SECTION")));
+  EXPECT_TRUE(
+      Stream::isOfFileType(std::vector<char>(section.begin(), section.begin() + 48), QStringLiteral("CAD-SECTION")));
 
   std::vector<char> foreign = section;
   foreign[3] = 'X';

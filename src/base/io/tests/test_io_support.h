@@ -9,7 +9,8 @@
 namespace IOTest
 {
 // The text of the StreamException that `action` throws; empty when none.
-template <typename Action> QString streamError(Action action)
+template <typename Action>
+QString streamError(Action action)
 {
   try
   {

@@ -49,13 +49,13 @@ TEST(XMLProducer, EscapeStringReplacesWhatXmlCannotHold)
     QString text;
     QString expected;
   } cases[] = {
-    {QStringLiteral("a\tb\nc\rd"), QStringLiteral("a\tb\nc\rd")},
-    {QString::fromUtf16(u"a\u0001b\u001Fc"), QString::fromUtf16(u"a\uFFFDb\uFFFDc")},
-    {QString(QChar(0)), QString::fromUtf16(u"\uFFFD")},
-    {QLatin1Char('a') + QChar(0xFFFE) + QChar(0xFFFF), QString::fromUtf16(u"a\uFFFD\uFFFD")},
-    {QStringLiteral("\U0001F600"), QStringLiteral("\U0001F600")},
-    {QString(QChar(0xD83D)) + QLatin1Char('x'), QString::fromUtf16(u"\uFFFDx")},
-    {QLatin1Char('x') + QString(QChar(0xDE00)), QString::fromUtf16(u"x\uFFFD")},
+      {QStringLiteral("a\tb\nc\rd"), QStringLiteral("a\tb\nc\rd")},
+      {QString::fromUtf16(u"a\u0001b\u001Fc"), QString::fromUtf16(u"a\uFFFDb\uFFFDc")},
+      {QString(QChar(0)), QString::fromUtf16(u"\uFFFD")},
+      {QLatin1Char('a') + QChar(0xFFFE) + QChar(0xFFFF), QString::fromUtf16(u"a\uFFFD\uFFFD")},
+      {QStringLiteral("\U0001F600"), QStringLiteral("\U0001F600")},
+      {QString(QChar(0xD83D)) + QLatin1Char('x'), QString::fromUtf16(u"\uFFFDx")},
+      {QLatin1Char('x') + QString(QChar(0xDE00)), QString::fromUtf16(u"x\uFFFD")},
   };
   for (const auto& c : cases)
     EXPECT_EQ(XMLProducer::escapeString(c.text, false, false), c.expected) << c.text.toStdString();

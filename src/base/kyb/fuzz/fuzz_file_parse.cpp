@@ -21,12 +21,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       {
         switch (step % 6)
         {
-        case 0: file.getInt("", value); file.nextDouble(real); break;
-        case 1: file.getString("", text); file.nextStringValue("n", text); break;
-        case 2: file.getDouble("K", real); break;
-        case 3: file.getStringLine("", text); break;
-        case 4: text = file.getStringFromBlankLine(); break;
-        default: file.getLine(""); file.skipChars(3); file.nextString(text); break;
+        case 0:
+          file.getInt("", value);
+          file.nextDouble(real);
+          break;
+        case 1:
+          file.getString("", text);
+          file.nextStringValue("n", text);
+          break;
+        case 2:
+          file.getDouble("K", real);
+          break;
+        case 3:
+          file.getStringLine("", text);
+          break;
+        case 4:
+          text = file.getStringFromBlankLine();
+          break;
+        default:
+          file.getLine("");
+          file.skipChars(3);
+          file.nextString(text);
+          break;
         }
       }
       catch (const Kyb::FileParse::EndOfFile&)
@@ -35,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
           break;
       }
       catch (const Kyb::FileParse::Error&)
-      {
-      }
+      {}
     }
   }
   std::fclose(stream);

@@ -21,7 +21,8 @@ void readAll(const Kyb::StructVector<unsigned char>& archive)
   const Kyb::ZippedTarReader reader(archive, MAX_INFLATED);
   QString name;
   std::vector<unsigned char> content;
-  for (unsigned i = 0; i < reader.size(); ++i) {
+  for (unsigned i = 0; i < reader.size(); ++i)
+  {
     reader.getFile(i, &name, &content);
     Kyb::ZippedTarReader::isSafeEntryName(name);
   }

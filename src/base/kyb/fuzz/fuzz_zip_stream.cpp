@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   Kyb::ZipInStream zip(&source, 10);
   char buffer[20000];
   // Small and large reads take different paths through the buffer.
-  for (std::streamsize length = 1; zip.read(buffer, length) || zip.gcount() > 0; length = length * 7 % 20000 + 1) {
-  }
+  for (std::streamsize length = 1; zip.read(buffer, length) || zip.gcount() > 0; length = length * 7 % 20000 + 1)
+  {}
   return 0;
 }

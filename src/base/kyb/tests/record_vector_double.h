@@ -27,8 +27,14 @@ public:
     for (const auto& child : m_children)
       child->printInfo();
   }
-  void apply(bool undo) override { forEach(undo, [undo](RecordBase& r) { r.apply(undo); }); }
-  void destroy(bool undo) override { forEach(undo, [undo](RecordBase& r) { r.destroy(undo); }); }
+  void apply(bool undo) override
+  {
+    forEach(undo, [undo](RecordBase& r) { r.apply(undo); });
+  }
+  void destroy(bool undo) override
+  {
+    forEach(undo, [undo](RecordBase& r) { r.destroy(undo); });
+  }
   void appendTo(std::vector<RecordBase*>& list) override
   {
     list.push_back(this);
@@ -39,7 +45,7 @@ public:
   size_t childCount() const { return m_children.size(); }
 
 private:
-  template<class F>
+  template <class F>
   void forEach(bool lastToFirst, F f)
   {
     if (lastToFirst)

@@ -176,7 +176,8 @@ TEST(StructRecordVector, CopyModeSavesTheWholeContentInRanges)
   const Record& record = recordOf(r.list);
   ASSERT_EQ(record.getRangeEntries().size(), 3u);
   const uint32_t counts[] = {32768, 32768, 4464};
-  for (uint32_t i = 0; i < 3; ++i) {
+  for (uint32_t i = 0; i < 3; ++i)
+  {
     EXPECT_EQ(record.getRangeEntries()[i].first, i * 32768);
     EXPECT_EQ(record.getRangeEntries()[i].count, counts[i]);
   }
@@ -191,39 +192,55 @@ TEST(StructRecordVector, CopyModeSavesTheWholeContentInRanges)
 // Random edits against a plain model; undo must give back the start exactly.
 TEST(StructRecordVector, RandomEditsUndoAndRedoExactly)
 {
-  for (const auto mode : {Kyb::RECORD_CHANGES, Kyb::RECORD_COPY}) {
-    for (unsigned seed = 1; seed <= 30; ++seed) {
+  for (const auto mode : {Kyb::RECORD_CHANGES, Kyb::RECORD_COPY})
+  {
+    for (unsigned seed = 1; seed <= 30; ++seed)
+    {
       std::mt19937 random(seed);
       Recording r(uint32_t(random() % 200), mode);
       std::vector<int> model = r.before;
-      for (int step = 0; step < 200; ++step) {
+      for (int step = 0; step < 200; ++step)
+      {
         const uint32_t size = uint32_t(model.size());
         const unsigned what = random() % 7;
         const int value = int(random() % 1000);
-        if (size == 0 || what == 0) {
+        if (size == 0 || what == 0)
+        {
           r.vector.push_back(value);
           model.push_back(value);
-        } else if (what == 1) {
+        }
+        else if (what == 1)
+        {
           const uint32_t i = random() % size;
           r.vector[i] = value;
           model[i] = value;
-        } else if (what == 2) {
+        }
+        else if (what == 2)
+        {
           const uint32_t i = random() % size;
           r.vector.set(i, value);
           model[i] = value;
-        } else if (what == 3) {
+        }
+        else if (what == 3)
+        {
           const uint32_t d = random() % size, s = random() % size;
           r.vector.copyEntry(d, s);
           model[d] = model[s];
-        } else if (what == 4) {
+        }
+        else if (what == 4)
+        {
           const uint32_t a = random() % size, b = random() % size;
           r.vector.swapEntries(a, b);
           std::swap(model[a], model[b]);
-        } else if (what == 5) {
+        }
+        else if (what == 5)
+        {
           const uint32_t n = random() % size;
           r.vector.resize(n);
           model.resize(n);
-        } else {
+        }
+        else
+        {
           const uint32_t n = size + random() % 50;
           r.vector.resize(n, value);
           model.resize(n, value);

@@ -25,10 +25,10 @@ TEST(StructVectorRecord, JoinsItsListAndCountsItsBytes)
   auto* record = new Record(&list, &vector, QStringLiteral("points"));
   EXPECT_EQ(list.childCount(), 1u);
   EXPECT_EQ(record->memsize(), 0u);
-  record->addValue(1, 2.0);                   // 4 + 8
-  record->addMove(0, 3, 1.0);                 // 8 + 8
-  record->addRange(2, 7, values(10), true);   // 5 * 8 + 10
-  record->addResize(10, 8, values(10), {});   // 2 * 8 + 16
+  record->addValue(1, 2.0);                 // 4 + 8
+  record->addMove(0, 3, 1.0);               // 8 + 8
+  record->addRange(2, 7, values(10), true); // 5 * 8 + 10
+  record->addResize(10, 8, values(10), {}); // 2 * 8 + 16
   EXPECT_EQ(record->memsize(), 12u + 16u + 50u + 32u + 4u);
   EXPECT_EQ(record->getRangeEntries()[0].values[0], 2.0);
   record->addRange(2, 4, values(10), false);

@@ -66,10 +66,12 @@ TEST(Compress, DestructorFinishesTheStream)
 TEST(Compress, RoundTripsLargeDataInBothFramings)
 {
   const auto data = sampleData(3'000'000);
-  for (const auto format : {Kyb::Compress::ZLIB, Kyb::Compress::GZIP}) {
+  for (const auto format : {Kyb::Compress::ZLIB, Kyb::Compress::GZIP})
+  {
     const Bytes out = compressed(format, data);
     ASSERT_GT(out.size(), 0x40000u); // spans several output windows
-    if (format == Kyb::Compress::GZIP) {
+    if (format == Kyb::Compress::GZIP)
+    {
       EXPECT_EQ(out[0], 0x1f);
       EXPECT_EQ(out[1], 0x8b);
     }

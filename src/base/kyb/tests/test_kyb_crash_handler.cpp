@@ -60,20 +60,21 @@ QStringList dumpsIn(const QString& root)
 TEST(CrashHandler, ExceptionDescriptions)
 {
   const FaultCase cases[] = {
-    {SIGSEGV, SEGV_MAPERR, 0, 6, 0x7fff0000,
-     "caught exception: EXCEPTION_ACCESS_VIOLATION (write to address 0x0) at address 0x401a2c\n"},
-    {SIGSEGV, SEGV_ACCERR, 0xdeadbeef, 4, 0x7fff0000,
-     "caught exception: EXCEPTION_ACCESS_VIOLATION (read from address 0xdeadbeef) at address 0x401a2c\n"},
-    {SIGSEGV, SEGV_MAPERR, 0x7ffeffe8, 6, 0x7fff0000, "caught exception: EXCEPTION_STACK_OVERFLOW at address 0x401a2c\n"},
-    {SIGBUS, BUS_ADRALN, 0x11, 0, 0, "caught exception: EXCEPTION_DATATYPE_MISALIGNMENT at address 0x401a2c\n"},
-    {SIGFPE, FPE_INTDIV, 0, 0, 0, "caught exception: EXCEPTION_INT_DIVIDE_BY_ZERO at address 0x401a2c\n"},
-    {SIGFPE, FPE_FLTDIV, 0, 0, 0, "caught exception: EXCEPTION_FLT_DIVIDE_BY_ZERO at address 0x401a2c\n"},
-    {SIGFPE, FPE_FLTOVF, 0, 0, 0, "caught exception: EXCEPTION_FLT_OVERFLOW at address 0x401a2c\n"},
-    {SIGILL, ILL_ILLOPC, 0, 0, 0, "caught exception: EXCEPTION_ILLEGAL_INSTRUCTION at address 0x401a2c\n"},
-    {SIGILL, ILL_PRVOPC, 0, 0, 0, "caught exception: EXCEPTION_PRIV_INSTRUCTION at address 0x401a2c\n"},
-    {SIGTRAP, TRAP_BRKPT, 0, 0, 0, "caught exception: EXCEPTION_BREAKPOINT at address 0x401a2c\n"},
-    {SIGTRAP, TRAP_TRACE, 0, 0, 0, "caught exception: EXCEPTION_SINGLE_STEP at address 0x401a2c\n"},
-    {SIGABRT, SI_TKILL, 0, 0, 0, "caught exception: 0x6 at address 0x401a2c\n"},
+      {SIGSEGV, SEGV_MAPERR, 0, 6, 0x7fff0000,
+       "caught exception: EXCEPTION_ACCESS_VIOLATION (write to address 0x0) at address 0x401a2c\n"},
+      {SIGSEGV, SEGV_ACCERR, 0xdeadbeef, 4, 0x7fff0000,
+       "caught exception: EXCEPTION_ACCESS_VIOLATION (read from address 0xdeadbeef) at address 0x401a2c\n"},
+      {SIGSEGV, SEGV_MAPERR, 0x7ffeffe8, 6, 0x7fff0000,
+       "caught exception: EXCEPTION_STACK_OVERFLOW at address 0x401a2c\n"},
+      {SIGBUS, BUS_ADRALN, 0x11, 0, 0, "caught exception: EXCEPTION_DATATYPE_MISALIGNMENT at address 0x401a2c\n"},
+      {SIGFPE, FPE_INTDIV, 0, 0, 0, "caught exception: EXCEPTION_INT_DIVIDE_BY_ZERO at address 0x401a2c\n"},
+      {SIGFPE, FPE_FLTDIV, 0, 0, 0, "caught exception: EXCEPTION_FLT_DIVIDE_BY_ZERO at address 0x401a2c\n"},
+      {SIGFPE, FPE_FLTOVF, 0, 0, 0, "caught exception: EXCEPTION_FLT_OVERFLOW at address 0x401a2c\n"},
+      {SIGILL, ILL_ILLOPC, 0, 0, 0, "caught exception: EXCEPTION_ILLEGAL_INSTRUCTION at address 0x401a2c\n"},
+      {SIGILL, ILL_PRVOPC, 0, 0, 0, "caught exception: EXCEPTION_PRIV_INSTRUCTION at address 0x401a2c\n"},
+      {SIGTRAP, TRAP_BRKPT, 0, 0, 0, "caught exception: EXCEPTION_BREAKPOINT at address 0x401a2c\n"},
+      {SIGTRAP, TRAP_TRACE, 0, 0, 0, "caught exception: EXCEPTION_SINGLE_STEP at address 0x401a2c\n"},
+      {SIGABRT, SI_TKILL, 0, 0, 0, "caught exception: 0x6 at address 0x401a2c\n"},
   };
   for (const FaultCase& c : cases)
     EXPECT_EQ(describe(c), c.description);
@@ -92,13 +93,13 @@ TEST(CrashHandler, ThreadTimes)
 {
   constexpr std::uint64_t DAY = 86400000;
   const std::pair<std::uint64_t, const char*> cases[] = {
-    {0, " 0ms"},
-    {1500, " 1s 500ms"},
-    {3723004, " 1h 2m 3s 4ms"},
-    {2 * DAY + 60000, " 2d 1m 0ms"},
-    {30 * DAY, " 30d 0ms"},
-    {31 * DAY, " 0ms"},     // a whole month is not shown
-    {40 * DAY + 7, " 9d 7ms"}, // 1601-02-10
+      {0, " 0ms"},
+      {1500, " 1s 500ms"},
+      {3723004, " 1h 2m 3s 4ms"},
+      {2 * DAY + 60000, " 2d 1m 0ms"},
+      {30 * DAY, " 30d 0ms"},
+      {31 * DAY, " 0ms"},        // a whole month is not shown
+      {40 * DAY + 7, " 9d 7ms"}, // 1601-02-10
   };
   for (const auto& [milliseconds, text] : cases)
   {
@@ -112,15 +113,15 @@ TEST(CrashHandlerDeathTest, ProgramErrorIsReportedAsWriteToAddressZero)
 {
   QTemporaryDir root;
   EXPECT_EXIT(
-    {
-      startLibraryInChild(root.path());
-      KYB_PROG_ERROR("boom");
-    },
-    ::testing::ExitedWithCode(1),
-    "Internal program error: boom\nin function .*"
-    "caught exception: EXCEPTION_ACCESS_VIOLATION \\(write to address 0x0\\) at address 0x[0-9a-f]+\n"
-    "\nbacktrace of the crashing thread 0x[0-9a-f]+:\n#0 libKyb\\.so.* \\(ip 0x[0-9a-f]+ fp 0x[0-9a-f]+\\)\n"
-    ".*\nkernel: .*ms user: .*ms\n");
+      {
+        startLibraryInChild(root.path());
+        KYB_PROG_ERROR("boom");
+      },
+      ::testing::ExitedWithCode(1),
+      "Internal program error: boom\nin function .*"
+      "caught exception: EXCEPTION_ACCESS_VIOLATION \\(write to address 0x0\\) at address 0x[0-9a-f]+\n"
+      "\nbacktrace of the crashing thread 0x[0-9a-f]+:\n#0 libKyb\\.so.* \\(ip 0x[0-9a-f]+ fp 0x[0-9a-f]+\\)\n"
+      ".*\nkernel: .*ms user: .*ms\n");
 
   const QStringList dumps = dumpsIn(root.path());
   ASSERT_EQ(dumps.size(), 1);
@@ -151,26 +152,27 @@ TEST(CrashHandlerDeathTest, StackOverflowIsReportedFromTheAlternateStack)
 {
   QTemporaryDir root;
   EXPECT_EXIT(
-    {
-      startLibraryInChild(root.path());
-      recurseForever(0);
-    },
-    ::testing::ExitedWithCode(1), "caught exception: EXCEPTION_STACK_OVERFLOW at address 0x[0-9a-f]+\n.*#0 Kyb_tests");
+      {
+        startLibraryInChild(root.path());
+        recurseForever(0);
+      },
+      ::testing::ExitedWithCode(1),
+      "caught exception: EXCEPTION_STACK_OVERFLOW at address 0x[0-9a-f]+\n.*#0 Kyb_tests");
 }
 
 TEST(CrashHandlerDeathTest, StackOverflowOfAPreparedThreadIsReported)
 {
   QTemporaryDir root;
   EXPECT_EXIT(
-    {
-      startLibraryInChild(root.path());
-      std::thread worker([] {
-        CrashHandler::prepareThread();
-        recurseForever(0);
-      });
-      worker.join();
-    },
-    ::testing::ExitedWithCode(1), "caught exception: EXCEPTION_STACK_OVERFLOW at address 0x[0-9a-f]+\n");
+      {
+        startLibraryInChild(root.path());
+        std::thread worker([] {
+          CrashHandler::prepareThread();
+          recurseForever(0);
+        });
+        worker.join();
+      },
+      ::testing::ExitedWithCode(1), "caught exception: EXCEPTION_STACK_OVERFLOW at address 0x[0-9a-f]+\n");
 }
 
 TEST(CrashHandlerDeathTest, StackOverflowOfALibraryThreadIsReported)
@@ -184,51 +186,54 @@ TEST(CrashHandlerDeathTest, StackOverflowOfALibraryThreadIsReported)
   };
   QTemporaryDir root;
   EXPECT_EXIT(
-    {
-      startLibraryInChild(root.path());
-      Overflowing worker;
-      worker.start();
-      worker.wait();
-    },
-    ::testing::ExitedWithCode(1), "caught exception: EXCEPTION_STACK_OVERFLOW at address 0x[0-9a-f]+\n");
+      {
+        startLibraryInChild(root.path());
+        Overflowing worker;
+        worker.start();
+        worker.wait();
+      },
+      ::testing::ExitedWithCode(1), "caught exception: EXCEPTION_STACK_OVERFLOW at address 0x[0-9a-f]+\n");
 }
 
 TEST(CrashHandler, PreparedThreadsEndCleanly)
 {
   for (int i = 0; i < 3; ++i)
-    std::thread([] { CrashHandler::prepareThread(); CrashHandler::prepareThread(); }).join();
+    std::thread([] {
+      CrashHandler::prepareThread();
+      CrashHandler::prepareThread();
+    }).join();
 }
 
 TEST(CrashHandlerDeathTest, OtherThreadsAreListed)
 {
   QTemporaryDir root;
   EXPECT_EXIT(
-    {
-      startLibraryInChild(root.path());
-      std::atomic<bool> started = false;
-      std::thread sleeper([&] {
-        started = true;
-        ::pause();
-      });
-      while (!started)
-        std::this_thread::yield();
-      ::raise(SIGTRAP);
-    },
-    ::testing::ExitedWithCode(1),
-    "caught exception: EXCEPTION_BREAKPOINT at address 0x[0-9a-f]+\n.*\n\nnext thread: 0x[0-9a-f]+, priority [0-9]+\n"
-    "\nkernel: .*ms user: .*ms\n");
+      {
+        startLibraryInChild(root.path());
+        std::atomic<bool> started = false;
+        std::thread sleeper([&] {
+          started = true;
+          ::pause();
+        });
+        while (!started)
+          std::this_thread::yield();
+        ::raise(SIGTRAP);
+      },
+      ::testing::ExitedWithCode(1),
+      "caught exception: EXCEPTION_BREAKPOINT at address 0x[0-9a-f]+\n.*\n\nnext thread: 0x[0-9a-f]+, priority [0-9]+\n"
+      "\nkernel: .*ms user: .*ms\n");
 }
 
 TEST(CrashHandlerDeathTest, AnUnwritableDumpIsReportedAndTheProcessStillEnds)
 {
   QTemporaryDir root;
   EXPECT_EXIT(
-    {
-      startLibraryInChild(root.path());
-      // A directory in the way of the dump cannot be replaced.
-      QDir().mkpath(root.path() + QStringLiteral("/tmp/ZUV-%1.dmp").arg(::getpid()));
-      ::abort();
-    },
-    ::testing::ExitedWithCode(1),
-    "caught exception: 0x6 at address 0x[0-9a-f]+\n   error creating crashdump file: File exists\n\nbacktrace");
+      {
+        startLibraryInChild(root.path());
+        // A directory in the way of the dump cannot be replaced.
+        QDir().mkpath(root.path() + QStringLiteral("/tmp/ZUV-%1.dmp").arg(::getpid()));
+        ::abort();
+      },
+      ::testing::ExitedWithCode(1),
+      "caught exception: 0x6 at address 0x[0-9a-f]+\n   error creating crashdump file: File exists\n\nbacktrace");
 }

@@ -66,7 +66,8 @@ TEST(DebugTimer, MarksTableAlignsColumnsAndComputesDeltas)
   EXPECT_EQ(all[1], QString(header[0].size() + header[1].size() + header[2].size() + 8, QLatin1Char('-')));
 
   double previous = 0.0;
-  for (int row = 2; row < 5; ++row) {
+  for (int row = 2; row < 5; ++row)
+  {
     const QStringList c = cells(all[row]);
     ASSERT_EQ(c.size(), 3);
     for (int col = 0; col < 3; ++col)
@@ -143,7 +144,8 @@ TEST(DebugTimer, TimeColumnWidensForTheSum)
 {
   Kyb::DebugTimer timer;
   timer.setPrecision(7);
-  for (const char* name : {"a", "b"}) {
+  for (const char* name : {"a", "b"})
+  {
     timer.begin();
     std::this_thread::sleep_for(6ms);
     timer.end(name);

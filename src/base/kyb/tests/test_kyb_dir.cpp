@@ -10,7 +10,8 @@ TEST(Dir, ListingsYieldFileInfoInTheToolkitsOrder)
 {
   QTemporaryDir temporary;
   ASSERT_TRUE(temporary.isValid());
-  for (const char* name : {"b.txt", "a.txt", "c.dat"}) {
+  for (const char* name : {"b.txt", "a.txt", "c.dat"})
+  {
     QFile file(temporary.filePath(QString::fromUtf8(name)));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
@@ -23,7 +24,8 @@ TEST(Dir, ListingsYieldFileInfoInTheToolkitsOrder)
   EXPECT_EQ(files[2].fileName(), QStringLiteral("c.dat"));
   EXPECT_TRUE(files[0].isOpenableFile());
 
-  const QList<Kyb::FileInfo> texts = dir.entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name | QDir::Reversed);
+  const QList<Kyb::FileInfo> texts =
+      dir.entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name | QDir::Reversed);
   ASSERT_EQ(texts.size(), 2);
   EXPECT_EQ(texts[0].fileName(), QStringLiteral("b.txt"));
 

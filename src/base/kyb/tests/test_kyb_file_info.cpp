@@ -19,7 +19,8 @@ protected:
     m_file = m_dir.filePath(QStringLiteral("data.bin"));
     m_script = m_dir.filePath(QStringLiteral("run.sh"));
     m_missing = m_dir.filePath(QStringLiteral("missing"));
-    for (const QString& path : {m_file, m_script}) {
+    for (const QString& path : {m_file, m_script})
+    {
       QFile file(path);
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
       file.write("x");
@@ -42,12 +43,13 @@ TEST_F(FileInfoTest, CombinedChecksByKind)
     bool readableFile, writableFile, openableFile, executableFile, readableDir, writableDir, openableDir;
   };
   const Case cases[] = {
-    {m_file, true, true, true, false, false, false, false},
-    {m_script, true, true, true, true, false, false, false},
-    {m_dir.path(), false, false, false, false, true, true, true},
-    {m_missing, false, false, false, false, false, false, false},
+      {m_file, true, true, true, false, false, false, false},
+      {m_script, true, true, true, true, false, false, false},
+      {m_dir.path(), false, false, false, false, true, true, true},
+      {m_missing, false, false, false, false, false, false, false},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     const Kyb::FileInfo info(c.path);
     EXPECT_EQ(info.isReadableFile(), c.readableFile) << c.path.toStdString();
     EXPECT_EQ(info.isWritableFile(), c.writableFile) << c.path.toStdString();
@@ -101,7 +103,9 @@ TEST_F(FileInfoTest, ConstructorsNameTheSameFile)
   const Kyb::FileInfo fromInfo{QFileInfo(m_file)};
   Kyb::FileInfo assigned;
   assigned = fromInfo;
-  for (const Kyb::FileInfo* info : std::initializer_list<const Kyb::FileInfo*>{&fromFile, &fromDirAndName, &fromInfo, &assigned}) {
+  for (const Kyb::FileInfo* info :
+       std::initializer_list<const Kyb::FileInfo*>{&fromFile, &fromDirAndName, &fromInfo, &assigned})
+  {
     EXPECT_EQ(info->absoluteFilePath(), QFileInfo(m_file).absoluteFilePath());
     EXPECT_TRUE(info->isOpenableFile());
   }

@@ -23,18 +23,19 @@ TEST(FilenameName, ParsesDirectoryBaseNameAndExtension)
     const char* fullName;
   };
   const Case cases[] = {
-    {"C:\\data\\scan0007.tif", "C:/data", "scan0007", ".tif", "C:/data/scan0007.tif"},
-    {"archive.tar.gz", ".", "archive.tar", ".gz", "./archive.tar.gz"},
-    {"name.", ".", "name.", "", "./name."},
-    {".profile", ".", "", ".profile", "./.profile"},
-    {"C:file.txt", "C:", "file", ".txt", "C:/file.txt"},
-    {"file.txt", ".", "file", ".txt", "./file.txt"},
-    {"/x.txt", "", "x", ".txt", "/x.txt"},
-    {"/home/me/dir.d/noext", "/home/me/dir.d", "noext", "", "/home/me/dir.d/noext"},
-    {"a/b\\c.d", "a/b", "c", ".d", "a/b/c.d"},
-    {"", ".", "", "", "./"},
+      {"C:\\data\\scan0007.tif", "C:/data", "scan0007", ".tif", "C:/data/scan0007.tif"},
+      {"archive.tar.gz", ".", "archive.tar", ".gz", "./archive.tar.gz"},
+      {"name.", ".", "name.", "", "./name."},
+      {".profile", ".", "", ".profile", "./.profile"},
+      {"C:file.txt", "C:", "file", ".txt", "C:/file.txt"},
+      {"file.txt", ".", "file", ".txt", "./file.txt"},
+      {"/x.txt", "", "x", ".txt", "/x.txt"},
+      {"/home/me/dir.d/noext", "/home/me/dir.d", "noext", "", "/home/me/dir.d/noext"},
+      {"a/b\\c.d", "a/b", "c", ".d", "a/b/c.d"},
+      {"", ".", "", "", "./"},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     const Name name{QString::fromUtf8(c.text)};
     EXPECT_EQ(name.getDirectory(), QString::fromUtf8(c.directory)) << c.text;
     EXPECT_EQ(name.getBaseName(), QString::fromUtf8(c.baseName)) << c.text;
@@ -73,16 +74,17 @@ TEST(FilenameName, AbsoluteDirectoryResolvesDotSteps)
     QString expected;
   };
   const Case cases[] = {
-    {"C:/a/./b/../c", QStringLiteral("C:/a/c")},
-    {"/a/b/.", QStringLiteral("/a/b")},
-    {"/a/./././b", QStringLiteral("/a/b")},
-    {"/a/b/../../c", QStringLiteral("/c")},
-    {"/a/b/..", QStringLiteral("/a")},
-    {"/a/.cfg/..x/...", QStringLiteral("/a/.cfg/..x/...")},
-    {"sub/./x/../y", QDir::currentPath() + QStringLiteral("/sub/y")},
-    {".", QDir::currentPath()},
+      {"C:/a/./b/../c", QStringLiteral("C:/a/c")},
+      {"/a/b/.", QStringLiteral("/a/b")},
+      {"/a/./././b", QStringLiteral("/a/b")},
+      {"/a/b/../../c", QStringLiteral("/c")},
+      {"/a/b/..", QStringLiteral("/a")},
+      {"/a/.cfg/..x/...", QStringLiteral("/a/.cfg/..x/...")},
+      {"sub/./x/../y", QDir::currentPath() + QStringLiteral("/sub/y")},
+      {".", QDir::currentPath()},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     Name name;
     name.setDirectory(QString::fromUtf8(c.directory));
     EXPECT_EQ(name.getAbsoluteDirectory(), c.expected) << c.directory;
@@ -159,11 +161,8 @@ TEST(FilenameNameWithNumber, GivenWidthAndWidthOfTheFirstParse)
     const char* fileName;
   };
   const Case cases[] = {
-    {"img0042.png", 1, "img42.png"},
-    {"img0042.png", 0, "img42.png"},
-    {"img42.png", 6, "img000042.png"},
-    {"7.raw", -1, "7.raw"},
-    {"007.raw", -1, "007.raw"},
+      {"img0042.png", 1, "img42.png"}, {"img0042.png", 0, "img42.png"}, {"img42.png", 6, "img000042.png"},
+      {"7.raw", -1, "7.raw"},          {"007.raw", -1, "007.raw"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(NameWithNumber(QString::fromUtf8(c.text), c.digits).getFileName(), QString::fromUtf8(c.fileName))

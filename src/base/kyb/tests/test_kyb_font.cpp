@@ -54,7 +54,8 @@ TEST(Font, ParameterStringWritesVersionThree)
   EXPECT_EQ(Font(QStringLiteral("Arial"), 10.5, Font::BOLD | Font::UNDERLINE).getParameterString(),
             QStringLiteral("3-10.5000-127-34-Arial"));
   EXPECT_EQ(Font::createParameterString(false, QStringLiteral("X"), false, 9.0, 2, 2), QStringLiteral("3-0.0000-2-2-"));
-  EXPECT_EQ(Font(QStringLiteral("Sans-Serif"), 1.23456).getParameterString(), QStringLiteral("3-1.2346-127-0-Sans-Serif"));
+  EXPECT_EQ(Font(QStringLiteral("Sans-Serif"), 1.23456).getParameterString(),
+            QStringLiteral("3-1.2346-127-0-Sans-Serif"));
 }
 
 TEST(Font, ReadingParameterStrings)
@@ -69,20 +70,20 @@ TEST(Font, ReadingParameterStrings)
   };
   // Every case starts from Times, 12, style 33.
   const Case cases[] = {
-    {"3-10.5000-127-34-Arial", true, "Arial", 10.5, 34},
-    {"3-0-2-2-", true, "Times", 12.0, 35},             // only the bold bit is named
-    {"3-0-96-0-", true, "Times", 12.0, 1},             // clears the effects only
-    {"1-14-1-Courier New", true, "Courier New", 14.0, 1}, // old forms set all seven bits
-    {"2-9-2-Sans-Serif", true, "Sans-Serif", 9.0, 2},  // the family may hold '-'
-    {"3-11-127-4-X", true, "Times", 11.0, 4},          // one-character family is ignored
-    {"1-x-4-Arial", true, "Times", 12.0, 33},          // size 0 ends parsing
-    {"3-11-y-4-Arial", true, "Times", 11.0, 33},       // mask 0: style kept
-    {"1-13-z-Arial", true, "Times", 13.0, 0},          // style 0 ends parsing
-    {"1-13", true, "Times", 12.0, 33},                 // no field reached
-    {"0-12-1-Arial", false, "Times", 12.0, 33},
-    {"4-12-127-1-Arial", false, "Times", 12.0, 33},
-    {"v-12-127-1-Arial", false, "Times", 12.0, 33},
-    {"Arial", false, "Times", 12.0, 33},
+      {"3-10.5000-127-34-Arial", true, "Arial", 10.5, 34},
+      {"3-0-2-2-", true, "Times", 12.0, 35},                // only the bold bit is named
+      {"3-0-96-0-", true, "Times", 12.0, 1},                // clears the effects only
+      {"1-14-1-Courier New", true, "Courier New", 14.0, 1}, // old forms set all seven bits
+      {"2-9-2-Sans-Serif", true, "Sans-Serif", 9.0, 2},     // the family may hold '-'
+      {"3-11-127-4-X", true, "Times", 11.0, 4},             // one-character family is ignored
+      {"1-x-4-Arial", true, "Times", 12.0, 33},             // size 0 ends parsing
+      {"3-11-y-4-Arial", true, "Times", 11.0, 33},          // mask 0: style kept
+      {"1-13-z-Arial", true, "Times", 13.0, 0},             // style 0 ends parsing
+      {"1-13", true, "Times", 12.0, 33},                    // no field reached
+      {"0-12-1-Arial", false, "Times", 12.0, 33},
+      {"4-12-127-1-Arial", false, "Times", 12.0, 33},
+      {"v-12-127-1-Arial", false, "Times", 12.0, 33},
+      {"Arial", false, "Times", 12.0, 33},
   };
   for (const Case& c : cases)
   {

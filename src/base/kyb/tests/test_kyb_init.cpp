@@ -49,20 +49,20 @@ struct KindCase
 TEST(KybInitFacts, ApplicationKinds)
 {
   const KindCase cases[] = {
-    {Kyb::APP_DUNVEK, "dunvek", "DUNVEK", true},
-    {Kyb::APP_KELVO, "kelvo", "KELVO", true},
-    {Kyb::APP_VEXO, "vexo", "VEXO", true},
-    {Kyb::APP_ORVIX, "orvix", "ORVIX", false},
-    {Kyb::APP_PELMAR, "pelmar", "PELMAR", false},
-    {Kyb::APP_STOVEN, "stoven", "STOVEN", false},
-    {Kyb::APP_MALVOR, "malvor", "MALVOR", true},
-    {Kyb::APP_SERVER, "server", "server", false},
-    {Kyb::APP_OTHER, "other", "other", true},
-    {Kyb::APP_VEXOVIEWER, "vexoviewer", "VEXO Viewer", true},
-    {Kyb::APP_GESRIN, "gesrin", "GESRIN", true},
-    {Kyb::APP_GESRINVIEWER, "gesrinviewer", "GESRIN Viewer", true},
-    {static_cast<Kyb::Application_t>(12), "other", "other", false},
-    {static_cast<Kyb::Application_t>(-1), "other", "other", false},
+      {Kyb::APP_DUNVEK, "dunvek", "DUNVEK", true},
+      {Kyb::APP_KELVO, "kelvo", "KELVO", true},
+      {Kyb::APP_VEXO, "vexo", "VEXO", true},
+      {Kyb::APP_ORVIX, "orvix", "ORVIX", false},
+      {Kyb::APP_PELMAR, "pelmar", "PELMAR", false},
+      {Kyb::APP_STOVEN, "stoven", "STOVEN", false},
+      {Kyb::APP_MALVOR, "malvor", "MALVOR", true},
+      {Kyb::APP_SERVER, "server", "server", false},
+      {Kyb::APP_OTHER, "other", "other", true},
+      {Kyb::APP_VEXOVIEWER, "vexoviewer", "VEXO Viewer", true},
+      {Kyb::APP_GESRIN, "gesrin", "GESRIN", true},
+      {Kyb::APP_GESRINVIEWER, "gesrinviewer", "GESRIN Viewer", true},
+      {static_cast<Kyb::Application_t>(12), "other", "other", false},
+      {static_cast<Kyb::Application_t>(-1), "other", "other", false},
   };
   QTemporaryDir root;
   for (const KindCase& c : cases)
@@ -97,7 +97,8 @@ TEST(KybInitStartUp, DirectoriesFromTheEnvironment)
     CHILD_EQ(checks, KybInit::getConfigDirectory(KybInit::CFG_ROAMING_VERSION), config + QStringLiteral("/v6.2.0"));
     CHILD_EQ(checks, KybInit::getConfigVersionString(), QStringLiteral("v6.2.0"));
     CHILD_EQ(checks, Kyb::OS::_main_pid, ::getpid());
-    CHILD_EQ(checks, KybInit::createVersionConfigName(QStringLiteral("a.dat")), config + QStringLiteral("/v6.2.0/a.dat"));
+    CHILD_EQ(checks, KybInit::createVersionConfigName(QStringLiteral("a.dat")),
+             config + QStringLiteral("/v6.2.0/a.dat"));
     CHILD_EQ(checks, KybInit::getSoftwareDirectory(), QStringLiteral("/opt/zuv"));
     CHILD_EQ(checks, KybInit::getProfileDirectory(KybInit::PROFILE), QStringLiteral("/srv/profiles"));
     CHILD_EQ(checks, KybInit::getProfileDirectory(KybInit::PROFILE_VERSION), QStringLiteral("/srv/profiles/v6.2.0"));
@@ -146,8 +147,9 @@ TEST(KybInitStartUp, StandardStreamsGoToTheLogFile)
     CHILD_TRUE(checks, !content.contains("old run"));
     CHILD_TRUE(checks, content.startsWith("vexo 6.2.0-6 Rev. 28774 Build 2010-02-05: System memory management\n"));
     CHILD_TRUE(checks, content.endsWith("to stderr\n"));
-    CHILD_EQ(checks, QFileInfo(myLog).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
-                                                         QFile::WriteUser),
+    CHILD_EQ(checks,
+             QFileInfo(myLog).permissions() &
+                 ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
              QFile::Permissions());
   });
 }
@@ -235,8 +237,8 @@ TEST(KybInitStartUp, CloseLibraryEndsPooledThreadsAndProgress)
 TEST(KybInitVersions, VersionKeys)
 {
   const std::pair<const char*, const char*> cases[] = {
-    {"6.2.0-6", "620999"}, {"v6.1.0", "610999"},   {"v7.0.0", "700999"},       {"vexo", "000000"},
-    {"v10.2.3.4.5", "102345"}, {"v1.2.3.4.5.6.7", "1234567"}, {"v6-7.0", "699999"}, {"app_v6.1.cfg", "619999"},
+      {"6.2.0-6", "620999"},     {"v6.1.0", "610999"},          {"v7.0.0", "700999"}, {"vexo", "000000"},
+      {"v10.2.3.4.5", "102345"}, {"v1.2.3.4.5.6.7", "1234567"}, {"v6-7.0", "699999"}, {"app_v6.1.cfg", "619999"},
   };
   for (const auto& [name, key] : cases)
     EXPECT_EQ(KybInit::getVersionKey(QString::fromLatin1(name)), QString::fromLatin1(key)) << name;
@@ -277,7 +279,8 @@ TEST_F(VersionedSearch, VersionedFileNamesInTheBaseDirectory)
 
 TEST_F(VersionedSearch, MissingBaseDirectoryFindsNothing)
 {
-  EXPECT_TRUE(KybInit::findVersionedFile(base() + QStringLiteral("/none"), versionDir(), QStringLiteral("a")).isEmpty());
+  EXPECT_TRUE(
+      KybInit::findVersionedFile(base() + QStringLiteral("/none"), versionDir(), QStringLiteral("a")).isEmpty());
   EXPECT_TRUE(KybInit::findVersionedFile(QString(), QString(), QStringLiteral("a")).isEmpty());
 }
 
@@ -299,7 +302,8 @@ TEST(KybInitVersions, ConfigAndProfileSearchAfterStartUp)
     CHILD_EQ(checks, readFile(config + QStringLiteral("/v6.2.0/tools/t2")), QByteArray("two"));
 
     writeFile(root.path() + QStringLiteral("/fallback/f"), "fallback");
-    CHILD_TRUE(checks, KybInit::updateConfigDirectory(QStringLiteral("fresh"), root.path() + QStringLiteral("/fallback")));
+    CHILD_TRUE(checks,
+               KybInit::updateConfigDirectory(QStringLiteral("fresh"), root.path() + QStringLiteral("/fallback")));
     CHILD_EQ(checks, readFile(config + QStringLiteral("/v6.2.0/fresh/f")), QByteArray("fallback"));
     CHILD_TRUE(checks, KybInit::updateConfigDirectory(QStringLiteral("empty"), root.path() + QStringLiteral("/none")));
     CHILD_TRUE(checks, QFileInfo(config + QStringLiteral("/v6.2.0/empty")).isDir());
@@ -327,11 +331,11 @@ TEST(KybInitLauncher, StartWatchOption)
   };
   const QString option = QStringLiteral("-start-watch-socket");
   const Case cases[] = {
-    {{"app", option, "17", "x"}, {"app", "x"}, 17},
-    {{"app", "x", option}, {"app", "x", option}, -1},
-    {{option, "17", "x"}, {option, "17", "x"}, -1},
-    {{"app", option, "abc", "x"}, {"app", "x"}, 0},
-    {{"app", option, "3", option, "4", "x"}, {"app", option, "4", "x"}, 3},
+      {{"app", option, "17", "x"}, {"app", "x"}, 17},
+      {{"app", "x", option}, {"app", "x", option}, -1},
+      {{option, "17", "x"}, {option, "17", "x"}, -1},
+      {{"app", option, "abc", "x"}, {"app", "x"}, 0},
+      {{"app", option, "3", option, "4", "x"}, {"app", option, "4", "x"}, 3},
   };
   for (const Case& c : cases)
   {
@@ -344,8 +348,8 @@ TEST(KybInitLauncher, StartWatchOption)
 
 TEST(KybInitLauncher, HandshakeSendsOneByteOnce)
 {
-  QStringList args = {QStringLiteral("app"), QStringLiteral("-start-watch-socket"),
-                      QString::number(::getpid()), QStringLiteral("x")};
+  QStringList args = {QStringLiteral("app"), QStringLiteral("-start-watch-socket"), QString::number(::getpid()),
+                      QStringLiteral("x")};
   KybInit::parseStartWatchSocket(args);
   EXPECT_FALSE(KybInit::signalMainWindowStarted()); // no launcher listens yet
 

@@ -101,7 +101,8 @@ TEST_F(LockingManagerTest, LockOfARunningProcessStays)
 TEST_F(LockingManagerTest, MalformedLockFilesCountAsUnlocked)
 {
   for (const QByteArray& text : {QByteArray("not a number\n"), QByteArray(), QByteArray("-1\n"), QByteArray("0\n"),
-                                 QByteArray("99999999999999999999\n")}) {
+                                 QByteArray("99999999999999999999\n")})
+  {
     writeText(m_lockFile, text);
     EXPECT_EQ(m_manager.isLocked(m_file), LockingManager::NOT_LOCKED) << text.constData();
     m_manager.unlock(m_file);
@@ -113,10 +114,10 @@ TEST_F(LockingManagerTest, MalformedLockFilesCountAsUnlocked)
     m_manager.unlock(m_file);
   }
   writeText(m_lockFile, "  42abc");
-  EXPECT_EQ(m_manager.isLocked(m_file), ::getpid() == 42 ? LockingManager::LOCKED_BY_THIS_PROCESS
-                                                         : (::kill(42, 0) == 0 || errno == EPERM
-                                                                ? LockingManager::LOCKED_BY_OTHER_PROCESS
-                                                                : LockingManager::NOT_LOCKED));
+  EXPECT_EQ(m_manager.isLocked(m_file),
+            ::getpid() == 42 ? LockingManager::LOCKED_BY_THIS_PROCESS
+                             : (::kill(42, 0) == 0 || errno == EPERM ? LockingManager::LOCKED_BY_OTHER_PROCESS
+                                                                     : LockingManager::NOT_LOCKED));
 }
 
 TEST_F(LockingManagerTest, LockFailsWhenTheLockFileCannotBeWritten)
@@ -155,7 +156,8 @@ TEST_F(LockingManagerTest, RemoveStaleLocksKeepsLiveOwnersAndOtherSuffixes)
 TEST_F(LockingManagerTest, RacingProcessesGetTheLockOnce)
 {
   constexpr int PROCESSES = 8;
-  for (const bool withStaleLock : {false, true}) {
+  for (const bool withStaleLock : {false, true})
+  {
     if (withStaleLock)
       writeText(m_lockFile, pidLine(deadPid()));
     else
@@ -165,9 +167,11 @@ TEST_F(LockingManagerTest, RacingProcessesGetTheLockOnce)
     ASSERT_EQ(::pipe(release), 0);
     ASSERT_EQ(::pipe(start), 0);
     pid_t children[PROCESSES];
-    for (pid_t& child : children) {
+    for (pid_t& child : children)
+    {
       child = ::fork();
-      if (child == 0) {
+      if (child == 0)
+      {
         ::close(release[1]);
         ::close(start[1]);
         char go;
@@ -181,7 +185,8 @@ TEST_F(LockingManagerTest, RacingProcessesGetTheLockOnce)
     ::close(start[0]);
     ::close(start[1]); // all start at once
     int winners = 0;
-    for (int i = 0; i < PROCESSES; ++i) {
+    for (int i = 0; i < PROCESSES; ++i)
+    {
       char won = 0;
       ASSERT_EQ(::read(results[0], &won, 1), 1);
       winners += won == '1';

@@ -28,13 +28,13 @@ TEST(MemoryObserver, AverageIsTimeWeighted)
     std::uint32_t average;
   };
   const Case cases[] = {
-    {{{0.0, 100}, {10.0, 300}}, 200},
-    {{{0.0, 100}, {10.0, 100}, {30.0, 400}}, 200},
-    {{{5.0, 100}, {5.5, 101}}, 100},        // truncated, not rounded
-    {{{7.0, 100}}, 0},                      // a single sample
-    {{{7.0, 100}, {7.0, 900}}, 0},          // no time between first and last
-    {{{0.0, 4294967295u}, {1.0, 4294967295u}}, 4294967295u},
-    {{{10.0, 100}, {0.0, 300}}, 200},       // clock set back: the span is negative as well
+      {{{0.0, 100}, {10.0, 300}}, 200},
+      {{{0.0, 100}, {10.0, 100}, {30.0, 400}}, 200},
+      {{{5.0, 100}, {5.5, 101}}, 100}, // truncated, not rounded
+      {{{7.0, 100}}, 0},               // a single sample
+      {{{7.0, 100}, {7.0, 900}}, 0},   // no time between first and last
+      {{{0.0, 4294967295u}, {1.0, 4294967295u}}, 4294967295u},
+      {{{10.0, 100}, {0.0, 300}}, 200}, // clock set back: the span is negative as well
   };
   for (const Case& c : cases)
     EXPECT_EQ(MemoryObserver::getAverageMemoryUsage(c.curve), c.average) << c.curve.size();
@@ -51,7 +51,8 @@ TEST(MemoryObserver, SamplesTrackTheProcessAndTheirTimes)
   ASSERT_EQ(curve.size(), 2u);
   EXPECT_GT(observer.getMaxMemoryUsage(), 0u);
   EXPECT_LE(observer.getMinMemoryUsage(), observer.getMaxMemoryUsage());
-  for (const auto& [milliseconds, usage] : curve) {
+  for (const auto& [milliseconds, usage] : curve)
+  {
     EXPECT_GE(milliseconds, 0.0);
     EXPECT_LT(milliseconds, 10000.0);
     EXPECT_GE(usage, observer.getMinMemoryUsage());

@@ -120,7 +120,7 @@ TEST_F(ProgressTest, ResetMakesAnEventOnlyWhenValueOrTextWasSet)
 TEST(ProgressDeathTest, InvalidRangesAndValuesAreProgramErrors)
 {
   EXPECT_DEATH(Progress::setProgress(0, 100, 101), "invalid progress value\nin function Kyb::Progress::setProgress\n"
-                                                    "in file kyb_progress line");
+                                                   "in file kyb_progress line");
   EXPECT_DEATH(Progress::setProgress(60, 50, 0), "invalid progress range\nin function Kyb::Progress::setProgress");
   EXPECT_DEATH(Progress::setProgress(-2, 50, 0), "invalid progress range");
   EXPECT_DEATH(Progress::setProgress(0, 101, 0), "invalid progress range");
@@ -158,8 +158,8 @@ TEST(Progress, PartsOfAWindow)
     unsigned int n, i;
     int min, max;
   } cases[] = {
-      {0, 100, 4, 0, 0, 25},   {0, 100, 4, 3, 75, 100},     {20, 40, 3, 1, 26, 33},
-      {10, 10, 5, 2, 10, 10},  {0, 100, 1, 0, 0, 100},      {0, 100, 0xFFFFFFFFu, 0xFFFFFFFEu, 99, 100},
+      {0, 100, 4, 0, 0, 25},  {0, 100, 4, 3, 75, 100}, {20, 40, 3, 1, 26, 33},
+      {10, 10, 5, 2, 10, 10}, {0, 100, 1, 0, 0, 100},  {0, 100, 0xFFFFFFFFu, 0xFFFFFFFEu, 99, 100},
   };
   for (const auto& c : cases)
   {

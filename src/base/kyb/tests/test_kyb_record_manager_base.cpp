@@ -36,8 +36,8 @@ TEST(RecordManagerBaseDeathTest, OneManagerForTheLifeOfTheProcess)
       {
         Kyb::RecordManagerBase manager;
         const bool registered = Kyb::RecordManagerBase::_manager_base == &manager;
-        const bool defaults = !manager.isRecording() && !manager.isUndoRedoAllowed() && !manager.undo()
-                              && !manager.redo();
+        const bool defaults =
+            !manager.isRecording() && !manager.isUndoRedoAllowed() && !manager.undo() && !manager.redo();
         std::exit(registered && defaults ? 0 : 2);
       },
       testing::ExitedWithCode(0), "");
@@ -49,7 +49,9 @@ TEST(RecordManagerBaseDeathTest, OneManagerForTheLifeOfTheProcess)
       "Internal program error: only one manager allowed");
   EXPECT_DEATH(
       {
-        { Kyb::RecordManagerBase first; }
+        {
+          Kyb::RecordManagerBase first;
+        }
         Kyb::RecordManagerBase again;
       },
       "Internal program error: only one manager allowed");

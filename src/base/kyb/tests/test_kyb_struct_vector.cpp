@@ -12,7 +12,7 @@ using Bytes = Kyb::StructVector<uint8_t>;
 using Quarter = std::array<uint8_t, 256>; // 16 per page
 using Large = std::array<uint8_t, 1024>;  // 4 per page
 
-template<class T>
+template <class T>
 void fillToCapacity(Kyb::StructVector<T>& v)
 {
   while (v.size() < v.capacity() || v.size() == 0)
@@ -42,13 +42,15 @@ TEST(StructVector, GrowthStepFollowsCapacity)
     uint32_t step;
   };
   for (const Case c : {Case{4096, 4096}, Case{15 * 4096, 16384}, Case{16 * 4096, 65536}, Case{64 * 4096, 131072},
-                       Case{100 * 4096, 131072}}) {
+                       Case{100 * 4096, 131072}})
+  {
     Bytes v;
     v.allocate(c.elements);
     ASSERT_EQ(v.capacity(), c.elements);
     EXPECT_EQ(v.growStep(), c.step) << c.elements;
   }
-  for (const Case c : {Case{16, 16}, Case{48, 16}, Case{64, 64}, Case{240, 64}, Case{256, 256}}) {
+  for (const Case c : {Case{16, 16}, Case{48, 16}, Case{64, 64}, Case{240, 64}, Case{256, 256}})
+  {
     Kyb::StructVector<Quarter> v;
     v.allocate(c.elements);
     ASSERT_EQ(v.capacity(), c.elements);

@@ -11,11 +11,12 @@ using Kyb::END_LOG;
 namespace
 {
 // Streams the same values into any log type.
-template <class Log> void streamSample(Log& log)
+template <class Log>
+void streamSample(Log& log)
 {
   log << "text" << ' ' << static_cast<unsigned char>(65) << 'A' << -12 << 7u << 0.5 << 1234567.0
-      << reinterpret_cast<const void*>(0x1234) << QStringLiteral(" \u00e4") << END_LOG << "second" << END_LOG
-      << END_LOG << "open";
+      << reinterpret_cast<const void*>(0x1234) << QStringLiteral(" \u00e4") << END_LOG << "second" << END_LOG << END_LOG
+      << "open";
 }
 
 QByteArray readFile(const QString& path)

@@ -16,7 +16,10 @@ using KybTest::writeFile;
 
 namespace
 {
-QString readText(const QString& path) { return QString::fromUtf8(KybTest::readFile(path)); }
+QString readText(const QString& path)
+{
+  return QString::fromUtf8(KybTest::readFile(path));
+}
 
 QStringList namesOf(const std::vector<SysInfo::Entry>& entries)
 {
@@ -40,20 +43,21 @@ bool oldFileAvailable()
 TEST(SysInfo, SecretsAreRedacted)
 {
   const std::tuple<const char*, const char*, const char*> cases[] = {
-    {"DB_PASSWORD", "hunter2", "<redacted>"},
-    {"api_token", "abc", "<redacted>"},
-    {"ClientSecret", "abc", "<redacted>"},
-    {"SSH_KEY_FILE", "/home/u/.ssh/id", "<redacted>"},
-    {"GIT_CREDENTIALS", "x", "<redacted>"},
-    {"http_proxy", "http://user:pw@proxy:8080/", "http://<redacted>@proxy:8080/"},
-    {"Repos", "see https://a@b.org and ftp://c:d@e", "see https://<redacted>@b.org and ftp://<redacted>@e"},
-    {"HOME", "/home/user", "/home/user"},
-    {"MAIL", "user@example.org", "user@example.org"},
-    {"PASSWORD_HINT", "", ""},
+      {"DB_PASSWORD", "hunter2", "<redacted>"},
+      {"api_token", "abc", "<redacted>"},
+      {"ClientSecret", "abc", "<redacted>"},
+      {"SSH_KEY_FILE", "/home/u/.ssh/id", "<redacted>"},
+      {"GIT_CREDENTIALS", "x", "<redacted>"},
+      {"http_proxy", "http://user:pw@proxy:8080/", "http://<redacted>@proxy:8080/"},
+      {"Repos", "see https://a@b.org and ftp://c:d@e", "see https://<redacted>@b.org and ftp://<redacted>@e"},
+      {"HOME", "/home/user", "/home/user"},
+      {"MAIL", "user@example.org", "user@example.org"},
+      {"PASSWORD_HINT", "", ""},
   };
   for (const auto& [name, value, expected] : cases)
-    EXPECT_EQ(SysInfo::redactValue(QString::fromLatin1(name), QString::fromLatin1(value)), QString::fromLatin1(expected))
-      << name;
+    EXPECT_EQ(SysInfo::redactValue(QString::fromLatin1(name), QString::fromLatin1(value)),
+              QString::fromLatin1(expected))
+        << name;
 }
 
 TEST(SysInfo, NoSystemInformationTool)
@@ -89,10 +93,17 @@ TEST(SysInfo, ListsTheSupportFilesWithoutDeletingAny)
     QStringList generated;
     const std::vector<SysInfo::Entry> entries = SysInfo::listSystemInfo(QStringLiteral("support/"), &generated);
     const QStringList expected = {
-      "support/Installation.log",   "support/log/crash.DMP",      "support/log/new.log",
-      "support/config/almost.dat",  "support/config/app.cfg",     "support/config/v6.1.0/a.cfg",
-      "support/config/v6.2.0/gcad_benchmark.dat",                 "support/profile/p.cfg",
-      "support/registry.log",       "support/displaydevices.log", "support/gcad_benchmark.dat",
+        "support/Installation.log",
+        "support/log/crash.DMP",
+        "support/log/new.log",
+        "support/config/almost.dat",
+        "support/config/app.cfg",
+        "support/config/v6.1.0/a.cfg",
+        "support/config/v6.2.0/gcad_benchmark.dat",
+        "support/profile/p.cfg",
+        "support/registry.log",
+        "support/displaydevices.log",
+        "support/gcad_benchmark.dat",
     };
     CHILD_EQ(checks, namesOf(entries).join(u' '), expected.join(u' '));
     CHILD_EQ(checks, entries[2].path, config + QStringLiteral("/log/new.log"));
@@ -123,8 +134,9 @@ TEST(SysInfo, SettingsAndEnvironmentDump)
     SysInfo::listSystemInfo(QString(), &generated);
     const QString dump = readText(root.path() + QStringLiteral("/config/tmp/registry.log"));
 
-    CHILD_TRUE(checks, dump.startsWith(QStringLiteral("ZUV global settings\n-------------------\nerror while opening ") +
-                                       root.path() + QStringLiteral("/system/ZUV.ini: No such file or directory\n")));
+    CHILD_TRUE(checks,
+               dump.startsWith(QStringLiteral("ZUV global settings\n-------------------\nerror while opening ") +
+                               root.path() + QStringLiteral("/system/ZUV.ini: No such file or directory\n")));
     CHILD_TRUE(checks, dump.contains(QStringLiteral("ZUV user settings\n-----------------\n[") + root.path() +
                                      QStringLiteral("/user/ZUV.ini]\n")));
     CHILD_TRUE(checks, dump.contains(QStringLiteral("  InstallerLanguage (REG_SZ) 1031\n")));
@@ -169,8 +181,9 @@ TEST(SysInfo, ArchiveKeepsGoingPastAnEntryItCannotTake)
         CHILD_EQ(checks, QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size())),
                  QByteArray("last\n"));
     }
-    CHILD_EQ(checks, names.join(u' '),
-             QStringLiteral("report/Installation.log report/config/z.cfg report/registry.log report/displaydevices.log"));
+    CHILD_EQ(
+        checks, names.join(u' '),
+        QStringLiteral("report/Installation.log report/config/z.cfg report/registry.log report/displaydevices.log"));
     CHILD_TRUE(checks, !QFileInfo::exists(config + QStringLiteral("/tmp/registry.log")));
   });
 }

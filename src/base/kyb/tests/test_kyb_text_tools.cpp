@@ -35,8 +35,9 @@ TEST(Tokenize, UntokenizeOfOddTokens)
     std::string text;
   };
   const Case cases[] = {
-      {"\\x41", "A"},   {"\\x4", "\\x4"}, {"\\x", "\\x"},     {"a\\q", "a"},   {"ab\\", "ab"},
-      {"\\xzz", std::string(1, '\0')},    {"\\x414", "A4"},   {"\\_\\\\", " \\"},
+      {"\\x41", "A"},   {"\\x4", "\\x4"},   {"\\x", "\\x"},
+      {"a\\q", "a"},    {"ab\\", "ab"},     {"\\xzz", std::string(1, '\0')},
+      {"\\x414", "A4"}, {"\\_\\\\", " \\"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Kyb::untokenize(c.token), c.text) << c.token;
@@ -97,9 +98,8 @@ TEST(TextTools, StripQuotes)
     const char* stripped;
   };
   const Case cases[] = {
-      {"\"  a b  \"", "a b"}, {"\"", ""},          {"\"\"", ""},          {" \"word\"", "\"word"},
-      {"\"word\" ", "word\""}, {"\"word", "word"}, {"word\"", "word"},    {"  \t ", ""},
-      {"plain", "plain"},     {"", ""},
+      {"\"  a b  \"", "a b"}, {"\"", ""},         {"\"\"", ""},  {" \"word\"", "\"word"}, {"\"word\" ", "word\""},
+      {"\"word", "word"},     {"word\"", "word"}, {"  \t ", ""}, {"plain", "plain"},      {"", ""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Kyb::qstringStripQuotes(QString::fromUtf8(c.text)), QString::fromUtf8(c.stripped)) << c.text;

@@ -38,13 +38,14 @@ TEST(Time, SecondsAsDouble)
     Time expected;
   };
   const Case cases[] = {
-    {2.5, Time(2, 500000)},
-    {0.0, Time(0, 0)},
-    {1234567890.25, Time(1234567890, 250000)},
-    {-3.5, Time(0, 0)},                     // before 1970: not representable
-    {1e12, Time(4294967295u, 999999)},      // beyond 2106: not representable
+      {2.5, Time(2, 500000)},
+      {0.0, Time(0, 0)},
+      {1234567890.25, Time(1234567890, 250000)},
+      {-3.5, Time(0, 0)},                // before 1970: not representable
+      {1e12, Time(4294967295u, 999999)}, // beyond 2106: not representable
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     Time t;
     t.setSeconds(c.seconds);
     EXPECT_EQ(t, c.expected) << c.seconds;
@@ -108,7 +109,8 @@ std::tm localTime(const Time& t)
 
 TEST(Time, CameraTimeIsLocalTime)
 {
-  for (const char* text : {"2007:05:14 10:22:31", " 2007 : 05 :\t14  10 : 22 : 31", "2007:5:14 10:22:31 trailing"}) {
+  for (const char* text : {"2007:05:14 10:22:31", " 2007 : 05 :\t14  10 : 22 : 31", "2007:5:14 10:22:31 trailing"})
+  {
     Time t(1, 2);
     t.convertDCSTime(Kyb::TString(text));
     const std::tm local = localTime(t);
@@ -137,12 +139,16 @@ TEST(Time, WrongCameraTimeThrowsAndKeepsTheTime)
   for (const char* text : {"2007-05-14 10:22:31", "2007:05-14 10:22:31", "2007:05:14 10.22:31", "2007:05:14 10:22-31",
                            "2007:13:14 10:22:31", "2007:00:14 10:22:31", "2007:05:32 10:22:31", "2007:05:00 10:22:31",
                            "2007:05:14 24:22:31", "2007:05:14 10:60:31", "2007:05:14 10:22:60", "2007:05:14 10:22",
-                           "2007:05:14 10:22:", "", "    ", "yyyy:mm:dd hh:mm:ss", "99999999999:05:14 10:22:31"}) {
+                           "2007:05:14 10:22:", "", "    ", "yyyy:mm:dd hh:mm:ss", "99999999999:05:14 10:22:31"})
+  {
     Time t(7, 8);
-    try {
+    try
+    {
       t.convertDCSTime(Kyb::TString(text));
       ADD_FAILURE() << "accepted: " << text;
-    } catch (const Kyb::Exception& e) {
+    }
+    catch (const Kyb::Exception& e)
+    {
       EXPECT_EQ(e.getText(), QStringLiteral("Wrong timeformat")) << text;
     }
     EXPECT_EQ(t, Time(7, 8)) << text;

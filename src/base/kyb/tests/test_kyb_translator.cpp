@@ -97,14 +97,14 @@ TEST(Translator, LanguageFileFirstLine)
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("app_language.dat"));
   const std::pair<QByteArray, std::optional<QString>> cases[] = {
-    {"language=german \t \n", QStringLiteral("de")},
-    {"language=fr\nlanguage=de\n", QStringLiteral("fr")},
-    {"language=portuguese", QStringLiteral("pt")},
-    {"language=de\r\n", QStringLiteral("de\r")},
-    {"language=klingon\n", QStringLiteral("klingon")},
-    {"language=\n", QString()},
-    {"Language=de\n", std::nullopt},
-    {"", std::nullopt},
+      {"language=german \t \n", QStringLiteral("de")},
+      {"language=fr\nlanguage=de\n", QStringLiteral("fr")},
+      {"language=portuguese", QStringLiteral("pt")},
+      {"language=de\r\n", QStringLiteral("de\r")},
+      {"language=klingon\n", QStringLiteral("klingon")},
+      {"language=\n", QString()},
+      {"Language=de\n", std::nullopt},
+      {"", std::nullopt},
   };
   for (const auto& [content, expected] : cases)
   {
@@ -117,9 +117,9 @@ TEST(Translator, LanguageFileFirstLine)
 TEST(Translator, FixedLanguage)
 {
   const std::tuple<const char*, Translator::Lang_t, const char*> cases[] = {
-    {"de", Translator::LANG_GERMAN, "de"},    {"pt", Translator::LANG_PORTUGUESE, "pt"},
-    {"xx", Translator::LANG_ENGLISH, "en"},   {"de\r", Translator::LANG_ENGLISH, "en"},
-    {"en", Translator::LANG_ENGLISH, "en"},
+      {"de", Translator::LANG_GERMAN, "de"},  {"pt", Translator::LANG_PORTUGUESE, "pt"},
+      {"xx", Translator::LANG_ENGLISH, "en"}, {"de\r", Translator::LANG_ENGLISH, "en"},
+      {"en", Translator::LANG_ENGLISH, "en"},
   };
   for (const auto& [code, language, shortcut] : cases)
   {
@@ -141,8 +141,8 @@ TEST(Translator, InstallerLanguageIsTheDefault)
     settings.setValue(QStringLiteral("InstallerLanguage"), QStringLiteral("1031"));
   }
   const std::tuple<std::uint32_t, Translator::Lang_t> cases[] = {
-    {Translator::ALL_LANGUAGES, Translator::LANG_GERMAN},
-    {1u | 4u, Translator::LANG_ENGLISH},
+      {Translator::ALL_LANGUAGES, Translator::LANG_GERMAN},
+      {1u | 4u, Translator::LANG_ENGLISH},
   };
   for (const auto& [languages, expected] : cases)
   {
@@ -157,8 +157,8 @@ TEST(Translator, InstallerLanguageIsTheDefault)
 TEST(Translator, LanguageIdsOfTheInstaller)
 {
   const std::pair<std::uint32_t, const char*> cases[] = {
-    {0x0407, "de"}, {0x0807, "de"}, {0x040C, "fr"}, {0x0411, "jp"}, {0x0804, "cn"},
-    {0x0416, "pt"}, {0x0409, "en"}, {0x0410, "en"},
+      {0x0407, "de"}, {0x0807, "de"}, {0x040C, "fr"}, {0x0411, "jp"},
+      {0x0804, "cn"}, {0x0416, "pt"}, {0x0409, "en"}, {0x0410, "en"},
   };
   for (const auto& [id, code] : cases)
     EXPECT_EQ(Translator::codeOfLanguageId(id), QString::fromLatin1(code)) << id;
@@ -198,28 +198,28 @@ TEST(Translator, WithoutTranslator)
 TEST(TranslatorDeathTest, MisuseIsFatal)
 {
   EXPECT_DEATH(
-    {
-      Translator first{QStringLiteral("en")};
-      Translator second{QStringLiteral("de")};
-    },
-    "Internal program error: trying to install second translator");
+      {
+        Translator first{QStringLiteral("en")};
+        Translator second{QStringLiteral("de")};
+      },
+      "Internal program error: trying to install second translator");
   EXPECT_DEATH(
-    {
-      Translator fixed{QStringLiteral("en")};
-      fixed.setLanguage(Translator::LANG_GERMAN);
-    },
-    "Internal program error: Language is fixed");
+      {
+        Translator fixed{QStringLiteral("en")};
+        fixed.setLanguage(Translator::LANG_GERMAN);
+      },
+      "Internal program error: Language is fixed");
 
   QTemporaryDir root;
   for (const Kyb::Application_t kind : {Kyb::APP_VEXO, Kyb::APP_DUNVEK})
     EXPECT_DEATH(
-      {
-        ::setenv("KYB_CONSOLE", "tty", 1);
-        ::setenv("KYB_CONFIG_DIR", root.path().toLocal8Bit().constData(), 1);
-        KybTest::initLibrary(kind);
-        Kyb::translate("Kyb", "text");
-      },
-      "Internal program error: No Translator instantiated");
+        {
+          ::setenv("KYB_CONSOLE", "tty", 1);
+          ::setenv("KYB_CONFIG_DIR", root.path().toLocal8Bit().constData(), 1);
+          KybTest::initLibrary(kind);
+          Kyb::translate("Kyb", "text");
+        },
+        "Internal program error: No Translator instantiated");
 }
 
 TEST(Translator, ProgramsThatNeedNoTranslator)
@@ -272,8 +272,9 @@ TEST(Translator, CataloguesTranslateAndLookupsAreCached)
   QTemporaryDir root;
   writeCatalogue(root.path() + QStringLiteral("/software/messages/Kyb_de.qm"),
                  {{"Kyb_test", "Hello", QStringLiteral("Hallo")}});
-  writeCatalogue(root.path() + QStringLiteral("/config/Late_de.qm"),
-                 {{"Late", "Bye", QString::fromUtf8("Tsch\xc3\xbcss")}, {"Late", "Later", QStringLiteral("Sp\u00e4ter")}});
+  writeCatalogue(
+      root.path() + QStringLiteral("/config/Late_de.qm"),
+      {{"Late", "Bye", QString::fromUtf8("Tsch\xc3\xbcss")}, {"Late", "Later", QStringLiteral("Sp\u00e4ter")}});
   KybTest::inStartedChild(root.path(), [&](ChildChecks& checks) {
     int argc = 1;
     char name[] = "test";

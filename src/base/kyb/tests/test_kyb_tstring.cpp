@@ -58,9 +58,16 @@ TEST(TString, ArgReplacesFirstOccurrenceOfLowestMarker)
     const char* expected;
   };
   const Case cases[] = {
-      {"%1 and %1", 0, "ab and %1"}, {"%2 %1", 0, "%2 ab"}, {"%1", 5, "   ab"}, {"%1", -5, "ab   "},
-      {"%1", 1, "ab"},               {"%10", 0, "ab0"},     {"no marker", 0, "no marker"},
-      {"ends in %", 0, "ends in %"}, {"", 0, ""},           {"%%1%0", 0, "%%1ab"},
+      {"%1 and %1", 0, "ab and %1"},
+      {"%2 %1", 0, "%2 ab"},
+      {"%1", 5, "   ab"},
+      {"%1", -5, "ab   "},
+      {"%1", 1, "ab"},
+      {"%10", 0, "ab0"},
+      {"no marker", 0, "no marker"},
+      {"ends in %", 0, "ends in %"},
+      {"", 0, ""},
+      {"%%1%0", 0, "%%1ab"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(TString(c.templ).arg("ab", c.fieldWidth), c.expected) << c.templ;
@@ -117,16 +124,11 @@ TEST(TString, FloatFormatting)
     std::string expected;
   };
   const Case cases[] = {
-      {150000.0, 'e', 1, "1.5e+05"},
-      {1.0, 'x', 2, "1.00"},
-      {1.5e-5, 'e', -1, "1.500000e-05"},
-      {1e10, 'g', 6, "1e+10"},
-      {1e100, 'g', 6, "1e+100"},
-      {1e10, 'G', 6, "1E+10"},
-      {0.5, 'E', 2, "5.00E-01"},
-      {2.0 / 3.0, 'f', 3, "0.667"},
-      {-0.125, 'g', 2, "-0.12"},
-      {1.0, 'f', 200, "1." + std::string(99, '0')},
+      {150000.0, 'e', 1, "1.5e+05"},     {1.0, 'x', 2, "1.00"},
+      {1.5e-5, 'e', -1, "1.500000e-05"}, {1e10, 'g', 6, "1e+10"},
+      {1e100, 'g', 6, "1e+100"},         {1e10, 'G', 6, "1E+10"},
+      {0.5, 'E', 2, "5.00E-01"},         {2.0 / 3.0, 'f', 3, "0.667"},
+      {-0.125, 'g', 2, "-0.12"},         {1.0, 'f', 200, "1." + std::string(99, '0')},
   };
   for (const Case& c : cases)
     EXPECT_EQ(TString::number(c.x, c.format, c.precision), c.expected) << c.x << ' ' << c.format;
@@ -256,9 +258,9 @@ TEST(TString, FloatParsing)
     double value;
   };
   const Case cases[] = {
-      {"", true, 0.0},         {" \t ", true, 0.0},        {"1.5", true, 1.5},     {"1.5 ", true, 1.5},
-      {"1.5\t", true, 1.5},    {"1.5\n", false, 0.0},      {"\n 2.5", true, 2.5},  {"-1e-3", true, -1e-3},
-      {"1,5", false, 0.0},     {"x", false, 0.0},          {"\n", false, 0.0},     {"1.5x", false, 0.0},
+      {"", true, 0.0},      {" \t ", true, 0.0},   {"1.5", true, 1.5},    {"1.5 ", true, 1.5},
+      {"1.5\t", true, 1.5}, {"1.5\n", false, 0.0}, {"\n 2.5", true, 2.5}, {"-1e-3", true, -1e-3},
+      {"1,5", false, 0.0},  {"x", false, 0.0},     {"\n", false, 0.0},    {"1.5x", false, 0.0},
   };
   for (const Case& c : cases)
   {

@@ -1,5 +1,5 @@
-#include "kyb_unit.h"
 #include "kyb_init.h"
+#include "kyb_unit.h"
 
 #include <gtest/gtest.h>
 
@@ -28,30 +28,33 @@ protected:
 
 using UnitDeathTest = UnitTest;
 
-QString micro(const char* rest) { return QChar(0x00B5) + QString::fromUtf8(rest); }
+QString micro(const char* rest)
+{
+  return QChar(0x00B5) + QString::fromUtf8(rest);
+}
 } // namespace
 
 TEST_F(UnitTest, IdentifiersOfTheKindsResolveBothWays)
 {
   const std::vector<std::pair<const Unit*, const char*>> kinds = {
-    {&Kyb::uLength, "LENGTH"},
-    {&Kyb::uTemp, "TEMPERATURE"},
-    {&Kyb::uAngle, "ANGLE"},
-    {&Kyb::uTime, "TIME"},
-    {&Kyb::uStrain, "STRAIN"},
-    {&Kyb::uPress, "PRESSURE"},
-    {&Kyb::uShutter, "SHUTTER"},
-    {&Kyb::uFigure, "FIGURE"},
-    {&Kyb::uVelocity, "VELOCITY"},
-    {&Kyb::uAccel, "ACCELERATION"},
-    {&Kyb::uStrainVelocity, "STRAIN_VELOCITY"},
-    {&Kyb::uStrainAccel, "STRAIN_ACCELERATION"},
-    {&Kyb::uArea, "AREA"},
-    {&Kyb::uVolume, "VOLUME"},
-    {&Kyb::uFraction, "FRACTION"},
-    {&Kyb::uCurvature, "CURVATURE"},
-    {&Kyb::uAngleVelocity, "ANGLE_VELOCITY"},
-    {&Kyb::uAngleAccel, "ANGLE_ACCELERATION"},
+      {&Kyb::uLength, "LENGTH"},
+      {&Kyb::uTemp, "TEMPERATURE"},
+      {&Kyb::uAngle, "ANGLE"},
+      {&Kyb::uTime, "TIME"},
+      {&Kyb::uStrain, "STRAIN"},
+      {&Kyb::uPress, "PRESSURE"},
+      {&Kyb::uShutter, "SHUTTER"},
+      {&Kyb::uFigure, "FIGURE"},
+      {&Kyb::uVelocity, "VELOCITY"},
+      {&Kyb::uAccel, "ACCELERATION"},
+      {&Kyb::uStrainVelocity, "STRAIN_VELOCITY"},
+      {&Kyb::uStrainAccel, "STRAIN_ACCELERATION"},
+      {&Kyb::uArea, "AREA"},
+      {&Kyb::uVolume, "VOLUME"},
+      {&Kyb::uFraction, "FRACTION"},
+      {&Kyb::uCurvature, "CURVATURE"},
+      {&Kyb::uAngleVelocity, "ANGLE_VELOCITY"},
+      {&Kyb::uAngleAccel, "ANGLE_ACCELERATION"},
   };
   for (const auto& [unit, id] : kinds)
   {
@@ -229,17 +232,17 @@ TEST_F(UnitTest, TextKeepsThePrecisionOfTheSourceUnit)
     const char* text;
   };
   const Case cases[] = {
-    {&Kyb::uLength, 1.0, 2, Unit::MM, Unit::UM, "1000"},
-    {&Kyb::uLength, 1.0, 2, Unit::MM, Unit::M, "0.00100"},
-    {&Kyb::uLength, 25.4, 2, Unit::MM, Unit::INCH, "1.0000"},
-    {&Kyb::uLength, 1.25, 3, Unit::MM, Unit::MM, "1.250"},
-    {&Kyb::uLength, 1.0, 0, Unit::INCH, Unit::MM, "25"},
-    {&Kyb::uLength, -0.0, 2, Unit::MM, Unit::MM, "0.00"},
-    {&Kyb::uLength, 12345678.0, 2, Unit::MM, Unit::MM, "1.2345678e+07"},
-    {&Kyb::uLength, -10000000.0, 0, Unit::MM, Unit::MM, "-1.0000000e+07"},
-    {&Kyb::uLength, 9999999.0, 0, Unit::MM, Unit::MM, "9999999"},
-    {&Kyb::uTemp, 100.0, 1, Unit::DEG_C, Unit::DEG_F, "212.0"},
-    {&Kyb::uTemp, 0.0, 1, Unit::KELVIN, Unit::DEG_C, "-273.1"},
+      {&Kyb::uLength, 1.0, 2, Unit::MM, Unit::UM, "1000"},
+      {&Kyb::uLength, 1.0, 2, Unit::MM, Unit::M, "0.00100"},
+      {&Kyb::uLength, 25.4, 2, Unit::MM, Unit::INCH, "1.0000"},
+      {&Kyb::uLength, 1.25, 3, Unit::MM, Unit::MM, "1.250"},
+      {&Kyb::uLength, 1.0, 0, Unit::INCH, Unit::MM, "25"},
+      {&Kyb::uLength, -0.0, 2, Unit::MM, Unit::MM, "0.00"},
+      {&Kyb::uLength, 12345678.0, 2, Unit::MM, Unit::MM, "1.2345678e+07"},
+      {&Kyb::uLength, -10000000.0, 0, Unit::MM, Unit::MM, "-1.0000000e+07"},
+      {&Kyb::uLength, 9999999.0, 0, Unit::MM, Unit::MM, "9999999"},
+      {&Kyb::uTemp, 100.0, 1, Unit::DEG_C, Unit::DEG_F, "212.0"},
+      {&Kyb::uTemp, 0.0, 1, Unit::KELVIN, Unit::DEG_C, "-273.1"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.unit->toString(c.value, c.digits, c.source, c.target), QString::fromLatin1(c.text)) << c.text;
@@ -312,34 +315,72 @@ TEST_F(UnitTest, CatalogueNumbersNamesAndDefaults)
     const char* defaultName;
   };
   const Kind kinds[] = {
-    {&Kyb::uLength, {{Unit::MM, "mm"}, {Unit::UM, "\u00b5m"}, {Unit::M, "m"}, {Unit::INCH, "in"}, {Unit::FT, "ft"},
-                     {Unit::MIL, "mil"}}, "mm"},
-    {&Kyb::uTemp, {{Unit::DEG_C, "\u00b0C"}, {Unit::KELVIN, "K"}, {Unit::DEG_R, "\u00b0R"}, {Unit::DEG_F, "\u00b0F"}},
-     "\u00b0C"},
-    {&Kyb::uAngle, {{Unit::DEG, "deg"}}, "deg"},
-    {&Kyb::uTime, {{Unit::SEC, "s"}, {Unit::MSEC, "ms"}, {Unit::MINUTE, "min"}, {Unit::HOUR, "h"}}, "s"},
-    {&Kyb::uStrain, {{Unit::PERCENT, "%"}, {Unit::PERMILLE, "\u2030"}, {Unit::UM_PER_M, "\u00b5m/m"}}, "%"},
-    {&Kyb::uPress, {{Unit::MPA, "MPa"}, {Unit::BAR, "bar"}}, "MPa"},
-    {&Kyb::uShutter, {{Unit::SEC, "s"}, {Unit::MSEC, "ms"}, {Unit::USEC, "\u00b5s"}}, "s"},
-    {&Kyb::uFigure, {{Unit::MM, "mm"}, {Unit::INCH, "in"}, {Unit::PIXEL, "pixel"}}, "mm"},
-    {&Kyb::uVelocity, {{Unit::MM_PER_S, "mm/s"}, {Unit::UM_PER_S, "\u00b5m/s"}, {Unit::M_PER_S, "m/s"},
-                       {Unit::FT_PER_S, "ft/s"}, {Unit::FT_PER_MIN, "ft/min"}, {Unit::KM_PER_H, "km/h"},
-                       {Unit::MILE_PER_H, "mile/h"}}, "mm/s"},
-    {&Kyb::uAccel, {{Unit::MM_PER_S2, "mm/s\u00b2"}, {Unit::UM_PER_S2, "\u00b5m/s\u00b2"},
-                    {Unit::M_PER_S2, "m/s\u00b2"}, {Unit::FT_PER_S2, "ft/s\u00b2"}, {Unit::GRAVITY, "g"}}, "mm/s\u00b2"},
-    {&Kyb::uStrainVelocity, {{Unit::SEC, "%/s"}, {Unit::MSEC, "%/ms"}, {Unit::MINUTE, "%/min"}, {Unit::HOUR, "%/h"}},
-     "%/s"},
-    {&Kyb::uStrainAccel, {{Unit::SEC, "%/s\u00b2"}, {Unit::MSEC, "%/ms\u00b2"}}, "%/s\u00b2"},
-    {&Kyb::uArea, {{Unit::MM2, "mm\u00b2"}, {Unit::UM2, "\u00b5m\u00b2"}, {Unit::M2, "m\u00b2"},
-                   {Unit::INCH2, "in\u00b2"}, {Unit::FT2, "ft\u00b2"}, {Unit::MIL2, "mil\u00b2"}}, "mm\u00b2"},
-    {&Kyb::uVolume, {{Unit::MM3, "mm\u00b3"}, {Unit::UM3, "\u00b5m\u00b3"}, {Unit::M3, "m\u00b3"},
-                     {Unit::LITRE, "l"}, {Unit::INCH3, "in\u00b3"}, {Unit::FT3, "ft\u00b3"}}, "mm\u00b3"},
-    {&Kyb::uFraction, {{Unit::FRACTION_PERCENT, "%"}, {Unit::FRACTION_PERMILLE, "\u2030"}}, "%"},
-    {&Kyb::uCurvature, {{Unit::PER_MM, "/ mm"}, {Unit::PER_UM, "/ \u00b5m"}, {Unit::PER_M, "/ m"},
-                        {Unit::PER_INCH, "/ in"}, {Unit::PER_FT, "/ ft"}, {Unit::PER_MIL, "/ mil"}}, "/ mm"},
-    {&Kyb::uAngleVelocity, {{Unit::DEG_PER_S, "deg/s"}, {Unit::DEG_PER_MIN, "deg/min"}, {Unit::DEG_PER_H, "deg/h"}},
-     "deg/s"},
-    {&Kyb::uAngleAccel, {{Unit::DEG_PER_S2, "deg/s\u00b2"}}, "deg/s\u00b2"},
+      {&Kyb::uLength,
+       {{Unit::MM, "mm"},
+        {Unit::UM, "\u00b5m"},
+        {Unit::M, "m"},
+        {Unit::INCH, "in"},
+        {Unit::FT, "ft"},
+        {Unit::MIL, "mil"}},
+       "mm"},
+      {&Kyb::uTemp,
+       {{Unit::DEG_C, "\u00b0C"}, {Unit::KELVIN, "K"}, {Unit::DEG_R, "\u00b0R"}, {Unit::DEG_F, "\u00b0F"}},
+       "\u00b0C"},
+      {&Kyb::uAngle, {{Unit::DEG, "deg"}}, "deg"},
+      {&Kyb::uTime, {{Unit::SEC, "s"}, {Unit::MSEC, "ms"}, {Unit::MINUTE, "min"}, {Unit::HOUR, "h"}}, "s"},
+      {&Kyb::uStrain, {{Unit::PERCENT, "%"}, {Unit::PERMILLE, "\u2030"}, {Unit::UM_PER_M, "\u00b5m/m"}}, "%"},
+      {&Kyb::uPress, {{Unit::MPA, "MPa"}, {Unit::BAR, "bar"}}, "MPa"},
+      {&Kyb::uShutter, {{Unit::SEC, "s"}, {Unit::MSEC, "ms"}, {Unit::USEC, "\u00b5s"}}, "s"},
+      {&Kyb::uFigure, {{Unit::MM, "mm"}, {Unit::INCH, "in"}, {Unit::PIXEL, "pixel"}}, "mm"},
+      {&Kyb::uVelocity,
+       {{Unit::MM_PER_S, "mm/s"},
+        {Unit::UM_PER_S, "\u00b5m/s"},
+        {Unit::M_PER_S, "m/s"},
+        {Unit::FT_PER_S, "ft/s"},
+        {Unit::FT_PER_MIN, "ft/min"},
+        {Unit::KM_PER_H, "km/h"},
+        {Unit::MILE_PER_H, "mile/h"}},
+       "mm/s"},
+      {&Kyb::uAccel,
+       {{Unit::MM_PER_S2, "mm/s\u00b2"},
+        {Unit::UM_PER_S2, "\u00b5m/s\u00b2"},
+        {Unit::M_PER_S2, "m/s\u00b2"},
+        {Unit::FT_PER_S2, "ft/s\u00b2"},
+        {Unit::GRAVITY, "g"}},
+       "mm/s\u00b2"},
+      {&Kyb::uStrainVelocity,
+       {{Unit::SEC, "%/s"}, {Unit::MSEC, "%/ms"}, {Unit::MINUTE, "%/min"}, {Unit::HOUR, "%/h"}},
+       "%/s"},
+      {&Kyb::uStrainAccel, {{Unit::SEC, "%/s\u00b2"}, {Unit::MSEC, "%/ms\u00b2"}}, "%/s\u00b2"},
+      {&Kyb::uArea,
+       {{Unit::MM2, "mm\u00b2"},
+        {Unit::UM2, "\u00b5m\u00b2"},
+        {Unit::M2, "m\u00b2"},
+        {Unit::INCH2, "in\u00b2"},
+        {Unit::FT2, "ft\u00b2"},
+        {Unit::MIL2, "mil\u00b2"}},
+       "mm\u00b2"},
+      {&Kyb::uVolume,
+       {{Unit::MM3, "mm\u00b3"},
+        {Unit::UM3, "\u00b5m\u00b3"},
+        {Unit::M3, "m\u00b3"},
+        {Unit::LITRE, "l"},
+        {Unit::INCH3, "in\u00b3"},
+        {Unit::FT3, "ft\u00b3"}},
+       "mm\u00b3"},
+      {&Kyb::uFraction, {{Unit::FRACTION_PERCENT, "%"}, {Unit::FRACTION_PERMILLE, "\u2030"}}, "%"},
+      {&Kyb::uCurvature,
+       {{Unit::PER_MM, "/ mm"},
+        {Unit::PER_UM, "/ \u00b5m"},
+        {Unit::PER_M, "/ m"},
+        {Unit::PER_INCH, "/ in"},
+        {Unit::PER_FT, "/ ft"},
+        {Unit::PER_MIL, "/ mil"}},
+       "/ mm"},
+      {&Kyb::uAngleVelocity,
+       {{Unit::DEG_PER_S, "deg/s"}, {Unit::DEG_PER_MIN, "deg/min"}, {Unit::DEG_PER_H, "deg/h"}},
+       "deg/s"},
+      {&Kyb::uAngleAccel, {{Unit::DEG_PER_S2, "deg/s\u00b2"}}, "deg/s\u00b2"},
   };
   for (const Kind& kind : kinds)
   {
@@ -366,26 +407,26 @@ TEST_F(UnitTest, CatalogueFactors)
     double factor;
   };
   const Factor factors[] = {
-    {&Kyb::uLength, Unit::MIL, 0.0254},
-    {&Kyb::uTemp, Unit::DEG_F, 0.5555555555555556},
-    {&Kyb::uAngle, Unit::DEG, 0.017453292519943295},
-    {&Kyb::uStrain, Unit::UM_PER_M, 0.0001},
-    {&Kyb::uPress, Unit::BAR, 0.1},
-    {&Kyb::uShutter, Unit::USEC, 0.000001},
-    {&Kyb::uVelocity, Unit::FT_PER_MIN, 5.08},
-    {&Kyb::uVelocity, Unit::KM_PER_H, 277.77777777777777},
-    {&Kyb::uVelocity, Unit::MILE_PER_H, 447.04166666666663},
-    {&Kyb::uAccel, Unit::GRAVITY, 9810.0},
-    {&Kyb::uStrainVelocity, Unit::MSEC, 1000.0},
-    {&Kyb::uStrainVelocity, Unit::HOUR, 0.0002777777777777778},
-    {&Kyb::uStrainAccel, Unit::MSEC, 1000000.0},
-    {&Kyb::uArea, Unit::FT2, 92903.04},
-    {&Kyb::uVolume, Unit::FT3, 28316846.59},
-    {&Kyb::uVolume, Unit::LITRE, 1000000.0},
-    {&Kyb::uFraction, Unit::FRACTION_PERMILLE, 0.001},
-    {&Kyb::uCurvature, Unit::PER_FT, 0.0032808398950131233},
-    {&Kyb::uCurvature, Unit::PER_MIL, 39.37007874015748},
-    {&Kyb::uAngleVelocity, Unit::DEG_PER_MIN, 0.016666666666666666},
+      {&Kyb::uLength, Unit::MIL, 0.0254},
+      {&Kyb::uTemp, Unit::DEG_F, 0.5555555555555556},
+      {&Kyb::uAngle, Unit::DEG, 0.017453292519943295},
+      {&Kyb::uStrain, Unit::UM_PER_M, 0.0001},
+      {&Kyb::uPress, Unit::BAR, 0.1},
+      {&Kyb::uShutter, Unit::USEC, 0.000001},
+      {&Kyb::uVelocity, Unit::FT_PER_MIN, 5.08},
+      {&Kyb::uVelocity, Unit::KM_PER_H, 277.77777777777777},
+      {&Kyb::uVelocity, Unit::MILE_PER_H, 447.04166666666663},
+      {&Kyb::uAccel, Unit::GRAVITY, 9810.0},
+      {&Kyb::uStrainVelocity, Unit::MSEC, 1000.0},
+      {&Kyb::uStrainVelocity, Unit::HOUR, 0.0002777777777777778},
+      {&Kyb::uStrainAccel, Unit::MSEC, 1000000.0},
+      {&Kyb::uArea, Unit::FT2, 92903.04},
+      {&Kyb::uVolume, Unit::FT3, 28316846.59},
+      {&Kyb::uVolume, Unit::LITRE, 1000000.0},
+      {&Kyb::uFraction, Unit::FRACTION_PERMILLE, 0.001},
+      {&Kyb::uCurvature, Unit::PER_FT, 0.0032808398950131233},
+      {&Kyb::uCurvature, Unit::PER_MIL, 39.37007874015748},
+      {&Kyb::uAngleVelocity, Unit::DEG_PER_MIN, 0.016666666666666666},
   };
   for (const Factor& f : factors)
   {
@@ -424,33 +465,38 @@ TEST_F(UnitDeathTest, SecondDerivedUnitOfOneIdentifier)
 
 TEST_F(UnitTest, UnitSetsPerApplication)
 {
-  using Kyb::uAccel, Kyb::uAngle, Kyb::uAngleAccel, Kyb::uAngleVelocity, Kyb::uArea, Kyb::uCurvature,
-    Kyb::uFigure, Kyb::uLength, Kyb::uShutter, Kyb::uStrain, Kyb::uStrainAccel, Kyb::uStrainVelocity, Kyb::uTemp,
-    Kyb::uTime, Kyb::uVelocity, Kyb::uVolume;
-  const std::vector<Unit*> motion = {&uLength, &uTime,         &uTemp,          &uFigure,
-                                     &uShutter, &uArea,        &uStrain,        &uVelocity,
-                                     &uStrainVelocity, &uAngleVelocity, &uAccel, &uStrainAccel,
-                                     &uAngleAccel};
+  using Kyb::uAccel, Kyb::uAngle, Kyb::uAngleAccel, Kyb::uAngleVelocity, Kyb::uArea, Kyb::uCurvature, Kyb::uFigure,
+      Kyb::uLength, Kyb::uShutter, Kyb::uStrain, Kyb::uStrainAccel, Kyb::uStrainVelocity, Kyb::uTemp, Kyb::uTime,
+      Kyb::uVelocity, Kyb::uVolume;
+  const std::vector<Unit*> motion = {&uLength, &uTime,        &uTemp,      &uFigure,         &uShutter,
+                                     &uArea,   &uStrain,      &uVelocity,  &uStrainVelocity, &uAngleVelocity,
+                                     &uAccel,  &uStrainAccel, &uAngleAccel};
   std::vector<Unit*> withMotion = motion;
   withMotion.push_back(&uAngle);
   std::vector<Unit*> withMotionAndVolume = motion;
   withMotionAndVolume.insert(withMotionAndVolume.end(), {&uVolume, &uCurvature, &uAngle});
-  const std::vector<Unit*> volume = {&uLength, &uTime, &uTemp, &uFigure, &uShutter, &uArea,
-                                     &uVolume, &uCurvature, &uAngle};
+  const std::vector<Unit*> volume = {&uLength, &uTime,   &uTemp,      &uFigure, &uShutter,
+                                     &uArea,   &uVolume, &uCurvature, &uAngle};
   const std::vector<Unit*> basic = {&uLength, &uTime, &uTemp, &uFigure, &uShutter, &uArea, &uAngle};
 
   const std::vector<std::pair<int, const std::vector<Unit*>*>> cases = {
-    {Kyb::APP_DUNVEK, &withMotion},         {Kyb::APP_KELVO, &withMotion},
-    {Kyb::APP_PELMAR, &withMotion},         {Kyb::APP_STOVEN, &withMotion},
-    {Kyb::APP_MALVOR, &withMotionAndVolume}, {Kyb::APP_GESRIN, &withMotionAndVolume},
-    {Kyb::APP_GESRINVIEWER, &withMotionAndVolume}, {Kyb::APP_VEXO, &volume},
-    {Kyb::APP_VEXOVIEWER, &volume},         {Kyb::APP_ORVIX, &basic},
-    {Kyb::APP_SERVER, &basic},              {Kyb::APP_OTHER, &basic},
-    {42, &basic},
+      {Kyb::APP_DUNVEK, &withMotion},
+      {Kyb::APP_KELVO, &withMotion},
+      {Kyb::APP_PELMAR, &withMotion},
+      {Kyb::APP_STOVEN, &withMotion},
+      {Kyb::APP_MALVOR, &withMotionAndVolume},
+      {Kyb::APP_GESRIN, &withMotionAndVolume},
+      {Kyb::APP_GESRINVIEWER, &withMotionAndVolume},
+      {Kyb::APP_VEXO, &volume},
+      {Kyb::APP_VEXOVIEWER, &volume},
+      {Kyb::APP_ORVIX, &basic},
+      {Kyb::APP_SERVER, &basic},
+      {Kyb::APP_OTHER, &basic},
+      {42, &basic},
   };
   for (const auto& [application, expected] : cases)
     EXPECT_EQ(Unit::getAvailableUnitsForApplication(static_cast<Kyb::Application_t>(application)), *expected)
-      << application;
+        << application;
   EXPECT_EQ(withMotion.size(), 14u);
   EXPECT_EQ(withMotionAndVolume.size(), 16u);
 }

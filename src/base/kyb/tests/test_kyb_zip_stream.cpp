@@ -81,7 +81,8 @@ void putU32(std::string& s, size_t at, uint32_t value)
 std::vector<unsigned> chunkLengths(const std::string& stream, size_t dataAt = HEADER_SIZE)
 {
   std::vector<unsigned> lengths;
-  for (size_t at = dataAt; at + 2 <= stream.size();) {
+  for (size_t at = dataAt; at + 2 <= stream.size();)
+  {
     lengths.push_back(u16At(stream, at));
     at += 2 + lengths.back();
     if (lengths.back() == 0)
@@ -112,7 +113,8 @@ TEST(ZipOutStream, EmptyStreamIsHeaderOneChunkAndEndMark)
 
 TEST(ZipOutStream, RoundTripsAndCutsFullChunks)
 {
-  for (const size_t size : {size_t(1), size_t(8192), size_t(8193), size_t(300'000)}) {
+  for (const size_t size : {size_t(1), size_t(8192), size_t(8193), size_t(300'000)})
+  {
     const std::string data = randomBytes(size, unsigned(size));
     const std::string stream = zipped(data);
     const auto lengths = chunkLengths(stream);
@@ -128,7 +130,8 @@ TEST(ZipOutStream, RoundTripsAndCutsFullChunks)
 TEST(ZipOutStream, DeflateDataOfWholeChunksEndsWithAFullChunkAndTheEndMark)
 {
   // Random bytes barely compress; look for the length whose deflate data fills exactly one chunk.
-  for (size_t size = 8100; size <= 8192; ++size) {
+  for (size_t size = 8100; size <= 8192; ++size)
+  {
     const std::string data = randomBytes(size, 99);
     const std::string stream = zipped(data);
     if (stream.size() != HEADER_SIZE + 2 + 8192 + 2)
@@ -264,7 +267,8 @@ TEST(ZipInStream, HeaderErrors)
            "invalid file version: unknown file version. the file is newer than the actual program version: 6.2.0-6")},
       {"accepted", good, 5, Kyb::ZipInStream::HEADER_OK, QString()},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     std::istringstream source(c.stream);
     Kyb::ZipInStream zip(&source, c.maxVersion);
     EXPECT_EQ(zip.getHeaderError(), c.error) << c.what;
@@ -343,8 +347,8 @@ TEST(ZipInStream, IsZipStreamNeedsEnoughBytes)
     bool expected;
   };
   const Case cases[] = {
-      {old.substr(0, 11), false},     {old.substr(0, 12), true},  {current.substr(0, 51), false},
-      {current.substr(0, 52), true},  {"Kyb-V5.x", false},        {std::string(200, 'x'), false},
+      {old.substr(0, 11), false},    {old.substr(0, 12), true}, {current.substr(0, 51), false},
+      {current.substr(0, 52), true}, {"Kyb-V5.x", false},       {std::string(200, 'x'), false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Kyb::ZipInStream::isZipStream(bytes(c.prefix)), c.expected) << c.prefix.size();

@@ -49,7 +49,8 @@ protected:
   static std::vector<std::pair<QString, std::string>> files(const Kyb::ZippedTarReader& reader)
   {
     std::vector<std::pair<QString, std::string>> result;
-    for (unsigned i = 0; i < reader.size(); ++i) {
+    for (unsigned i = 0; i < reader.size(); ++i)
+    {
       QString name;
       std::vector<unsigned char> data;
       reader.getFile(i, &name, &data);
@@ -91,7 +92,10 @@ TEST_F(ZippedTar, HeaderLayoutAndDataBlocks)
   const std::string tar = inflated(archive);
   ASSERT_EQ(tar.size(), 512u + 1024u + 1024u);
   EXPECT_EQ(tar.substr(0, 100), "dir/a.txt" + std::string(91, '\0'));
-  EXPECT_EQ(tar.substr(100, 24), std::string("0000644\0" "0000000\0" "0000000\0", 24));
+  EXPECT_EQ(tar.substr(100, 24), std::string("0000644\0"
+                                             "0000000\0"
+                                             "0000000\0",
+                                             24));
   EXPECT_EQ(tar.substr(124, 12), std::string("00000001750\0", 12));
   char time[12];
   snprintf(time, sizeof(time), "%011o", unsigned(status.st_mtime));
@@ -116,7 +120,8 @@ TEST_F(ZippedTar, DataBlocksPerFileSize)
     size_t size;
     size_t blocks;
   };
-  for (const Case c : {Case{0, 0}, Case{512, 1}, Case{513, 2}}) {
+  for (const Case c : {Case{0, 0}, Case{512, 1}, Case{513, 2}})
+  {
     Bytes archive;
     Kyb::ZippedTarWriter writer(&archive);
     writer.addFile(write(QStringLiteral("f"), std::string(c.size, 'y')), QStringLiteral("f"));
@@ -158,10 +163,13 @@ TEST_F(ZippedTar, NameLengthLimitCountsUtf8Bytes)
   Bytes archive;
   Kyb::ZippedTarWriter writer(&archive);
   writer.addFile(path, longest);
-  try {
+  try
+  {
     writer.addFile(path, tooLong);
     FAIL() << "no exception";
-  } catch (const Kyb::Exception& e) {
+  }
+  catch (const Kyb::Exception& e)
+  {
     EXPECT_EQ(e.getText(), path);
   }
   writer.addEof();
@@ -309,10 +317,13 @@ TEST_F(ZippedTar, WriterFailures)
   Bytes archive;
   Kyb::ZippedTarWriter writer(&archive);
   const QString missing = m_dir.filePath(QStringLiteral("missing"));
-  try {
+  try
+  {
     writer.addFile(missing, QStringLiteral("m"));
     FAIL() << "no exception";
-  } catch (const Kyb::Exception& e) {
+  }
+  catch (const Kyb::Exception& e)
+  {
     EXPECT_EQ(e.getText(), missing);
   }
   EXPECT_THROW(writer.addFile(m_dir.path(), QStringLiteral("dir")), Kyb::Exception); // a directory cannot be read
@@ -329,9 +340,9 @@ TEST_F(ZippedTar, EntryNamesSafeToUnpack)
     bool safe;
   };
   const Case cases[] = {
-      {"a/b.txt", true},     {"..a/b..", true},      {"a/./b", true},     {"", false},
-      {"../x", false},       {"a/../../x", false},   {"a/..", false},     {"/etc/passwd", false},
-      {"\\server\\x", false}, {"C:/x", false},         {"c:x", false},      {"a\\..\\x", false},
+      {"a/b.txt", true},      {"..a/b..", true},    {"a/./b", true}, {"", false},
+      {"../x", false},        {"a/../../x", false}, {"a/..", false}, {"/etc/passwd", false},
+      {"\\server\\x", false}, {"C:/x", false},      {"c:x", false},  {"a\\..\\x", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Kyb::ZippedTarReader::isSafeEntryName(QString::fromUtf8(c.name)), c.safe) << c.name;

@@ -67,7 +67,7 @@ TEST_F(OSFiles, openFileRefusesStreamModes)
 {
   for (OS::OpenMode mode : {OS::READ_TEXT, OS::WRITE_TEXT, OS::APPEND_TEXT, OS::APPEND_BINARY})
     EXPECT_DEATH(OS::openFile(path("f"), mode), "Internal program error: not implemented, use QFile\nin function "
-                                                 "Kyb::OS::openFile\nin file os_directory")
+                                                "Kyb::OS::openFile\nin file os_directory")
         << mode;
 }
 
@@ -351,7 +351,10 @@ TEST(OSEnvironment, aVariableSetEmptyOutsideIsStillSet)
 }
 
 int lastSignal = 0;
-void remember(int signalNumber) { lastSignal = signalNumber; }
+void remember(int signalNumber)
+{
+  lastSignal = signalNumber;
+}
 
 TEST(OSSignal, installsAndReturnsThePreviousHandler)
 {

@@ -21,7 +21,10 @@ bool isZero(const void* data, unsigned size)
   return true;
 }
 
-bool isPageAligned(const void* block) { return reinterpret_cast<std::uintptr_t>(block) % OS::getpagesize() == 0; }
+bool isPageAligned(const void* block)
+{
+  return reinterpret_cast<std::uintptr_t>(block) % OS::getpagesize() == 0;
+}
 
 // Each test measures the account relative to what others hold, and lifts the limit afterwards.
 class OSMemory : public ::testing::Test

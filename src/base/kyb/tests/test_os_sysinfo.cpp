@@ -182,10 +182,10 @@ TEST_F(OSProxy, resolvedAddressWithPortAndNeverTheUser)
     const char* setting;
     const char* expected;
   };
-  for (const Case& c : {Case{"http://user:secret@127.0.0.1:3128/", "127.0.0.1:3128"},
-                        Case{"user:secret@10.1.2.3:99", "10.1.2.3:99"}, Case{"127.0.0.1", "127.0.0.1"},
-                        Case{"http://192.168.0.7:8080", "192.168.0.7:8080"}, Case{"http://[::1]:3128/", ""},
-                        Case{"", ""}})
+  for (const Case& c :
+       {Case{"http://user:secret@127.0.0.1:3128/", "127.0.0.1:3128"}, Case{"user:secret@10.1.2.3:99", "10.1.2.3:99"},
+        Case{"127.0.0.1", "127.0.0.1"}, Case{"http://192.168.0.7:8080", "192.168.0.7:8080"},
+        Case{"http://[::1]:3128/", ""}, Case{"", ""}})
   {
     use(c.setting, "");
     EXPECT_EQ(OS::getInternetProxy(), QByteArray(c.expected)) << c.setting;

@@ -40,10 +40,10 @@ TEST(OSProcess, executeShellSucceedsExactlyOnExitCodeZero)
     const char* commandLine;
     bool success;
   };
-  for (const Case& c : {Case{"true", true}, Case{"false", false}, Case{"sh -c \"exit 3\"", false},
-                        Case{"sh -c \"kill -9 $$\"", false}, Case{"/nonexistent/program", false},
-                        Case{"no-such-program-anywhere", false}, Case{"", false},
-                        Case{"sh -c \"test $# = 1\" x \"a b\"", true}})
+  for (const Case& c :
+       {Case{"true", true}, Case{"false", false}, Case{"sh -c \"exit 3\"", false}, Case{"sh -c \"kill -9 $$\"", false},
+        Case{"/nonexistent/program", false}, Case{"no-such-program-anywhere", false}, Case{"", false},
+        Case{"sh -c \"test $# = 1\" x \"a b\"", true}})
     EXPECT_EQ(OS::executeShell(c.commandLine), c.success) << c.commandLine;
 }
 
@@ -159,9 +159,9 @@ TEST_F(OSLocalTime, convertTimeGivesSecondsSince1970)
     int second, minute, hour, day, month, year;
     std::uint32_t expected;
   };
-  for (const Case& c : {Case{0, 0, 0, 1, 1, 1970, 0}, Case{0, 0, 0, 2, 1, 1970, 86400},
-                        Case{56, 34, 12, 1, 3, 2000, 951914096}, Case{0, 17, 20, 20, 7, 1969, 17353020},
-                        Case{59, 59, 23, 31, 12, 1900, 31535999}, Case{0, 0, 0, 1, 1, 2200, 0}})
+  for (const Case& c :
+       {Case{0, 0, 0, 1, 1, 1970, 0}, Case{0, 0, 0, 2, 1, 1970, 86400}, Case{56, 34, 12, 1, 3, 2000, 951914096},
+        Case{0, 17, 20, 20, 7, 1969, 17353020}, Case{59, 59, 23, 31, 12, 1900, 31535999}, Case{0, 0, 0, 1, 1, 2200, 0}})
   {
     std::uint32_t seconds = 1;
     std::uint32_t microseconds = 0;

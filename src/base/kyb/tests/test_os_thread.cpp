@@ -10,7 +10,10 @@ namespace
 {
 // Long enough for a wrongly admitted thread to get through; a sound lock never
 // lets it, so the wait cannot make the tests flaky, only less sensitive.
-void letOthersRun() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
+void letOthersRun()
+{
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
 
 class FlagThread : public Kyb::Thread
 {

@@ -21,7 +21,8 @@ namespace KybTest
 class ChildChecks
 {
 public:
-  template <class A, class B> void equal(const A& actual, const B& expected, int line)
+  template <class A, class B>
+  void equal(const A& actual, const B& expected, int line)
   {
     if (!(actual == expected))
       m_failures << QStringLiteral("line %1: got '%2', expected '%3'").arg(line).arg(text(actual), text(expected));
@@ -43,7 +44,11 @@ private:
   static QString text(const QString& s) { return s; }
   static QString text(const char* s) { return QString::fromUtf8(s); }
   static QString text(const QByteArray& s) { return QString::fromUtf8(s); }
-  template <class T> static QString text(const T& value) { return QString::number(value); }
+  template <class T>
+  static QString text(const T& value)
+  {
+    return QString::number(value);
+  }
 
   QStringList m_failures;
 };
@@ -53,19 +58,20 @@ private:
 
 // Runs `body(checks)` in a child after setting the environment for start-up:
 // no redirection unless the body asks for it, configuration under `root`.
-template <class Body> void inStartedChild(const QString& root, Body body)
+template <class Body>
+void inStartedChild(const QString& root, Body body)
 {
   EXPECT_EXIT(
-    {
-      const int report = ::dup(STDERR_FILENO);
-      ::setenv("KYB_CONSOLE", "tty", 1);
-      ::setenv("KYB_CONFIG_DIR", (root + QStringLiteral("/config")).toLocal8Bit().constData(), 1);
-      ::setenv("KYB", (root + QStringLiteral("/software")).toLocal8Bit().constData(), 1);
-      ChildChecks checks;
-      body(checks);
-      checks.finish(report);
-    },
-    ::testing::ExitedWithCode(0), "");
+      {
+        const int report = ::dup(STDERR_FILENO);
+        ::setenv("KYB_CONSOLE", "tty", 1);
+        ::setenv("KYB_CONFIG_DIR", (root + QStringLiteral("/config")).toLocal8Bit().constData(), 1);
+        ::setenv("KYB", (root + QStringLiteral("/software")).toLocal8Bit().constData(), 1);
+        ChildChecks checks;
+        body(checks);
+        checks.finish(report);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // Writes a file, creating its directory.

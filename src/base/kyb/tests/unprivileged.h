@@ -50,7 +50,6 @@ void runUnprivileged(std::initializer_list<QString> ownedPaths, Body body)
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << "the unprivileged part failed; its messages are above";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged part failed; its messages are above";
 }
 } // namespace TestSupport

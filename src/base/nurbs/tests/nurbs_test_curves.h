@@ -33,6 +33,9 @@ inline Kyb::NURBSCurve bezierArch()
   curve.setCPoint(3, Vec(3, 0, 0), 1.0);
   return curve;
 }
-inline Vec bezierArchPoint(double u) { return {3 * u, 6 * u * (1 - u), 0}; }
+inline Vec bezierArchPoint(double u)
+{
+  return {3 * u, 6 * u * (1 - u), 0};
+}
 
 } // namespace NurbsTest

@@ -26,7 +26,10 @@ inline Kyb::NURBSSurf bilinear(const Vec& p00, const Vec& p10, const Vec& p01, c
 }
 
 // The square [0, 10] x [0, 10] at z = 10: S(u, v) = (10u, 10v, 10), S_u x S_v along +z.
-inline Kyb::NURBSSurf planeAtZ10() { return bilinear({0, 0, 10}, {10, 0, 10}, {0, 10, 10}, {10, 10, 10}); }
+inline Kyb::NURBSSurf planeAtZ10()
+{
+  return bilinear({0, 0, 10}, {10, 0, 10}, {0, 10, 10}, {10, 10, 10});
+}
 
 // A quarter of the cylinder of the given radius about the z axis, height 2:
 // u runs along the arc from (r, 0) to (0, r), v along z. S_u x S_v points outwards.

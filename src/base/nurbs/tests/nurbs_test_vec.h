@@ -1,7 +1,7 @@
 #pragma once
 // Vector comparison shared by the NURBS tests.
 
-#include <BaVec3d.h>
+#include "BaVec3d.h"
 
 #include <gtest/gtest.h>
 

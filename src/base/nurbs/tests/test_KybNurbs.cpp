@@ -1,6 +1,6 @@
 #include "KybNurbs.h"
 
-#include <KybStorageMatrix.h>
+#include "KybStorageMatrix.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +38,10 @@ TEST(NurbsBasisTest, FindSpanLocatesTheHalfOpenSpan)
     double u;
     unsigned int span;
   } cases[] = {
-    {QUADRATIC, 2, 0.0, 2},   {QUADRATIC, 2, 0.25, 2}, {QUADRATIC, 2, 0.5, 3},
-    {QUADRATIC, 2, 1.0, 3},   {QUADRATIC, 2, 1.5, 3},  {QUADRATIC, 2, -0.5, 2}, // below the domain
-    {QUADRATIC, 2, nan, 2},   {CUBIC, 3, 0.5, 6},      {CUBIC, 3, 0.49, 4},     // double knot: its last copy
-    {CUBIC, 3, 0.7, 7},       {CUBIC, 3, 0.99, 7},     {CUBIC, 3, 0.1, 3},
-    {Knots{0, 0, 1, 1}, 1, 0.3, 1},
+      {QUADRATIC, 2, 0.0, 2}, {QUADRATIC, 2, 0.25, 2}, {QUADRATIC, 2, 0.5, 3}, {QUADRATIC, 2, 1.0, 3},
+      {QUADRATIC, 2, 1.5, 3}, {QUADRATIC, 2, -0.5, 2},                      // below the domain
+      {QUADRATIC, 2, nan, 2}, {CUBIC, 3, 0.5, 6},      {CUBIC, 3, 0.49, 4}, // double knot: its last copy
+      {CUBIC, 3, 0.7, 7},     {CUBIC, 3, 0.99, 7},     {CUBIC, 3, 0.1, 3},     {Knots{0, 0, 1, 1}, 1, 0.3, 1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(findSpan(c.u, c.knots, c.p), c.span) << "u = " << c.u;
@@ -135,9 +134,9 @@ TEST(NurbsBasisTest, DerivativesOfLinearAndHigherOrders)
 TEST(NurbsBasisTest, BasicFncAtTheEndsAndOutsideItsSupport)
 {
   EXPECT_EQ(basicFnc(5e-15, QUADRATIC, 2, 0), 1.0);
-  EXPECT_EQ(basicFnc(1.0, QUADRATIC, 2, 3), 1.0); // i = n at the last knot
+  EXPECT_EQ(basicFnc(1.0, QUADRATIC, 2, 3), 1.0);  // i = n at the last knot
   EXPECT_EQ(basicFnc(0.25, QUADRATIC, 2, 3), 0.0); // below U[3]
-  EXPECT_EQ(basicFnc(0.5, QUADRATIC, 2, 0), 0.0); // at U[i + p + 1]
+  EXPECT_EQ(basicFnc(0.5, QUADRATIC, 2, 0), 0.0);  // at U[i + p + 1]
   EXPECT_NEAR(basicFnc(0.25, QUADRATIC, 2, 1), coxDeBoor(QUADRATIC, 1, 2, 0.25), 1e-15);
 }
 

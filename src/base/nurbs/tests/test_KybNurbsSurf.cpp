@@ -25,9 +25,18 @@ std::vector<Vec> grid(int count, double spacing, double (*height)(double, double
   return points;
 }
 
-double flat(double, double) { return 0.0; }
-double saddle(double x, double y) { return 0.05 * x * y; }
-double tiltedSaddle(double x, double y) { return 0.3 * x + 0.2 * y + 0.05 * x * y; }
+double flat(double, double)
+{
+  return 0.0;
+}
+double saddle(double x, double y)
+{
+  return 0.05 * x * y;
+}
+double tiltedSaddle(double x, double y)
+{
+  return 0.3 * x + 0.2 * y + 0.05 * x * y;
+}
 
 double largestDeviation(const NURBSSurf& surface, const std::vector<Vec>& points)
 {
@@ -132,9 +141,9 @@ TEST(NurbsSurfFitTest, BestPlaneFollowsTheGraphAxis)
     Vec normal;
     std::vector<Vec> points;
   } cases[] = {
-    {{1, 0, 0}, {{5, 0, 0}, {5, 1, 0}, {5, 0, 1}, {5, 3, 2}}},
-    {{0, 1, 0}, {{0, -2, 0}, {1, -2, 0}, {0, -2, 1}, {4, -2, 2}}},
-    {{0, 0, 1}, {{0, 0, 3}, {1, 0, 3}, {0, 1, 3}, {2, 5, 3}}},
+      {{1, 0, 0}, {{5, 0, 0}, {5, 1, 0}, {5, 0, 1}, {5, 3, 2}}},
+      {{0, 1, 0}, {{0, -2, 0}, {1, -2, 0}, {0, -2, 1}, {4, -2, 2}}},
+      {{0, 0, 1}, {{0, 0, 3}, {1, 0, 3}, {0, 1, 3}, {2, 5, 3}}},
   };
   for (const auto& c : cases)
   {
@@ -169,9 +178,7 @@ TEST(NurbsSurfFitTest, PointsOnThePlaneXIsFiveAreFitted)
 TEST(NurbsSurfFitTest, PointsWithoutParametersLeaveEverythingUnchanged)
 {
   const std::vector<std::vector<Vec>> cases{
-    {},
-    {{1, 2, 3}},
-    {{1, 2, 3}, {1, 2, 3}}, // no extent
+      {}, {{1, 2, 3}}, {{1, 2, 3}, {1, 2, 3}}, // no extent
   };
   for (const auto& points : cases)
   {

@@ -98,10 +98,10 @@ TEST(NurbsCurveFitTest, NegativeToleranceGrowsUntilASystemFails)
 TEST(NurbsCurveFitTest, PointsWithoutLengthLeaveTheCurveUnchanged)
 {
   const std::vector<std::vector<Vec>> cases{
-    {},
-    {{1, 2, 3}},
-    {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}},
-    {{0, 0, 0}, {std::nan(""), 0, 0}},
+      {},
+      {{1, 2, 3}},
+      {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}},
+      {{0, 0, 0}, {std::nan(""), 0, 0}},
   };
   for (const auto& points : cases)
   {

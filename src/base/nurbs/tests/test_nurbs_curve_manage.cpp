@@ -19,9 +19,9 @@ TEST(NurbsCurveTest, ConstructionBuildsUniformClampedKnots)
     unsigned int degree, count;
     std::vector<double> knots;
   } cases[] = {
-    {3, 4, {0, 0, 0, 0, 1, 1, 1, 1}},
-    {2, 5, {0, 0, 0, 1.0 / 3, 2.0 / 3, 1, 1, 1}},
-    {1, 2, {0, 0, 1, 1}},
+      {3, 4, {0, 0, 0, 0, 1, 1, 1, 1}},
+      {2, 5, {0, 0, 0, 1.0 / 3, 2.0 / 3, 1, 1, 1}},
+      {1, 2, {0, 0, 1, 1}},
   };
   for (const auto& c : cases)
   {
@@ -48,17 +48,17 @@ TEST(NurbsCurveDeathTest, PreconditionsEndTheProcess)
     std::function<void()> call;
     const char* message;
   } cases[] = {
-    {[] { NURBSCurve(0, 4); }, "degree must be greater than zero!"},
-    {[] { NURBSCurve(3, 3); }, "num_cpoints must be greater than degree!"},
-    {[&] { cubic.getCPoint(4); }, "index is out of range!"},
-    {[&] { cubic.setCPoint(4, Vec(), 1.0); }, "index is out of range!"},
-    {[&] { cubic.setKnots(std::vector<double>(7, 0.0)); }, "Knot-Vector has not the correct size!"},
-    {[&] { cubic.getPointOnCurve(1.0000001); }, "Wrong size for u!"},
-    {[&] { cubic.getPointOnCurve(-1e-300); }, "Wrong size for u!"},
-    {[&] { cubic.getPointOnCurve(std::nan("")); }, "Wrong size for u!"},
-    {[&] { cubic.getCurveDerivatives(0.5, 4, derivatives); }, "degree of derivative is greater than degree of curve"},
-    {[&] { NURBSCurve(5, 6).getCurveDerivatives(0.5, 5, derivatives); }, "degree of derivative is greater than 4"},
-    {[&] { cubic.getCurveDerivatives(1.5, 2, derivatives); }, "Wrong value for u!"},
+      {[] { NURBSCurve(0, 4); }, "degree must be greater than zero!"},
+      {[] { NURBSCurve(3, 3); }, "num_cpoints must be greater than degree!"},
+      {[&] { cubic.getCPoint(4); }, "index is out of range!"},
+      {[&] { cubic.setCPoint(4, Vec(), 1.0); }, "index is out of range!"},
+      {[&] { cubic.setKnots(std::vector<double>(7, 0.0)); }, "Knot-Vector has not the correct size!"},
+      {[&] { cubic.getPointOnCurve(1.0000001); }, "Wrong size for u!"},
+      {[&] { cubic.getPointOnCurve(-1e-300); }, "Wrong size for u!"},
+      {[&] { cubic.getPointOnCurve(std::nan("")); }, "Wrong size for u!"},
+      {[&] { cubic.getCurveDerivatives(0.5, 4, derivatives); }, "degree of derivative is greater than degree of curve"},
+      {[&] { NURBSCurve(5, 6).getCurveDerivatives(0.5, 5, derivatives); }, "degree of derivative is greater than 4"},
+      {[&] { cubic.getCurveDerivatives(1.5, 2, derivatives); }, "Wrong value for u!"},
   };
   for (const auto& c : cases)
     EXPECT_DEATH(c.call(), std::string("Internal program error: ") + c.message);

@@ -39,14 +39,14 @@ TEST(NurbsSurfDeathTest, PreconditionsEndTheProcess)
     std::function<void()> call;
     const char* message;
   } cases[] = {
-    {[] { NURBSSurf(0, 2, 3, 3); }, "degrees must be greater than zero!"},
-    {[] { NURBSSurf(2, 2, 2, 3); }, "Number of num_cpoints must be greater than degree!"},
-    {[&] { plane.getPoint(1.0000001, 0.5); }, "u or v out of range"},
-    {[&] { plane.getPoint(0.5, -0.0001); }, "u or v out of range"},
-    {[&] { plane.getPoint(std::nan(""), 0.5); }, "u or v out of range"},
-    {[&] { plane.getDerivatives(0.5, 1.5, 1, skl); }, "u or v out of range"},
-    {[&] { plane.getDerivatives(0.5, 0.5, 5, skl); }, "To degree of derivative to high \\(max 4\\)"},
-    {[&] { plane.getNormal(-0.5, 0.5, point, normal); }, "u or v out of range"},
+      {[] { NURBSSurf(0, 2, 3, 3); }, "degrees must be greater than zero!"},
+      {[] { NURBSSurf(2, 2, 2, 3); }, "Number of num_cpoints must be greater than degree!"},
+      {[&] { plane.getPoint(1.0000001, 0.5); }, "u or v out of range"},
+      {[&] { plane.getPoint(0.5, -0.0001); }, "u or v out of range"},
+      {[&] { plane.getPoint(std::nan(""), 0.5); }, "u or v out of range"},
+      {[&] { plane.getDerivatives(0.5, 1.5, 1, skl); }, "u or v out of range"},
+      {[&] { plane.getDerivatives(0.5, 0.5, 5, skl); }, "To degree of derivative to high \\(max 4\\)"},
+      {[&] { plane.getNormal(-0.5, 0.5, point, normal); }, "u or v out of range"},
   };
   for (const auto& c : cases)
     EXPECT_DEATH(c.call(), std::string("Internal program error: ") + c.message);

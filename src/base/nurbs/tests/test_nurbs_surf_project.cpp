@@ -1,7 +1,7 @@
 #include "../nurbs_surf.h"
 #include "nurbs_test_surfaces.h"
 
-#include <Polygon2d.h>
+#include "Polygon2d.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +38,13 @@ TEST(NurbsSurfProjectDeathTest, BadWindowOrStepsEndTheProcess)
     std::function<void()> call;
     const char* message;
   } cases[] = {
-    {[&] { plane.projectPoint(Vec(), 0, 1, 0, 1, 2, 1e-6, u, v, dist); }, "steps < 3"},
-    {[&] { plane.projectPoint(Vec(), all, 2, 1e-6, u, v, dist); }, "steps < 3"},
-    {[&] { plane.projectPoint(Vec(), 0, 1.5, 0, 1, 5, 1e-6, u, v, dist); }, "Out of range \\(umin-umax/vmin-vmax\\)"},
-    {[&] { plane.projectPoint(Vec(), 0.6, 0.4, 0, 1, 5, 1e-6, u, v, dist); }, "Out of range \\(umin-umax/vmin-vmax\\)"},
-    {[&] { plane.projectPoint(Vec(), 0, 1, -0.1, 1, 5, 1e-6, u, v, dist); }, "Out of range \\(umin-umax/vmin-vmax\\)"},
+      {[&] { plane.projectPoint(Vec(), 0, 1, 0, 1, 2, 1e-6, u, v, dist); }, "steps < 3"},
+      {[&] { plane.projectPoint(Vec(), all, 2, 1e-6, u, v, dist); }, "steps < 3"},
+      {[&] { plane.projectPoint(Vec(), 0, 1.5, 0, 1, 5, 1e-6, u, v, dist); }, "Out of range \\(umin-umax/vmin-vmax\\)"},
+      {[&] { plane.projectPoint(Vec(), 0.6, 0.4, 0, 1, 5, 1e-6, u, v, dist); },
+       "Out of range \\(umin-umax/vmin-vmax\\)"},
+      {[&] { plane.projectPoint(Vec(), 0, 1, -0.1, 1, 5, 1e-6, u, v, dist); },
+       "Out of range \\(umin-umax/vmin-vmax\\)"},
   };
   for (const auto& c : cases)
     EXPECT_DEATH(c.call(), std::string("Internal program error: ") + c.message);

@@ -26,7 +26,8 @@ TEST(ChangeSpecification, ReportsExactlyTheSetFlags)
   changes.setFlag(ChangeSpecification::IDENTIFICATION_CHANGED, true);
   std::set<ChangeSpecification::ChangeSpecification_t> flags;
   EXPECT_TRUE(changes.getChangedFlags(&flags));
-  EXPECT_EQ(flags, (std::set{ChangeSpecification::TOLERANCE_DATA_CHANGED, ChangeSpecification::IDENTIFICATION_CHANGED}));
+  EXPECT_EQ(flags,
+            (std::set{ChangeSpecification::TOLERANCE_DATA_CHANGED, ChangeSpecification::IDENTIFICATION_CHANGED}));
   EXPECT_TRUE(changes.getFlag(ChangeSpecification::IDENTIFICATION_CHANGED));
   EXPECT_FALSE(changes.getFlag(ChangeSpecification::FLAG_5));
 }

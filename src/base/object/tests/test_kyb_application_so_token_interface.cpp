@@ -12,8 +12,8 @@ using Kyb::StageIdentifier;
 using Kyb::Value;
 using Kyb::ObjectNS::ApplicationSOTokenInterface;
 
-using TestSupport::TextTokens;
 using TestSupport::Texts;
+using TestSupport::TextTokens;
 
 namespace
 {
@@ -25,8 +25,7 @@ protected:
   void SetUp() override { Kyb::Token::InitDefaults(QStringLiteral("/data/projects"), QStringLiteral("/scratch")); }
   void TearDown() override { Kyb::Token::CloseDefaults(); }
 
-  static Value ask(const ApplicationSOTokenInterface& tokens, const char* name,
-                   const StageIdentifier& stage = noStage)
+  static Value ask(const ApplicationSOTokenInterface& tokens, const char* name, const StageIdentifier& stage = noStage)
   {
     return tokens.getValue(QString::fromUtf8(name), IndexIdentifier::NO_INDEX, stage);
   }

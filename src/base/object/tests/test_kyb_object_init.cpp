@@ -28,7 +28,7 @@ protected:
   static Value askApplication(const char* name)
   {
     return ScriptObject::getApplicationScriptObject()->getTokenInterface()->getValue(
-      QString::fromUtf8(name), Kyb::IndexIdentifier::NO_INDEX, Kyb::StageIdentifier(Kyb::StageIdentifier::NO_STAGE));
+        QString::fromUtf8(name), Kyb::IndexIdentifier::NO_INDEX, Kyb::StageIdentifier(Kyb::StageIdentifier::NO_STAGE));
   }
 };
 } // namespace

@@ -22,7 +22,10 @@ constexpr const char* GONE_PID = "2147483000\n";
 // init runs as long as the system does.
 constexpr const char* RUNNING_PID = "1\n";
 
-QString ownLockText() { return QString::number(Kyb::OS::getPID()) + "\n"; }
+QString ownLockText()
+{
+  return QString::number(Kyb::OS::getPID()) + "\n";
+}
 
 QString readText(const QString& path)
 {
@@ -37,7 +40,10 @@ void writeFile(const QString& path, const char* text = "")
   file.write(text);
 }
 
-void makeDirectories(const QString& path) { ASSERT_TRUE(QDir().mkpath(path)) << path.toStdString(); }
+void makeDirectories(const QString& path)
+{
+  ASSERT_TRUE(QDir().mkpath(path)) << path.toStdString();
+}
 
 mode_t modeOf(const QString& path)
 {
@@ -46,7 +52,10 @@ mode_t modeOf(const QString& path)
   return status.st_mode & 07777;
 }
 
-void setMode(const QString& path, mode_t mode) { ASSERT_TRUE(Kyb::OS::chmod(path, int(mode))); }
+void setMode(const QString& path, mode_t mode)
+{
+  ASSERT_TRUE(Kyb::OS::chmod(path, int(mode)));
+}
 
 QString message(const char* text, const QString& directory)
 {
@@ -240,11 +249,8 @@ TEST_F(ProjectDirectory, TreeWriteability)
     bool writeable;
   };
   const Case cases[] = {
-      {"a/b/file", false},
-      {"results/b/file", true},
-      {"recomputed/file", true},
-      {"a/results/file", false},
-      {"top", false},
+      {"a/b/file", false},       {"results/b/file", true}, {"recomputed/file", true},
+      {"a/results/file", false}, {"top", false},
   };
   for (const Case& c : cases)
   {

@@ -63,14 +63,14 @@ TEST(ScriptItemName, ItemTextsOfEveryForm)
     QString text;
   };
   const Case cases[] = {
-    {IndexIdentifier::NO_INDEX, nullptr, name},
-    {IndexIdentifier(7), nullptr, "A7/" + name},
-    {IndexIdentifier(1, 2), nullptr, "B1/2/" + name},
-    {IndexIdentifier(1, 2, 4294967295u), nullptr, "C1/2/4294967295/" + name},
-    {IndexIdentifier::NO_INDEX, &stage, "S" + name + "/" + stageName},
-    {IndexIdentifier(7), &stage, "T7/" + name + "/" + stageName},
-    {IndexIdentifier(0, 5), &stage, "U0/5/" + name + "/" + stageName},
-    {IndexIdentifier(1, 2, 3), &stage, "V1/2/3/" + name + "/" + stageName},
+      {IndexIdentifier::NO_INDEX, nullptr, name},
+      {IndexIdentifier(7), nullptr, "A7/" + name},
+      {IndexIdentifier(1, 2), nullptr, "B1/2/" + name},
+      {IndexIdentifier(1, 2, 4294967295u), nullptr, "C1/2/4294967295/" + name},
+      {IndexIdentifier::NO_INDEX, &stage, "S" + name + "/" + stageName},
+      {IndexIdentifier(7), &stage, "T7/" + name + "/" + stageName},
+      {IndexIdentifier(0, 5), &stage, "U0/5/" + name + "/" + stageName},
+      {IndexIdentifier(1, 2, 3), &stage, "V1/2/3/" + name + "/" + stageName},
   };
   for (const Case& c : cases)
   {
@@ -102,14 +102,14 @@ TEST(ScriptItemName, MalformedOrUnknownTextsGiveNullAndLeaveOutputsAlone)
   const ScriptItemName item;
   const QString name = item.getItem(IndexIdentifier::NO_INDEX);
   const QString texts[] = {
-    goneName,             // destroyed item
-    "I!#:",               // shorter than five characters
-    "X" + name.mid(1),    // no form letter
-    "i" + name.mid(1),    // form letters are case-sensitive
-    "A7" + name,          // no "/" after the digits
-    "B1/" + name,         // too few index values
-    "S" + name,           // no stage separator
-    "A1x/" + name,        // a non-digit before the "/"
+      goneName,          // destroyed item
+      "I!#:",            // shorter than five characters
+      "X" + name.mid(1), // no form letter
+      "i" + name.mid(1), // form letters are case-sensitive
+      "A7" + name,       // no "/" after the digits
+      "B1/" + name,      // too few index values
+      "S" + name,        // no stage separator
+      "A1x/" + name,     // a non-digit before the "/"
   };
   for (const QString& text : texts)
   {

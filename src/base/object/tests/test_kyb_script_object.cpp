@@ -76,22 +76,26 @@ TEST(ScriptObject, NewNodeIsAnUnlinkedRoot)
 TEST(ScriptObject, CategoryNames)
 {
   const std::pair<ScriptObject::Category_t, const char*> names[] = {
-    {ScriptObject::CAT_NO_CATEGORY, "no_category"}, {ScriptObject::CAT_PRIMITIVES, "primitives"},
-    {ScriptObject::CAT_SYSTEM, "system"},           {ScriptObject::CAT_FIXED_POINTS, "fixed_points"},
-    {ScriptObject::CAT_GDAT_ELEMENTS, "gdat_elements"}, {ScriptObject::CAT_MEASUREMENTS, "measurements"},
-    {ScriptObject::CAT_ANALYSIS, "measurements"},   {ScriptObject::Category_t(67), ""},
+      {ScriptObject::CAT_NO_CATEGORY, "no_category"},
+      {ScriptObject::CAT_PRIMITIVES, "primitives"},
+      {ScriptObject::CAT_SYSTEM, "system"},
+      {ScriptObject::CAT_FIXED_POINTS, "fixed_points"},
+      {ScriptObject::CAT_GDAT_ELEMENTS, "gdat_elements"},
+      {ScriptObject::CAT_MEASUREMENTS, "measurements"},
+      {ScriptObject::CAT_ANALYSIS, "measurements"},
+      {ScriptObject::Category_t(67), ""},
   };
   for (const auto& [category, name] : names)
     EXPECT_EQ(ScriptObject::getCategoryName(category), QLatin1String(name)) << category;
 
   // Without an installed catalogue the display keys come back unchanged.
   const std::pair<ScriptObject::Category_t, const char*> displayNames[] = {
-    {ScriptObject::CAT_PRIMITIVES, "primitives"},
-    {ScriptObject::CAT_FIXED_POINTS, "fixed points"},
-    {ScriptObject::CAT_GDAT_ELEMENTS, "gps_elements"},
-    {ScriptObject::CAT_COMPONENT_DEFINITIONS, "component definitions"},
-    {ScriptObject::CAT_ANALYSIS, "analysis"},
-    {ScriptObject::Category_t(67), ""},
+      {ScriptObject::CAT_PRIMITIVES, "primitives"},
+      {ScriptObject::CAT_FIXED_POINTS, "fixed points"},
+      {ScriptObject::CAT_GDAT_ELEMENTS, "gps_elements"},
+      {ScriptObject::CAT_COMPONENT_DEFINITIONS, "component definitions"},
+      {ScriptObject::CAT_ANALYSIS, "analysis"},
+      {ScriptObject::Category_t(67), ""},
   };
   for (const auto& [category, name] : displayNames)
     EXPECT_EQ(ScriptObject::getCategoryDisplayName(category), QLatin1String(name)) << category;
@@ -126,21 +130,21 @@ TEST(ScriptObject, ItemReferenceRules)
 
   const IndexIdentifier none = IndexIdentifier::NO_INDEX;
   const std::tuple<const ScriptObject*, IndexIdentifier, const char*> cases[] = {
-    {top.get(), none, ""},
-    {primitives.get(), none, ".primitives"},
-    {plane.get(), none, ".primitives['Plane 1']"},
-    {center.get(), none, ".primitives['Plane 1'].center"},
-    {quoted.get(), none, ".primitives['Plane 1'].it\\'s"},
-    {quotedBracket.get(), none, ".primitives['a\\\\b\\'']"},
-    {measurements.get(), none, ".measurements"},
-    {analysis.get(), none, ".measurements"},
-    {&points, none, ".points"},
-    {&points, IndexIdentifier(3), ".points[3]"},
-    {&points, IndexIdentifier(1, 2), ".points[(1,2)]"},
-    {&points, IndexIdentifier(1, 2, 3), ".points[(1,2,3)]"},
-    // The index goes to the nearest indexed node on the path.
-    {x.get(), IndexIdentifier(3), ".points[3]['coordinate'].x"},
-    {x.get(), none, ".points['coordinate'].x"},
+      {top.get(), none, ""},
+      {primitives.get(), none, ".primitives"},
+      {plane.get(), none, ".primitives['Plane 1']"},
+      {center.get(), none, ".primitives['Plane 1'].center"},
+      {quoted.get(), none, ".primitives['Plane 1'].it\\'s"},
+      {quotedBracket.get(), none, ".primitives['a\\\\b\\'']"},
+      {measurements.get(), none, ".measurements"},
+      {analysis.get(), none, ".measurements"},
+      {&points, none, ".points"},
+      {&points, IndexIdentifier(3), ".points[3]"},
+      {&points, IndexIdentifier(1, 2), ".points[(1,2)]"},
+      {&points, IndexIdentifier(1, 2, 3), ".points[(1,2,3)]"},
+      // The index goes to the nearest indexed node on the path.
+      {x.get(), IndexIdentifier(3), ".points[3]['coordinate'].x"},
+      {x.get(), none, ".points['coordinate'].x"},
   };
   for (const auto& [node, index, text] : cases)
     EXPECT_EQ(node->getItemReference(index), QString::fromUtf8(text)) << text;

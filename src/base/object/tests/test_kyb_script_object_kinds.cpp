@@ -99,12 +99,8 @@ TEST(IndexContainerScriptObject, IndicesFollowTheCount)
   EXPECT_EQ(node.getIndex(3), IndexIdentifier(3));
   EXPECT_EQ(node.getIndex(4), IndexIdentifier::NO_INDEX);
   const std::pair<const char*, IndexIdentifier> cases[] = {
-    {"2", IndexIdentifier(2)},
-    {"3", IndexIdentifier(3)},
-    {"4", IndexIdentifier::NO_INDEX},
-    {"7", IndexIdentifier::NO_INDEX},
-    {"no number", IndexIdentifier(0)},
-    {"-1", IndexIdentifier(0)},
+      {"2", IndexIdentifier(2)},        {"3", IndexIdentifier(3)},         {"4", IndexIdentifier::NO_INDEX},
+      {"7", IndexIdentifier::NO_INDEX}, {"no number", IndexIdentifier(0)}, {"-1", IndexIdentifier(0)},
   };
   for (const auto& [name, index] : cases)
     EXPECT_EQ(node.getIndexByName(QString::fromLatin1(name)), index) << name;

@@ -25,7 +25,10 @@ std::uint64_t itemNumber(const ScriptObject* object)
   return object->getItem(IndexIdentifier::NO_INDEX).mid(4).toULongLong();
 }
 
-QString address(const void* pointer) { return QString::number(reinterpret_cast<quintptr>(pointer), 16); }
+QString address(const void* pointer)
+{
+  return QString::number(reinterpret_cast<quintptr>(pointer), 16);
+}
 
 // A project object and a stages object with the stage objects 1 and 2.
 class StageElementContainerTest : public testing::Test
@@ -104,7 +107,7 @@ TEST_F(StageElementContainerTest, AddElementCreatesOneObjectPerGroupAndRefersToT
             QStringLiteral(".stages['S1'].adapters['Adapter 1']"));
   EXPECT_EQ(container->toString(), QStringLiteral("groups='1, 2, 4294967295', object=0x%1, name='Adapter 1': "
                                                   "stage_ids='1, 2, 4294967295'\n\n")
-                                     .arg(address(&element)));
+                                       .arg(address(&element)));
 }
 
 TEST_F(StageElementContainerTest, NewStageGetsObjectsNamedWithTheCurrentName)

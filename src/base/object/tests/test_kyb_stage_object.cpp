@@ -167,8 +167,7 @@ TEST(StageObject, PrintDebugWritesOneLinePerEntry)
   object.addStage(5, StageObject::ADD_STAGE_NO_DATA);
   testing::internal::CaptureStdout();
   object.printDebug();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "stage id: 3valid: 1has data: 1\nstage id: 5valid: 0has data: 0\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "stage id: 3valid: 1has data: 1\nstage id: 5valid: 0has data: 0\n");
 }
 
 TEST(StageObject, CopyAndAssignmentTakeTheStageList)
@@ -355,13 +354,13 @@ TEST(StageObjectPersistence, DamagedStageListIsRefused)
   moreIds.count = 2;
   StoredStageList shortEntries = storedList(2, {1, 2}, {{0, true}});
   const Case cases[] = {
-    {"index beyond the count", storedList(2, {1, 2}, {{0, true}, {2, true}})},
-    {"index beyond an empty count", storedList(0, {1}, {{0, true}})},
-    {"two entries share an index", storedList(2, {1, 2}, {{1, true}, {1, false}})},
-    {"fewer identifiers than entries", fewerIds},
-    {"more identifiers than entries", moreIds},
-    {"entry block too short", shortEntries},
-    {"count leaves no free index", storedList(NONE, {1}, {{0, true}})},
+      {"index beyond the count", storedList(2, {1, 2}, {{0, true}, {2, true}})},
+      {"index beyond an empty count", storedList(0, {1}, {{0, true}})},
+      {"two entries share an index", storedList(2, {1, 2}, {{1, true}, {1, false}})},
+      {"fewer identifiers than entries", fewerIds},
+      {"more identifiers than entries", moreIds},
+      {"entry block too short", shortEntries},
+      {"count leaves no free index", storedList(NONE, {1}, {{0, true}})},
   };
   for (const Case& c : cases)
   {

@@ -91,8 +91,8 @@ TEST(StageOperations, OrdinaryStageReplacesTheNoStageEntry)
 
 TEST(StageOperations, AddingUndefinedStagesChangesNothing)
 {
-  for (const auto& list : {stages({NO_STAGE}), stages({UNINITIALIZED}), stages({DEFAULT_DATASET}),
-                           stages({NO_STAGE, UNINITIALIZED})})
+  for (const auto& list :
+       {stages({NO_STAGE}), stages({UNINITIALIZED}), stages({DEFAULT_DATASET}), stages({NO_STAGE, UNINITIALIZED})})
   {
     ValueObject object;
     object.addStage(2, StageObject::ADD_STAGE_VALID);

@@ -143,12 +143,11 @@ TEST(TObject, TeardownOrder)
   log.clear();
 
   delete parent;
-  const QStringList expected{
-      "notified P in tree",
-      "notified 1 in tree", "deregister at 1", "deleted 1a", "deregister at P", "deleted 1",
-      "notified 2 in tree", "deregister at 2", "deleted 2a", "deregister at P", "deleted 2",
-      "notified 3 in tree", "deregister at 3", "deleted 3a", "deregister at P", "deleted 3",
-      "deregister at G", "deleted P"};
+  const QStringList expected{"notified P in tree", "notified 1 in tree", "deregister at 1",    "deleted 1a",
+                             "deregister at P",    "deleted 1",          "notified 2 in tree", "deregister at 2",
+                             "deleted 2a",         "deregister at P",    "deleted 2",          "notified 3 in tree",
+                             "deregister at 3",    "deleted 3a",         "deregister at P",    "deleted 3",
+                             "deregister at G",    "deleted P"};
   EXPECT_EQ(log, expected);
   EXPECT_TRUE(grandparent.getChildren().isEmpty());
 }

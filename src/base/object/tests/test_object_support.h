@@ -14,9 +14,10 @@ class RecordingObject : public Kyb::TObject
 {
 public:
   RecordingObject(QStringList* log, QString name, bool answer = false)
-    : m_log(log), m_name(std::move(name)), m_answer(answer)
-  {
-  }
+      : m_log(log),
+        m_name(std::move(name)),
+        m_answer(answer)
+  {}
   ~RecordingObject() override
   {
     deinitializeTObject();
@@ -59,9 +60,10 @@ class LoggingNotifier : public Kyb::TObjectDestroyNotifier
 {
 public:
   LoggingNotifier(Kyb::TObject* object, QStringList* log, QString name)
-    : TObjectDestroyNotifier(object), m_log(log), m_name(std::move(name))
-  {
-  }
+      : TObjectDestroyNotifier(object),
+        m_log(log),
+        m_name(std::move(name))
+  {}
   void objectDestroyed() override
   {
     m_log->append(QStringLiteral("notified ") + m_name + (getWatchedObject()->getParent() ? " in tree" : ""));

@@ -114,7 +114,8 @@ protected:
     std::uint32_t source = 0;
     std::uint32_t destination = 0;
     auto& targetObject = dynamic_cast<ValueObject&>(*target);
-    if (getDataIndex(sourceStage, &source) && targetObject.getOrInitDataIndex(targetStage, &destination, ADD_STAGE_VALID))
+    if (getDataIndex(sourceStage, &source) &&
+        targetObject.getOrInitDataIndex(targetStage, &destination, ADD_STAGE_VALID))
       targetObject.values.at(destination) = values.at(source);
     StageObject::copyStageValueImp(sourceStage, targetStage, target);
   }

@@ -3,8 +3,8 @@
 #include "kyb_param_error.h"
 #include "kyb_parser_cache.h"
 
-#include <kyb_base64.h>
-#include <kyb_struct_vector.h>
+#include "kyb_base64.h"
+#include "kyb_struct_vector.h"
 
 #include <cstdint>
 #include <string>
@@ -31,14 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (size == 0 || size > 1 << 20)
     return 0;
   // The first byte chooses the form of the rest.
-  const std::string text = data[0] & 1 ? withChecksum(data + 1, size - 1)
-                                       : std::string(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::string text =
+      data[0] & 1 ? withChecksum(data + 1, size - 1) : std::string(reinterpret_cast<const char*>(data + 1), size - 1);
   Kyb::ParserCache cache;
   cache.add(QStringLiteral("b"), text);
   Kyb::StructVector<unsigned char> out;
-  try {
+  try
+  {
     cache.getBinary(QStringLiteral("b"), &out, 1 << 24);
-  } catch (const Kyb::ParamError&) {
   }
+  catch (const Kyb::ParamError&)
+  {}
   return 0;
 }

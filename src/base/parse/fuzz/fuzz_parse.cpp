@@ -6,7 +6,7 @@
 #include "kyb_parse_parameter.h"
 #include "kyb_parser_cache.h"
 
-#include <kyb_struct_vector.h>
+#include "kyb_struct_vector.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +21,7 @@ void readWhole(const QString& text)
     Kyb::Parse::parse(text, &cache);
   }
   catch (const Kyb::ParamError&)
-  {
-  }
+  {}
   // Binary blocks decode within a small bound, so that a bomb cannot pass.
   for (auto it = cache.getParameterBegin(); it != cache.getParameterEnd(); ++it)
   {
@@ -32,8 +31,7 @@ void readWhole(const QString& text)
       cache.getBinary(it->first, &data, 1u << 20);
     }
     catch (const Kyb::ParamError&)
-    {
-    }
+    {}
   }
 }
 
@@ -47,8 +45,7 @@ void search(const QString& text, Kyb::Collector::State_t expected)
     Kyb::Parse::parameterExists(rest, QStringLiteral("b"));
   }
   catch (const Kyb::ParamError&)
-  {
-  }
+  {}
 }
 } // namespace
 

@@ -14,12 +14,15 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 // The message of the ParamError that the call throws, after checking that its
 // offset is -1; "no error" when it throws nothing.
-template<class F>
+template <class F>
 QString paramErrorText(F&& call)
 {
-  try {
+  try
+  {
     call();
-  } catch (const Kyb::ParamError& error) {
+  }
+  catch (const Kyb::ParamError& error)
+  {
     if (error.getOffset() != -1)
       return QStringLiteral("offset %1").arg(error.getOffset());
     return error.getText();

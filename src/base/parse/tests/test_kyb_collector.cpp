@@ -153,14 +153,14 @@ TEST(CollectMode, UnreadRestIsReported)
     const char* text;
     const char* message;
   } cases[] = {
-    {"", "no error"},
-    {"  ", "no error"},
-    {"a=1,", "unable to parse parameter string, remaining part is: ,"},
-    {"a=1 b", "unable to parse parameter string, remaining part is: b"},
-    {"a=1e999", "unable to parse parameter string, remaining part is: e999"},
-    {"a=1, b=", "unable to parse parameter string, remaining part is: a=1, b="},
-    {"a=1, b=[1, 2.5]", "unable to parse parameter string, remaining part is: a=1, b=[1, 2.5]"},
-    {"a=1, b=Date(1, 13, 2000)", "value too large (13 > 12)"},
+      {"", "no error"},
+      {"  ", "no error"},
+      {"a=1,", "unable to parse parameter string, remaining part is: ,"},
+      {"a=1 b", "unable to parse parameter string, remaining part is: b"},
+      {"a=1e999", "unable to parse parameter string, remaining part is: e999"},
+      {"a=1, b=", "unable to parse parameter string, remaining part is: a=1, b="},
+      {"a=1, b=[1, 2.5]", "unable to parse parameter string, remaining part is: a=1, b=[1, 2.5]"},
+      {"a=1, b=Date(1, 13, 2000)", "value too large (13 > 12)"},
   };
   for (const auto& test : cases)
     EXPECT_EQ(parseError(test.text), test.message) << test.text;
@@ -181,15 +181,15 @@ TEST(CompositeValue, RangeChecksInOrder)
     const char* text;
     const char* message;
   } cases[] = {
-    {"d=zuv.Date (31, 2, 2009)", "no error"},
-    {"d=zuv.Date (1, 13, 2009)", "value too large (13 > 12)"},
-    {"d=zuv.Date (0, 13, -1)", "value too small (-1 < 0)"},
-    {"d=zuv.Date (32, 12, 0)", "value too large (32 > 31)"},
-    {"d=zuv.Date (0, 1, 0)", "value too small (0 < 1)"},
-    {"c=zuv.Color (255, 0, 0, 300)", "value too large (300 > 255)"},
-    {"c=zuv.Color (-1, 0, 256, 0)", "value too large (256 > 255)"},
-    {"c=zuv.Color (-1, 0, 0, 0)", "value too small (-1 < 0)"},
-    {"c=[Color (1, 2, 3, 4), Color (1, 2, 3, 256)]", "value too large (256 > 255)"},
+      {"d=zuv.Date (31, 2, 2009)", "no error"},
+      {"d=zuv.Date (1, 13, 2009)", "value too large (13 > 12)"},
+      {"d=zuv.Date (0, 13, -1)", "value too small (-1 < 0)"},
+      {"d=zuv.Date (32, 12, 0)", "value too large (32 > 31)"},
+      {"d=zuv.Date (0, 1, 0)", "value too small (0 < 1)"},
+      {"c=zuv.Color (255, 0, 0, 300)", "value too large (300 > 255)"},
+      {"c=zuv.Color (-1, 0, 256, 0)", "value too large (256 > 255)"},
+      {"c=zuv.Color (-1, 0, 0, 0)", "value too small (-1 < 0)"},
+      {"c=[Color (1, 2, 3, 4), Color (1, 2, 3, 256)]", "value too large (256 > 255)"},
   };
   for (const auto& test : cases)
     EXPECT_EQ(parseError(test.text), test.message) << test.text;
@@ -205,11 +205,11 @@ TEST(CompositeValue, WrongComponentCountsAreFormatErrors)
     int reals;
     const char* message;
   } cases[] = {
-    {&S::addDate, 2, 0, "illegal date format"},       {&S::addColor, 3, 0, "unexpected color format"},
-    {&S::addVec2d, 0, 3, "unexpected vec2d format"},  {&S::addVec3d, 0, 2, "unexpected vec3d format"},
-    {&S::addTuple, 1, 0, "unexpected tuple format"},  {&S::addTriple, 2, 0, "unexpected triple format"},
-    {&S::addPoint2d, 0, 2, "unexpected point2d format"}, {&S::addPoint3d, 1, 2, "unexpected point3d format"},
-    {&S::addFont, 1, 1, "unexpected font format"},
+      {&S::addDate, 2, 0, "illegal date format"},          {&S::addColor, 3, 0, "unexpected color format"},
+      {&S::addVec2d, 0, 3, "unexpected vec2d format"},     {&S::addVec3d, 0, 2, "unexpected vec3d format"},
+      {&S::addTuple, 1, 0, "unexpected tuple format"},     {&S::addTriple, 2, 0, "unexpected triple format"},
+      {&S::addPoint2d, 0, 2, "unexpected point2d format"}, {&S::addPoint3d, 1, 2, "unexpected point3d format"},
+      {&S::addFont, 1, 1, "unexpected font format"},
   };
   for (const auto& test : cases)
   {
@@ -254,13 +254,13 @@ TEST(FindMode, CutsTheParameterOutOfTheText)
     const char* name;
     const char* rest;
   } cases[] = {
-    {"a=1, b=2, c=3", "a", " , b=2, c=3"},
-    {"a=1, b=2, c=3", "c", "a=1, b=2 "},
-    {"  , b=2  ", "b", " "},
-    {"a=1, b=2, b=3", "b", "a=1 , b=3"},
-    {"x='\xc3\xa4', b=2", "b", "x='\xc3\xa4' "},
-    {"\xc3\xa4=1, b=2", "\xc3\xa4", " , b=2"},
-    {"b=2, c=[1, 2", "b", " , c=[1, 2"},
+      {"a=1, b=2, c=3", "a", " , b=2, c=3"},
+      {"a=1, b=2, c=3", "c", "a=1, b=2 "},
+      {"  , b=2  ", "b", " "},
+      {"a=1, b=2, b=3", "b", "a=1 , b=3"},
+      {"x='\xc3\xa4', b=2", "b", "x='\xc3\xa4' "},
+      {"\xc3\xa4=1, b=2", "\xc3\xa4", " , b=2"},
+      {"b=2, c=[1, 2", "b", " , c=[1, 2"},
   };
   for (const auto& test : cases)
   {
@@ -310,7 +310,7 @@ TEST(FindMode, ComponentsOfOtherParametersNeverReachTheSoughtOne)
   QString text = QStringLiteral("a=Date(40, 40, 1), b=Date(1, 2, 3)");
   collector.parse(text);
   EXPECT_EQ(collector.parsedDates, std::vector<Parse::Date>{Parse::Date(1, 2, 3)})
-    << "a's date is out of range but not read";
+      << "a's date is out of range but not read";
 }
 
 TEST(FindMode, FileTypesComeWithTheFile)
@@ -335,8 +335,7 @@ void PrintTo(const Acceptance& test, std::ostream* out)
 }
 
 class TypeAcceptance : public testing::TestWithParam<Acceptance>
-{
-};
+{};
 
 TEST_P(TypeAcceptance, FollowsTheTable)
 {
@@ -350,30 +349,30 @@ TEST_P(TypeAcceptance, FollowsTheTable)
 }
 
 const Acceptance acceptances[] = {
-  {"1", S::FLOAT, true},
-  {"1.0", S::INTEGER, false},
-  {"File('a')", S::STRING, true},
-  {"Directory('a')", S::STRING, true},
-  {"'a'", S::FILE, false},
-  {"True", S::BOOLEAN_VECTOR, true},
-  {"[]", S::BOOLEAN_VECTOR, true},
-  {"1", S::INTEGER_VECTOR, true},
-  {"1", S::FLOAT_VECTOR, false},
-  {"1.5", S::FLOAT_VECTOR, true},
-  {"[1]", S::FLOAT_VECTOR, true},
-  {"[1.5]", S::INTEGER_VECTOR, false},
-  {"'a'", S::STRING_VECTOR, true},
-  {"[File('a')]", S::STRING_VECTOR, true},
-  {"[Directory('a')]", S::STRING_VECTOR, true},
-  {"File('a')", S::STRING_VECTOR, false},
-  {"File('a')", S::FILE_VECTOR, true},
-  {"Point3d(1,2,3,4)", S::POINT3D_VECTOR, true},
-  {"[]", S::POINT3D_VECTOR, true},
-  {"Font('a', 1, 2)", S::BINARY_VECTOR, false},
-  {"Binary('')", S::BINARY_VECTOR, true},
-  {"[]", S::LIST_VECTOR, false},
-  {"List('a', ['a'])", S::LIST_VECTOR, false},
-  {"app.selection", S::STRING_VECTOR, false},
+    {"1", S::FLOAT, true},
+    {"1.0", S::INTEGER, false},
+    {"File('a')", S::STRING, true},
+    {"Directory('a')", S::STRING, true},
+    {"'a'", S::FILE, false},
+    {"True", S::BOOLEAN_VECTOR, true},
+    {"[]", S::BOOLEAN_VECTOR, true},
+    {"1", S::INTEGER_VECTOR, true},
+    {"1", S::FLOAT_VECTOR, false},
+    {"1.5", S::FLOAT_VECTOR, true},
+    {"[1]", S::FLOAT_VECTOR, true},
+    {"[1.5]", S::INTEGER_VECTOR, false},
+    {"'a'", S::STRING_VECTOR, true},
+    {"[File('a')]", S::STRING_VECTOR, true},
+    {"[Directory('a')]", S::STRING_VECTOR, true},
+    {"File('a')", S::STRING_VECTOR, false},
+    {"File('a')", S::FILE_VECTOR, true},
+    {"Point3d(1,2,3,4)", S::POINT3D_VECTOR, true},
+    {"[]", S::POINT3D_VECTOR, true},
+    {"Font('a', 1, 2)", S::BINARY_VECTOR, false},
+    {"Binary('')", S::BINARY_VECTOR, true},
+    {"[]", S::LIST_VECTOR, false},
+    {"List('a', ['a'])", S::LIST_VECTOR, false},
+    {"app.selection", S::STRING_VECTOR, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Collector, TypeAcceptance, testing::ValuesIn(acceptances));
@@ -402,7 +401,8 @@ TEST(FindMode, MismatchNamesBothKinds)
   }
   catch (const ParamError& error)
   {
-    EXPECT_EQ(error.getText(), "unexpected parameter type, expected 'string vector' but got 'selection' for parameter 'p'");
+    EXPECT_EQ(error.getText(),
+              "unexpected parameter type, expected 'string vector' but got 'selection' for parameter 'p'");
   }
   EXPECT_EQ(text, "p=app.selection.x");
 }
@@ -414,9 +414,9 @@ TEST(Existence, OnlyACompleteParameterCounts)
   EXPECT_FALSE(Parse::parameterExists(text, "b"));
   EXPECT_FALSE(Parse::parameterExists(text, "c"));
   EXPECT_TRUE(Parse::parameterExists(QStringLiteral("d=Date(1,13,0), e=1"), "e"))
-    << "a value not sought is not checked, so the date error is not seen";
+      << "a value not sought is not checked, so the date error is not seen";
   EXPECT_THROW(Parse::parameterExists(QStringLiteral("d=Date(1,13,0), e=1"), "d"), ParamError)
-    << "range failures pass through";
+      << "range failures pass through";
 }
 
 } // namespace

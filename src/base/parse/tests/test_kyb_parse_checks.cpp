@@ -15,7 +15,8 @@ TEST(ParseChecksTest, RangeIsInclusiveWithTolerance)
     double value;
     double expected;
   };
-  for (const Case& c : {Case{10, 10}, Case{0, 0}, Case{5.5, 5.5}, Case{10.0000000000005, 10}, Case{-5e-13, 0}}) {
+  for (const Case& c : {Case{10, 10}, Case{0, 0}, Case{5.5, 5.5}, Case{10.0000000000005, 10}, Case{-5e-13, 0}})
+  {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(checkRange(QStringLiteral("p"), c.value, 0.0, 10.0), c.expected);
   }
@@ -62,8 +63,7 @@ TEST(ParseChecksTest, VectorSize)
 {
   const std::vector<int> three{1, 2, 3};
   EXPECT_EQ(paramErrorText([&] { checkVectorSize(three, QStringLiteral("v"), 0, UINT_MAX); }), "no error");
-  EXPECT_EQ(paramErrorText([&] { checkVectorSize(std::vector<int>(), QStringLiteral("v"), 0, UINT_MAX); }),
-            "no error");
+  EXPECT_EQ(paramErrorText([&] { checkVectorSize(std::vector<int>(), QStringLiteral("v"), 0, UINT_MAX); }), "no error");
   EXPECT_EQ(paramErrorText([&] { checkVectorSize(three, QStringLiteral("v"), 3, 3); }), "no error");
   EXPECT_EQ(paramErrorText([&] { checkVectorSize(three, QStringLiteral("v"), 4, 4); }),
             "vector size too small for parameter v (3 < 4)");

@@ -5,14 +5,14 @@
 
 #include "param_error_text.h"
 
-#include <BaPoint2d.h>
-#include <BaPoint3d.h>
-#include <BaVec2d.h>
-#include <BaVec3d.h>
-#include <kyb_base64.h>
-#include <kyb_color.h>
-#include <kyb_font.h>
-#include <kyb_struct_vector.h>
+#include "BaPoint2d.h"
+#include "BaPoint3d.h"
+#include "BaVec2d.h"
+#include "BaVec3d.h"
+#include "kyb_base64.h"
+#include "kyb_color.h"
+#include "kyb_font.h"
+#include "kyb_struct_vector.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,8 @@ std::vector<unsigned char> plain(const Bytes& data)
 // A binary value written around the block: payload, flag, CRC-16 low byte first.
 QString binaryValue(const QString& name, Bytes block, bool fixCrc = true)
 {
-  if (fixCrc) {
+  if (fixCrc)
+  {
     const std::uint16_t crc = CRC16::compute(block);
     block.push_back(static_cast<unsigned char>(crc & 0xff));
     block.push_back(static_cast<unsigned char>(crc >> 8));
@@ -49,7 +50,7 @@ QString binaryValue(const QString& name, Bytes block, bool fixCrc = true)
   Bytes base64;
   Base64::encode(block, &base64);
   return QStringLiteral(", %1=zuv.Binary ('%2')")
-    .arg(name, QString::fromLatin1(reinterpret_cast<const char*>(base64.data()), base64.size()));
+      .arg(name, QString::fromLatin1(reinterpret_cast<const char*>(base64.data()), base64.size()));
 }
 
 Bytes withFlag(Bytes payload, unsigned char flag)
@@ -127,23 +128,24 @@ TEST(ParseGetters, RangeChecks)
     const char* text;
     const char* error;
   } cases[] = {
-    {[](QString& t) { Parse::getInt(t, "v", 0, 10); }, "v=11", "value too large for parameter v (11 > 10)"},
-    {[](QString& t) { Parse::getInt(t, "v", 0, 10); }, "v=-1", "value too small for parameter v (-1 < 0)"},
-    // A negative integer is never taken as a huge unsigned one.
-    {[](QString& t) { Parse::getUInt(t, "v", 0, 100); }, "v=-1", "value too small for parameter v (-1 < 0)"},
-    {[](QString& t) { Parse::getUInt(t, "v", 0, UINT_MAX); }, "v=-1", "value too small for parameter v (-1 < 0)"},
-    {[](QString& t) { Parse::getUInt(t, "v", 5, 100); }, "v=101", "value too large for parameter v (101 > 100)"},
-    {[](QString& t) { Parse::getDouble(t, "v", 0, 1); }, "v=1.001", "value too large for parameter v (1.001 > 1)"},
-    {[](QString& t) { Parse::getDoubleVector(t, "v", 0, 1, 0, 5); }, "v=[0.5, 1.001]",
-     "value too large for parameter v (1.001 > 1)"},
-    {[](QString& t) { Parse::getIntVector(t, "v", 0, 1, 0, 5); }, "v=[0, -3]",
-     "value too small for parameter v (-3 < 0)"},
-    {[](QString& t) { Parse::getUIntVector(t, "v", 0, UINT_MAX, 0, 5); }, "v=[1, -1]",
-     "value too small for parameter v (-1 < 0)"},
-    {[](QString& t) { Parse::getIntVector(t, "v", 0, 1, 0, 1); }, "v=[0, 1]",
-     "vector size too large for parameter v (2 > 1)"},
+      {[](QString& t) { Parse::getInt(t, "v", 0, 10); }, "v=11", "value too large for parameter v (11 > 10)"},
+      {[](QString& t) { Parse::getInt(t, "v", 0, 10); }, "v=-1", "value too small for parameter v (-1 < 0)"},
+      // A negative integer is never taken as a huge unsigned one.
+      {[](QString& t) { Parse::getUInt(t, "v", 0, 100); }, "v=-1", "value too small for parameter v (-1 < 0)"},
+      {[](QString& t) { Parse::getUInt(t, "v", 0, UINT_MAX); }, "v=-1", "value too small for parameter v (-1 < 0)"},
+      {[](QString& t) { Parse::getUInt(t, "v", 5, 100); }, "v=101", "value too large for parameter v (101 > 100)"},
+      {[](QString& t) { Parse::getDouble(t, "v", 0, 1); }, "v=1.001", "value too large for parameter v (1.001 > 1)"},
+      {[](QString& t) { Parse::getDoubleVector(t, "v", 0, 1, 0, 5); }, "v=[0.5, 1.001]",
+       "value too large for parameter v (1.001 > 1)"},
+      {[](QString& t) { Parse::getIntVector(t, "v", 0, 1, 0, 5); }, "v=[0, -3]",
+       "value too small for parameter v (-3 < 0)"},
+      {[](QString& t) { Parse::getUIntVector(t, "v", 0, UINT_MAX, 0, 5); }, "v=[1, -1]",
+       "value too small for parameter v (-1 < 0)"},
+      {[](QString& t) { Parse::getIntVector(t, "v", 0, 1, 0, 1); }, "v=[0, 1]",
+       "vector size too large for parameter v (2 > 1)"},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : cases)
+  {
     QString text = c.text;
     EXPECT_EQ(paramErrorText([&] { c.read(text); }), c.error) << c.text;
     // The check runs after the pass: the parameter is gone already.
@@ -161,29 +163,30 @@ TEST(ParseGetters, ToleranceAtTheBounds)
 TEST(ParseGetters, EveryVectorGetterTakesTheEmptyVector)
 {
   const std::vector<std::pair<const char*, std::function<size_t(QString&, unsigned)>>> getters = {
-    {"bool", [](QString& t, unsigned m) { return Parse::getBoolVector(t, "v", m, 9).size(); }},
-    {"int", [](QString& t, unsigned m) { return Parse::getIntVector(t, "v", 0, 1, m, 9).size(); }},
-    {"uint", [](QString& t, unsigned m) { return Parse::getUIntVector(t, "v", 0, 1, m, 9).size(); }},
-    {"double", [](QString& t, unsigned m) { return Parse::getDoubleVector(t, "v", 0, 1, m, 9).size(); }},
-    {"string", [](QString& t, unsigned m) { return Parse::getStringVector(t, "v", m, 9).size(); }},
-    {"file", [](QString& t, unsigned m) { return Parse::getFileVector(t, "v", m, 9).size(); }},
-    {"directory", [](QString& t, unsigned m) { return Parse::getDirectoryVector(t, "v", m, 9).size(); }},
-    {"date", [](QString& t, unsigned m) { return Parse::getDateVector(t, "v", m, 9).size(); }},
-    {"color", [](QString& t, unsigned m) { return Parse::getColorVector(t, "v", m, 9).size(); }},
-    {"vec2d", [](QString& t, unsigned m) { return Parse::getVec2dVector(t, "v", m, 9).size(); }},
-    {"vec3d", [](QString& t, unsigned m) { return Parse::getVec3dVector(t, "v", m, 9).size(); }},
-    {"tuple", [](QString& t, unsigned m) { return Parse::getTupleVector(t, "v", m, 9).size(); }},
-    {"triple", [](QString& t, unsigned m) { return Parse::getTripleVector(t, "v", m, 9).size(); }},
-    {"point2d", [](QString& t, unsigned m) { return Parse::getPoint2dVector(t, "v", m, 9).size(); }},
-    {"point3d", [](QString& t, unsigned m) { return Parse::getPoint3dVector(t, "v", m, 9).size(); }},
-    {"binary",
-     [](QString& t, unsigned m) {
-       std::vector<std::vector<unsigned char>> blocks;
-       Parse::getBinaryVector(t, "v", &blocks, m, 9);
-       return blocks.size();
-     }},
+      {"bool", [](QString& t, unsigned m) { return Parse::getBoolVector(t, "v", m, 9).size(); }},
+      {"int", [](QString& t, unsigned m) { return Parse::getIntVector(t, "v", 0, 1, m, 9).size(); }},
+      {"uint", [](QString& t, unsigned m) { return Parse::getUIntVector(t, "v", 0, 1, m, 9).size(); }},
+      {"double", [](QString& t, unsigned m) { return Parse::getDoubleVector(t, "v", 0, 1, m, 9).size(); }},
+      {"string", [](QString& t, unsigned m) { return Parse::getStringVector(t, "v", m, 9).size(); }},
+      {"file", [](QString& t, unsigned m) { return Parse::getFileVector(t, "v", m, 9).size(); }},
+      {"directory", [](QString& t, unsigned m) { return Parse::getDirectoryVector(t, "v", m, 9).size(); }},
+      {"date", [](QString& t, unsigned m) { return Parse::getDateVector(t, "v", m, 9).size(); }},
+      {"color", [](QString& t, unsigned m) { return Parse::getColorVector(t, "v", m, 9).size(); }},
+      {"vec2d", [](QString& t, unsigned m) { return Parse::getVec2dVector(t, "v", m, 9).size(); }},
+      {"vec3d", [](QString& t, unsigned m) { return Parse::getVec3dVector(t, "v", m, 9).size(); }},
+      {"tuple", [](QString& t, unsigned m) { return Parse::getTupleVector(t, "v", m, 9).size(); }},
+      {"triple", [](QString& t, unsigned m) { return Parse::getTripleVector(t, "v", m, 9).size(); }},
+      {"point2d", [](QString& t, unsigned m) { return Parse::getPoint2dVector(t, "v", m, 9).size(); }},
+      {"point3d", [](QString& t, unsigned m) { return Parse::getPoint3dVector(t, "v", m, 9).size(); }},
+      {"binary",
+       [](QString& t, unsigned m) {
+         std::vector<std::vector<unsigned char>> blocks;
+         Parse::getBinaryVector(t, "v", &blocks, m, 9);
+         return blocks.size();
+       }},
   };
-  for (const auto& [kind, read] : getters) {
+  for (const auto& [kind, read] : getters)
+  {
     QString text = "v=[]";
     EXPECT_EQ(read(text, 0), 0u) << kind;
     text = "v=[]";
@@ -218,7 +221,8 @@ TEST(ParseGetters, VectorsOfEveryKind)
 
 TEST(ParseGetters, BinaryBlocks)
 {
-  for (uint32_t size : {0u, 1u, 128u, 129u, 5000u}) {
+  for (uint32_t size : {0u, 1u, 128u, 129u, 5000u})
+  {
     QString text = Parse::createBinary("b", sequence(size));
     Bytes data = sequence(3); // replaced, not appended to
     Parse::getBinary(text, "b", &data);
@@ -236,14 +240,15 @@ TEST(ParseGetters, BinaryBlocks)
     QString text;
     const char* error;
   } cases[] = {
-    {binaryValue("b", withFlag(Bytes(), 0)), "no error"},
-    {binaryValue("b", tampered, false), "binary block checksum does not match, block is corrupted"},
-    {binaryValue("b", sequence(2), false), "binary block too small, block is corrupted"},
-    {", b=zuv.Binary ('')", "binary block too small, block is corrupted"},
-    {binaryValue("b", withFlag(sequence(10), 1)), "decompressing binary block failed, block is corrupted"},
-    {binaryValue("b", withFlag(sequence(10), 7)), "decompressing binary block failed, block is corrupted"},
+      {binaryValue("b", withFlag(Bytes(), 0)), "no error"},
+      {binaryValue("b", tampered, false), "binary block checksum does not match, block is corrupted"},
+      {binaryValue("b", sequence(2), false), "binary block too small, block is corrupted"},
+      {", b=zuv.Binary ('')", "binary block too small, block is corrupted"},
+      {binaryValue("b", withFlag(sequence(10), 1)), "decompressing binary block failed, block is corrupted"},
+      {binaryValue("b", withFlag(sequence(10), 7)), "decompressing binary block failed, block is corrupted"},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : cases)
+  {
     QString text = c.text.mid(2);
     Bytes data;
     EXPECT_EQ(paramErrorText([&] { Parse::getBinary(text, "b", &data); }), c.error) << c.text.toStdString();
@@ -278,12 +283,13 @@ TEST(ParseGetters, Lists)
     std::vector<QString> items;
     const char* result;
   } cases[] = {
-    {Parse::createList("l", 1, {"a", "b"}), abc, "1"},
-    {Parse::createList("l", 1, {"a", "b"}), {"a", "c"}, "invalid list value for parameter: b"},
-    {Parse::createList("l", 0, {"x"}), {" x ", "y"}, "0"},
-    {"l=zuv.List ('b', ['a'])", abc, "invalid list value for parameter: b"},
+      {Parse::createList("l", 1, {"a", "b"}), abc, "1"},
+      {Parse::createList("l", 1, {"a", "b"}), {"a", "c"}, "invalid list value for parameter: b"},
+      {Parse::createList("l", 0, {"x"}), {" x ", "y"}, "0"},
+      {"l=zuv.List ('b', ['a'])", abc, "invalid list value for parameter: b"},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : cases)
+  {
     QString text = c.text.startsWith(',') ? c.text.mid(2) : c.text;
     QString result;
     const QString error = paramErrorText([&] { result = QString::number(Parse::getList(text, "l", c.items)); });
@@ -315,8 +321,7 @@ TEST(ParseGetters, ListVectors)
   EXPECT_EQ(paramErrorText([&] { Parse::getListVector(text, "l", abc, 1, 9); }),
             "vector size too small for parameter l (0 < 1)");
   text = "l=zuv.ListVector (['a', 'q'], ['a', 'b'])";
-  EXPECT_EQ(paramErrorText([&] { Parse::getListVector(text, "l", abc, 0, 9); }),
-            "invalid list value for parameter: q");
+  EXPECT_EQ(paramErrorText([&] { Parse::getListVector(text, "l", abc, 0, 9); }), "invalid list value for parameter: q");
 
   text = "l=zuv.ListVector (['z', 'a'], ['a'])";
   std::vector<QString> items;
@@ -378,8 +383,7 @@ TEST(ParseGetters, FontGroupKeepsEffectsAndAbsentMembers)
   EXPECT_EQ(font.getSize(), 9.0);
 
   text = "f_style=['normal']";
-  EXPECT_EQ(paramErrorText([&] { Parse::createFromParameterString(text, "f", &font); }),
-            "unknown font style: normal");
+  EXPECT_EQ(paramErrorText([&] { Parse::createFromParameterString(text, "f", &font); }), "unknown font style: normal");
   text = "f_size=-1.0";
   EXPECT_NE(paramErrorText([&] { Parse::createFromParameterString(text, "f", &font); }), "no error");
 }
@@ -387,15 +391,16 @@ TEST(ParseGetters, FontGroupKeepsEffectsAndAbsentMembers)
 // Every unsigned value written can be read back, one by one and through the cache.
 TEST(ParseGetters, UnsignedValuesRoundTrip)
 {
-  for (const unsigned int value : {0u, 2147483647u, 2147483648u, 4294967295u}) {
-    QString text = Parse::createUInt(QStringLiteral("a"), value)
-                   + Parse::createUIntVector(QStringLiteral("v"), {value, 1u, value});
+  for (const unsigned int value : {0u, 2147483647u, 2147483648u, 4294967295u})
+  {
+    QString text = Parse::createUInt(QStringLiteral("a"), value) +
+                   Parse::createUIntVector(QStringLiteral("v"), {value, 1u, value});
     ParserCache cache;
     Parse::parse(text, &cache);
     EXPECT_EQ(cache.getDouble(QStringLiteral("a"), 0, 4294967295.0), double(value)) << value;
     EXPECT_EQ(cache.getDoubleVector(QStringLiteral("v"), 0, 4294967295.0, 3, 3),
               (std::vector<double>{double(value), 1, double(value)}))
-      << value;
+        << value;
 
     EXPECT_EQ(Parse::getUInt(text, "a", 0, UINT_MAX), value);
     EXPECT_EQ(Parse::getUIntVector(text, "v", 0, UINT_MAX, 3, 3), (std::vector<unsigned int>{value, 1u, value}));
@@ -411,20 +416,20 @@ TEST(ParseGetters, IntegersBeyondTheUnsignedOrSignedRange)
     const char* text;
     const char* error;
   } cases[] = {
-    {[](QString& t) { Parse::getUInt(t, "v", 0, UINT_MAX); }, "v=4294967296", "illegal parameter value format"},
-    {[](QString& t) { Parse::getUIntVector(t, "v", 0, UINT_MAX, 0, 5); }, "v=[1, 4294967296]",
-     "integer expected"},
-    {[](QString& t) { Parse::getUInt(t, "v", 0, UINT_MAX); }, "v=-2147483648",
-     "value too small for parameter v (-2147483648 < 0)"},
-    {[](QString& t) { Parse::getUInt(t, "v", 0, 100); }, "v=4294967295",
-     "value too large for parameter v (4294967295 > 100)"},
-    {[](QString& t) { Parse::getInt(t, "v", INT_MIN, INT_MAX); }, "v=2147483648",
-     "value too large for parameter v (2147483648 > 2147483647)"},
-    {[](QString& t) { Parse::getIntVector(t, "v", 0, INT_MAX, 0, 5); }, "v=[1, 4294967295]",
-     "value too large for parameter v (4294967295 > 2147483647)"},
-    {[](QString& t) { Parse::getTuple(t, "v"); }, "v=Tuple(1, 2147483648)", "illegal parameter value format"},
+      {[](QString& t) { Parse::getUInt(t, "v", 0, UINT_MAX); }, "v=4294967296", "illegal parameter value format"},
+      {[](QString& t) { Parse::getUIntVector(t, "v", 0, UINT_MAX, 0, 5); }, "v=[1, 4294967296]", "integer expected"},
+      {[](QString& t) { Parse::getUInt(t, "v", 0, UINT_MAX); }, "v=-2147483648",
+       "value too small for parameter v (-2147483648 < 0)"},
+      {[](QString& t) { Parse::getUInt(t, "v", 0, 100); }, "v=4294967295",
+       "value too large for parameter v (4294967295 > 100)"},
+      {[](QString& t) { Parse::getInt(t, "v", INT_MIN, INT_MAX); }, "v=2147483648",
+       "value too large for parameter v (2147483648 > 2147483647)"},
+      {[](QString& t) { Parse::getIntVector(t, "v", 0, INT_MAX, 0, 5); }, "v=[1, 4294967295]",
+       "value too large for parameter v (4294967295 > 2147483647)"},
+      {[](QString& t) { Parse::getTuple(t, "v"); }, "v=Tuple(1, 2147483648)", "illegal parameter value format"},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : cases)
+  {
     QString text = c.text;
     EXPECT_EQ(paramErrorText([&] { c.read(text); }), c.error) << c.text;
   }

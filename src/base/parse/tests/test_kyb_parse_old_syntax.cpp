@@ -2,8 +2,8 @@
 
 #include "param_error_text.h"
 
-#include <BaVec2d.h>
-#include <kyb_color.h>
+#include "BaVec2d.h"
+#include "kyb_color.h"
 
 #include <gtest/gtest.h>
 
@@ -66,54 +66,54 @@ TEST(V541Parser, Failures)
     const char* error;
     bool entryRemoved;
   } cases[] = {
-    {"width%i=2", [](QString& t) { V541Parser::getDouble(t, "width", 0, 9); },
-     "Invalid parameter type: width (d expected)", false},
-    {"width%dd=2", [](QString& t) { V541Parser::getDouble(t, "width", 0, 9); },
-     "Invalid parameter type: width (d expected)", false},
-    {"junk width%d=2", [](QString& t) { V541Parser::getDouble(t, "width", 0, 9); }, "Parameter not found: width",
-     false},
-    {"width%=2", [](QString& t) { V541Parser::getDouble(t, "width", 0, 9); }, "Parameter not found: width", false},
-    {"Width%d=2", [](QString& t) { V541Parser::getDouble(t, "width", 0, 9); }, "Parameter not found: width", false},
-    {"width%d=", [](QString& t) { V541Parser::getDouble(t, "width", 0, 9); }, "Missing value for parameter: width",
-     false},
-    {"s%s=\"open", [](QString& t) { V541Parser::getString(t, "s"); }, "Second '\"' not found", false},
-    {"b%d=1 a%dv={1, ", [](QString& t) { V541Parser::getDouble(t, "c", 0, 9); }, "'}' not found", false},
-    {"a%dv={\"x\" 2} b%d=1", [](QString& t) { V541Parser::getDouble(t, "b", 0, 9); }, "',' and '}' not found",
-     false},
-    {"x%d=1.001", [](QString& t) { V541Parser::getDouble(t, "x", 0, 1); },
-     "Double value too large for parameter x (1.001 > 1)", true},
-    {"x%d=abc", [](QString& t) { V541Parser::getDouble(t, "x", 1, 2); },
-     "Double value too small for parameter x (0 < 1)", true},
-    {"x%i=11", [](QString& t) { V541Parser::getInt(t, "x", 0, 10); },
-     "Integer value too large for parameter x (11 > 10)", true},
-    {"x%i=-1", [](QString& t) { V541Parser::getInt(t, "x", 0, 10); },
-     "Integer value too small for parameter x (-1 < 0)", true},
-    {"x%u=1", [](QString& t) { V541Parser::getUInt(t, "x", 2, 10); },
-     "Unsigned integer value too small for parameter x (1 < 2)", true},
-    {"x%u=11", [](QString& t) { V541Parser::getUInt(t, "x", 2, 10); },
-     "Unsigned integer value too large for parameter x (11 > 10)", true},
-    {"x%b=True", [](QString& t) { V541Parser::getBool(t, "x"); },
-     "Invalid boolean parameter: x (must be 'true' or 'false')", true},
-    {"c%c={256, 0, 0}", [](QString& t) { V541Parser::getColor(t, "c"); }, "Invlid color for parameter: c", true},
-    {"c%c={0, 0, 0, 300}", [](QString& t) { V541Parser::getColor(t, "c"); }, "invlid color for parameter: c", true},
-    {"c%c={1, 2}", [](QString& t) { V541Parser::getColor(t, "c"); }, "Vector too short for parameter c (2 < 3)",
-     true},
-    {"v%dv=", [](QString& t) { V541Parser::getDoubleVector(t, "v", 0, 1, 0, 9); },
-     "Missing value for parameter: v", false},
-    {"v%dv= x%d=1", [](QString& t) { V541Parser::getDoubleVector(t, "v", 0, 1, 0, 9); },
-     "Empty vector for parameter: v", true},
-    {"v%dv={1, 2, 3}", [](QString& t) { V541Parser::getDoubleVector(t, "v", 0, 9, 0, 2); },
-     "Vector too long for parameter v (3 > 2)", true},
-    {"v%sv={\"a\", \"b\", \"c\"}", [](QString& t) { V541Parser::getStringVector(t, "v", 0, 2); },
-     "Vector too long for parameter: v (3 > 2)", true},
-    {"v%sv={}", [](QString& t) { V541Parser::getStringVector(t, "v", 1, 2); },
-     "Vector too short for parameter: v (0 < 1)", true},
-    {"v%v2d={1, 2, 3}", [](QString& t) { V541Parser::getVec2d(t, "v"); },
-     "Vector too long for parameter v (3 > 2)", true},
-    {"v%bv={true, yes}", [](QString& t) { V541Parser::getBoolVector(t, "v", 0, 9); },
-     "Invalid boolean parameter: v (must be 'true' or 'false')", true},
+      {"width%i=2", [](QString& t) { V541Parser::getDouble(t, "width", 0, 9); },
+       "Invalid parameter type: width (d expected)", false},
+      {"width%dd=2", [](QString& t) { V541Parser::getDouble(t, "width", 0, 9); },
+       "Invalid parameter type: width (d expected)", false},
+      {"junk width%d=2", [](QString& t) { V541Parser::getDouble(t, "width", 0, 9); }, "Parameter not found: width",
+       false},
+      {"width%=2", [](QString& t) { V541Parser::getDouble(t, "width", 0, 9); }, "Parameter not found: width", false},
+      {"Width%d=2", [](QString& t) { V541Parser::getDouble(t, "width", 0, 9); }, "Parameter not found: width", false},
+      {"width%d=", [](QString& t) { V541Parser::getDouble(t, "width", 0, 9); }, "Missing value for parameter: width",
+       false},
+      {"s%s=\"open", [](QString& t) { V541Parser::getString(t, "s"); }, "Second '\"' not found", false},
+      {"b%d=1 a%dv={1, ", [](QString& t) { V541Parser::getDouble(t, "c", 0, 9); }, "'}' not found", false},
+      {"a%dv={\"x\" 2} b%d=1", [](QString& t) { V541Parser::getDouble(t, "b", 0, 9); }, "',' and '}' not found", false},
+      {"x%d=1.001", [](QString& t) { V541Parser::getDouble(t, "x", 0, 1); },
+       "Double value too large for parameter x (1.001 > 1)", true},
+      {"x%d=abc", [](QString& t) { V541Parser::getDouble(t, "x", 1, 2); },
+       "Double value too small for parameter x (0 < 1)", true},
+      {"x%i=11", [](QString& t) { V541Parser::getInt(t, "x", 0, 10); },
+       "Integer value too large for parameter x (11 > 10)", true},
+      {"x%i=-1", [](QString& t) { V541Parser::getInt(t, "x", 0, 10); },
+       "Integer value too small for parameter x (-1 < 0)", true},
+      {"x%u=1", [](QString& t) { V541Parser::getUInt(t, "x", 2, 10); },
+       "Unsigned integer value too small for parameter x (1 < 2)", true},
+      {"x%u=11", [](QString& t) { V541Parser::getUInt(t, "x", 2, 10); },
+       "Unsigned integer value too large for parameter x (11 > 10)", true},
+      {"x%b=True", [](QString& t) { V541Parser::getBool(t, "x"); },
+       "Invalid boolean parameter: x (must be 'true' or 'false')", true},
+      {"c%c={256, 0, 0}", [](QString& t) { V541Parser::getColor(t, "c"); }, "Invlid color for parameter: c", true},
+      {"c%c={0, 0, 0, 300}", [](QString& t) { V541Parser::getColor(t, "c"); }, "invlid color for parameter: c", true},
+      {"c%c={1, 2}", [](QString& t) { V541Parser::getColor(t, "c"); }, "Vector too short for parameter c (2 < 3)",
+       true},
+      {"v%dv=", [](QString& t) { V541Parser::getDoubleVector(t, "v", 0, 1, 0, 9); }, "Missing value for parameter: v",
+       false},
+      {"v%dv= x%d=1", [](QString& t) { V541Parser::getDoubleVector(t, "v", 0, 1, 0, 9); },
+       "Empty vector for parameter: v", true},
+      {"v%dv={1, 2, 3}", [](QString& t) { V541Parser::getDoubleVector(t, "v", 0, 9, 0, 2); },
+       "Vector too long for parameter v (3 > 2)", true},
+      {"v%sv={\"a\", \"b\", \"c\"}", [](QString& t) { V541Parser::getStringVector(t, "v", 0, 2); },
+       "Vector too long for parameter: v (3 > 2)", true},
+      {"v%sv={}", [](QString& t) { V541Parser::getStringVector(t, "v", 1, 2); },
+       "Vector too short for parameter: v (0 < 1)", true},
+      {"v%v2d={1, 2, 3}", [](QString& t) { V541Parser::getVec2d(t, "v"); }, "Vector too long for parameter v (3 > 2)",
+       true},
+      {"v%bv={true, yes}", [](QString& t) { V541Parser::getBoolVector(t, "v", 0, 9); },
+       "Invalid boolean parameter: v (must be 'true' or 'false')", true},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : cases)
+  {
     QString text = c.text;
     EXPECT_EQ(paramErrorText([&] { c.read(text); }), c.error) << c.text;
     EXPECT_EQ(text != c.text, c.entryRemoved) << c.text;
@@ -134,8 +134,7 @@ TEST(V541Parser, Vectors)
   EXPECT_EQ(V541Parser::getStringVector(text, "s", 0, 9), (std::vector<QString>{"a,b", "c\"d", "plain", "{x}"}));
   EXPECT_EQ(V541Parser::getStringVector(text, "q", 0, 9), (std::vector<QString>{"x"}));
   EXPECT_EQ(V541Parser::getBoolVector(text, "bv", 0, 9), (std::vector<bool>{true, false}));
-  EXPECT_EQ(V541Parser::getColorVector(text, "cv", 0, 9),
-            (std::vector<Color>{Color(1, 2, 3, 255), Color(4, 5, 6, 7)}));
+  EXPECT_EQ(V541Parser::getColorVector(text, "cv", 0, 9), (std::vector<Color>{Color(1, 2, 3, 255), Color(4, 5, 6, 7)}));
   EXPECT_EQ(text, "");
 }
 
@@ -172,8 +171,7 @@ TEST(V541Parser, ParameterExists)
   for (const char* name : {"y", "x", "c", ""})
     EXPECT_FALSE(V541Parser::parameterExists(text, name)) << name;
   EXPECT_EQ(text, "a%d=1 s%s=\"x y=z\" b%=2 g%dv={1, 2}");
-  EXPECT_EQ(paramErrorText([&] { V541Parser::parameterExists("s%s=\"open b%d=1", "b"); }),
-            "Second '\"' not found");
+  EXPECT_EQ(paramErrorText([&] { V541Parser::parameterExists("s%s=\"open b%d=1", "b"); }), "Second '\"' not found");
 }
 
 TEST(V541Parser, HostileGroupsEndInAnError)
@@ -181,7 +179,8 @@ TEST(V541Parser, HostileGroupsEndInAnError)
   QString deep = "v%dv=" + QString(100000, QLatin1Char('{')) + QString(100000, QLatin1Char('}'));
   EXPECT_NE(paramErrorText([&] { V541Parser::getDoubleVector(deep, "v", 0, 1, 0, 9); }), "no error");
   EXPECT_NE(paramErrorText([&] { V541Parser::parameterExists(deep, "x"); }), "no error");
-  for (const char* text : {"v%dv={", "v%dv={,", "v%dv={\"", "v%dv={(}", "v%dv={)}", "v%sv={\"a\\\"}", "=", "%"}) {
+  for (const char* text : {"v%dv={", "v%dv={,", "v%dv={\"", "v%dv={(}", "v%dv={)}", "v%sv={\"a\\\"}", "=", "%"})
+  {
     QString t = text;
     paramErrorText([&] { V541Parser::getDoubleVector(t, "v", 0, 1, 0, 9); });
     t = text;

@@ -18,7 +18,8 @@ TEST(ParseParameterTest, DoubleText)
   const double inf = std::numeric_limits<double>::infinity();
   for (const Case& c : {Case{0, "0.00000000e+00"}, Case{-2.5, "-2.50000000e+00"}, Case{1.5, "1.50000000e+00"},
                         Case{-0.002, "-2.00000000e-03"}, Case{1e300, "1.00000000e+300"}, Case{inf, "INF"},
-                        Case{-inf, "-INF"}, Case{std::numeric_limits<double>::quiet_NaN(), "NaN"}}) {
+                        Case{-inf, "-INF"}, Case{std::numeric_limits<double>::quiet_NaN(), "NaN"}})
+  {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(Parse::toString(c.value), c.text);
   }

@@ -4,12 +4,12 @@
 
 #include "param_error_text.h"
 
-#include <BaPoint2d.h>
-#include <BaPoint3d.h>
-#include <kyb_base64.h>
-#include <kyb_color.h>
-#include <kyb_font.h>
-#include <kyb_struct_vector.h>
+#include "BaPoint2d.h"
+#include "BaPoint3d.h"
+#include "kyb_base64.h"
+#include "kyb_color.h"
+#include "kyb_font.h"
+#include "kyb_struct_vector.h"
 
 #include <gtest/gtest.h>
 
@@ -68,31 +68,30 @@ TEST(ParseWriterTest, ScalarForms)
 {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::pair<QString, const char*> cases[] = {
-    {Parse::createBool("a", true), ", a=True"},
-    {Parse::createBool("a", false), ", a=False"},
-    {Parse::createInt("n", -7), ", n=-7"},
-    {Parse::createUInt("n", 4000000000u), ", n=4000000000"},
-    {Parse::createDouble("d", 0.1), ", d=1.00000000e-01"},
-    {Parse::createDouble("d", nan), ", d=NaN"},
-    {Parse::createString("s", "it's\na\\b"), R"(, s='it\'s\na\\b')"},
-    {Parse::createFile("f", "c:/a'b.txt"), R"(, f=zuv.File ('c:/a\'b.txt'))"},
-    {Parse::createDirectory("d", "/tmp"), ", d=zuv.Directory ('/tmp')"},
-    {Parse::createDate("d", Parse::Date(31, 12, 2009)), ", d=zuv.Date (31, 12, 2009)"},
-    {Parse::createColor("c", Color(255, 0, 10, 128)), ", c=zuv.Color (255, 0, 10, 128)"},
-    {Parse::createVec2d("v", {1, -0.5}), ", v=zuv.Vec2d (1.00000000e+00, -5.00000000e-01)"},
-    {Parse::createVec3d("pos", {1, 2.5, -3}),
-     ", pos=zuv.Vec3d (1.00000000e+00, 2.50000000e+00, -3.00000000e+00)"},
-    {Parse::createVec3dString("pos", {1, 2.5, -3}),
-     ", pos=zuv.Vec3d (1.00000000e+00, 2.50000000e+00, -3.00000000e+00)"},
-    {Parse::createTuple("t", {1, -2}), ", t=zuv.Tuple (1, -2)"},
-    {Parse::createTriple("t", {1, 2, 3}), ", t=zuv.Triple (1, 2, 3)"},
-    {Parse::createPoint2d("p", {1, 2, 7}), ", p=zuv.Point2d (1.00000000e+00, 2.00000000e+00, 7)"},
-    {Parse::createPoint3d("p", {1, 2, 3, -1}),
-     ", p=zuv.Point3d (1.00000000e+00, 2.00000000e+00, 3.00000000e+00, -1)"},
-    {Parse::createFont("f", Font("Arial", 10, Font::BOLD | Font::UNDERLINE)),
-     ", f=zuv.Font ('Arial', 1.00000000e+01, 34)"},
-    {Parse::createFont("f", Font("Joe's", 10, Font::NORMAL)), R"(, f=zuv.Font ('Joe\'s', 1.00000000e+01, 0))"},
-    {Parse::createBinary("b", Bytes()), ", b=zuv.Binary ('AAAA')"},
+      {Parse::createBool("a", true), ", a=True"},
+      {Parse::createBool("a", false), ", a=False"},
+      {Parse::createInt("n", -7), ", n=-7"},
+      {Parse::createUInt("n", 4000000000u), ", n=4000000000"},
+      {Parse::createDouble("d", 0.1), ", d=1.00000000e-01"},
+      {Parse::createDouble("d", nan), ", d=NaN"},
+      {Parse::createString("s", "it's\na\\b"), R"(, s='it\'s\na\\b')"},
+      {Parse::createFile("f", "c:/a'b.txt"), R"(, f=zuv.File ('c:/a\'b.txt'))"},
+      {Parse::createDirectory("d", "/tmp"), ", d=zuv.Directory ('/tmp')"},
+      {Parse::createDate("d", Parse::Date(31, 12, 2009)), ", d=zuv.Date (31, 12, 2009)"},
+      {Parse::createColor("c", Color(255, 0, 10, 128)), ", c=zuv.Color (255, 0, 10, 128)"},
+      {Parse::createVec2d("v", {1, -0.5}), ", v=zuv.Vec2d (1.00000000e+00, -5.00000000e-01)"},
+      {Parse::createVec3d("pos", {1, 2.5, -3}), ", pos=zuv.Vec3d (1.00000000e+00, 2.50000000e+00, -3.00000000e+00)"},
+      {Parse::createVec3dString("pos", {1, 2.5, -3}),
+       ", pos=zuv.Vec3d (1.00000000e+00, 2.50000000e+00, -3.00000000e+00)"},
+      {Parse::createTuple("t", {1, -2}), ", t=zuv.Tuple (1, -2)"},
+      {Parse::createTriple("t", {1, 2, 3}), ", t=zuv.Triple (1, 2, 3)"},
+      {Parse::createPoint2d("p", {1, 2, 7}), ", p=zuv.Point2d (1.00000000e+00, 2.00000000e+00, 7)"},
+      {Parse::createPoint3d("p", {1, 2, 3, -1}),
+       ", p=zuv.Point3d (1.00000000e+00, 2.00000000e+00, 3.00000000e+00, -1)"},
+      {Parse::createFont("f", Font("Arial", 10, Font::BOLD | Font::UNDERLINE)),
+       ", f=zuv.Font ('Arial', 1.00000000e+01, 34)"},
+      {Parse::createFont("f", Font("Joe's", 10, Font::NORMAL)), R"(, f=zuv.Font ('Joe\'s', 1.00000000e+01, 0))"},
+      {Parse::createBinary("b", Bytes()), ", b=zuv.Binary ('AAAA')"},
   };
   for (const auto& [written, expected] : cases)
     EXPECT_EQ(written, expected);
@@ -109,22 +108,22 @@ TEST(ParseWriterTest, FileWithTypes)
 TEST(ParseWriterTest, VectorForms)
 {
   const std::pair<QString, const char*> cases[] = {
-    {Parse::createBoolVector("v", {true, false}), ", v=[True, False]"},
-    {Parse::createIntVector("v", {}), ", v=[]"},
-    {Parse::createUIntVector("v", {1, 2}), ", v=[1, 2]"},
-    {Parse::createDoubleVector("v", {1.5}), ", v=[1.50000000e+00]"},
-    {Parse::createStringVector("v", {"a", "b'c"}), R"(, v=['a', 'b\'c'])"},
-    {Parse::createFileVector("v", {"x"}), ", v=[zuv.File ('x')]"},
-    {Parse::createDirectoryVector("v", {"x", "y"}), ", v=[zuv.Directory ('x'), zuv.Directory ('y')]"},
-    {Parse::createDateVector("v", {Parse::Date(1, 2, 3)}), ", v=[zuv.Date (1, 2, 3)]"},
-    {Parse::createColorVector("v", {Color(1, 2, 3, 4)}), ", v=[zuv.Color (1, 2, 3, 4)]"},
-    {Parse::createVec2dVector("v", {{0, 0}}), ", v=[zuv.Vec2d (0.00000000e+00, 0.00000000e+00)]"},
-    {Parse::createTupleVector("v", {{1, 2}, {3, 4}}), ", v=[zuv.Tuple (1, 2), zuv.Tuple (3, 4)]"},
-    {Parse::createTripleVector("v", {{1, 2, 3}}), ", v=[zuv.Triple (1, 2, 3)]"},
-    {Parse::createPoint2dVector("v", {{1, 2, 7}}), ", v=[zuv.Point2d (1.00000000e+00, 2.00000000e+00, 7)]"},
-    {Parse::createBinaryVector("v", {Bytes(), Bytes()}), ", v=[zuv.Binary ('AAAA'), zuv.Binary ('AAAA')]"},
-    {Parse::createVector(QStringLiteral("it's")), R"(['it\'s'])"},
-    {Parse::createVarStringVector("v", "names[0:2]"), ", v=names[0:2]"},
+      {Parse::createBoolVector("v", {true, false}), ", v=[True, False]"},
+      {Parse::createIntVector("v", {}), ", v=[]"},
+      {Parse::createUIntVector("v", {1, 2}), ", v=[1, 2]"},
+      {Parse::createDoubleVector("v", {1.5}), ", v=[1.50000000e+00]"},
+      {Parse::createStringVector("v", {"a", "b'c"}), R"(, v=['a', 'b\'c'])"},
+      {Parse::createFileVector("v", {"x"}), ", v=[zuv.File ('x')]"},
+      {Parse::createDirectoryVector("v", {"x", "y"}), ", v=[zuv.Directory ('x'), zuv.Directory ('y')]"},
+      {Parse::createDateVector("v", {Parse::Date(1, 2, 3)}), ", v=[zuv.Date (1, 2, 3)]"},
+      {Parse::createColorVector("v", {Color(1, 2, 3, 4)}), ", v=[zuv.Color (1, 2, 3, 4)]"},
+      {Parse::createVec2dVector("v", {{0, 0}}), ", v=[zuv.Vec2d (0.00000000e+00, 0.00000000e+00)]"},
+      {Parse::createTupleVector("v", {{1, 2}, {3, 4}}), ", v=[zuv.Tuple (1, 2), zuv.Tuple (3, 4)]"},
+      {Parse::createTripleVector("v", {{1, 2, 3}}), ", v=[zuv.Triple (1, 2, 3)]"},
+      {Parse::createPoint2dVector("v", {{1, 2, 7}}), ", v=[zuv.Point2d (1.00000000e+00, 2.00000000e+00, 7)]"},
+      {Parse::createBinaryVector("v", {Bytes(), Bytes()}), ", v=[zuv.Binary ('AAAA'), zuv.Binary ('AAAA')]"},
+      {Parse::createVector(QStringLiteral("it's")), R"(['it\'s'])"},
+      {Parse::createVarStringVector("v", "names[0:2]"), ", v=names[0:2]"},
   };
   for (const auto& [written, expected] : cases)
     EXPECT_EQ(written, expected);
@@ -139,7 +138,8 @@ TEST(ParseWriterTest, BinaryBlocksRoundTrip)
     uint32_t size;
     unsigned char flag;
   };
-  for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{128, 0}, Case{129, 1}, Case{100000, 1}}) {
+  for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{128, 0}, Case{129, 1}, Case{100000, 1}})
+  {
     SCOPED_TRACE(c.size);
     const Bytes data = sequence(c.size);
     const QString written = Parse::createBinary("b", data);
@@ -206,19 +206,17 @@ TEST(ParseWriterTest, WrittenTextsReadBack)
   const Font font("Joe's \\ Font", 10.5, Font::BOLD | Font::ITALIC);
   const Bytes big = sequence(5000);
   const std::vector<QString> items{"a", "it's", "c"};
-  const QString text = Parse::createBool("b", true) + Parse::createInt("i", INT_MIN) +
-                       Parse::createDouble("d", -1.23456789e-200) + Parse::createString("s", "it's\n\"%1\"\\") +
-                       Parse::createFile("f", file) + Parse::createDirectory("dir", "/tmp/x y") +
-                       Parse::createDate("date", Parse::Date(31, 2, 2009)) +
-                       Parse::createColor("col", Color(1, 2, 3, 255)) + Parse::createVec2d("v2", {0.1, -2}) +
-                       Parse::createVec3d("v3", {1e10, 2, 3}) + Parse::createTuple("t", {-1, 2}) +
-                       Parse::createTriple("tr", {1, 2, 3}) + Parse::createPoint2d("p2", {1, 2, 7}) +
-                       Parse::createPoint3d("p3", {1, 2, 3, -1}) + Parse::createFont("font", font) +
-                       Parse::createBinary("bin", big) + Parse::createList("l", 1, items) +
-                       Parse::createListVector("lv", std::vector<unsigned int>{2, 1}, items) +
-                       Parse::createDoubleVector("dv", {0.5, -1.5}) + Parse::createIntVector("iv", {}) +
-                       Parse::createStringVector("sv", {"x'y", ""}) +
-                       Parse::createPoint3dVector("pv", {{1, 2, 3, 4}, {5, 6, 7, -1}});
+  const QString text =
+      Parse::createBool("b", true) + Parse::createInt("i", INT_MIN) + Parse::createDouble("d", -1.23456789e-200) +
+      Parse::createString("s", "it's\n\"%1\"\\") + Parse::createFile("f", file) +
+      Parse::createDirectory("dir", "/tmp/x y") + Parse::createDate("date", Parse::Date(31, 2, 2009)) +
+      Parse::createColor("col", Color(1, 2, 3, 255)) + Parse::createVec2d("v2", {0.1, -2}) +
+      Parse::createVec3d("v3", {1e10, 2, 3}) + Parse::createTuple("t", {-1, 2}) + Parse::createTriple("tr", {1, 2, 3}) +
+      Parse::createPoint2d("p2", {1, 2, 7}) + Parse::createPoint3d("p3", {1, 2, 3, -1}) +
+      Parse::createFont("font", font) + Parse::createBinary("bin", big) + Parse::createList("l", 1, items) +
+      Parse::createListVector("lv", std::vector<unsigned int>{2, 1}, items) +
+      Parse::createDoubleVector("dv", {0.5, -1.5}) + Parse::createIntVector("iv", {}) +
+      Parse::createStringVector("sv", {"x'y", ""}) + Parse::createPoint3dVector("pv", {{1, 2, 3, 4}, {5, 6, 7, -1}});
   ParserCache cache;
   ASSERT_EQ(paramErrorText([&] { Parse::parse(text, &cache); }), "no error") << text.toStdString();
 
@@ -247,7 +245,6 @@ TEST(ParseWriterTest, WrittenTextsReadBack)
   EXPECT_EQ(cache.getDoubleVector("dv", -2, 2, 2, 2), (std::vector<double>{0.5, -1.5}));
   EXPECT_TRUE(cache.getIntVector("iv", 0, 0, 1, 1).empty());
   EXPECT_EQ(cache.getStringVector("sv", 2, 2), (std::vector<QString>{"x'y", ""}));
-  EXPECT_EQ(cache.getPoint3dVector("pv", 2, 2),
-            (std::vector<BaPoint3d<double>>{{1, 2, 3, 4}, {5, 6, 7, -1}}));
+  EXPECT_EQ(cache.getPoint3dVector("pv", 2, 2), (std::vector<BaPoint3d<double>>{{1, 2, 3, 4}, {5, 6, 7, -1}}));
   EXPECT_TRUE(cache.empty());
 }

@@ -3,13 +3,13 @@
 #include "kyb_parse_types.h"
 #include "param_error_text.h"
 
-#include <BaPoint2d.h>
-#include <BaPoint3d.h>
-#include <kyb_base64.h>
-#include <kyb_color.h>
-#include <kyb_compress.h>
-#include <kyb_font.h>
-#include <kyb_struct_vector.h>
+#include "BaPoint2d.h"
+#include "BaPoint3d.h"
+#include "kyb_base64.h"
+#include "kyb_color.h"
+#include "kyb_compress.h"
+#include "kyb_font.h"
+#include "kyb_struct_vector.h"
 
 #include <gtest/gtest.h>
 
@@ -210,8 +210,7 @@ TEST(ParserCacheTest, StructuredValues)
   EXPECT_EQ(cache.getDate("d"), Parse::Date(31, 2, 2009));
   EXPECT_EQ(cache.getColor("c"), Color(1, 2, 3, 4));
   EXPECT_EQ(cache.getPoint3d("p"), BaPoint3d<double>(1, 2, 3, 7));
-  EXPECT_EQ(paramErrorText([&] { cache.getTupleVector("t", 3, 10); }),
-            "vector size too small for parameter t (2 < 3)");
+  EXPECT_EQ(paramErrorText([&] { cache.getTupleVector("t", 3, 10); }), "vector size too small for parameter t (2 < 3)");
   EXPECT_EQ(cache.getTupleVector("t", 0, 2), (std::vector<BaVec2d<int>>{{1, 2}, {3, 4}}));
   EXPECT_EQ(cache.getFont("f"), Font("Arial", 9.5, Font::BOLD));
 }
@@ -240,7 +239,9 @@ TEST(ParserCacheTest, ListChoice)
   cache.add(QStringLiteral("eight"), ParserCache::ListParameter{"d", {"a", "b", "d"}});
   EXPECT_EQ(cache.getList("ok", std::vector<QString>{"x", " b\t", "b"}), 1u);
   // Among the caller's choices but not among its own items.
-  EXPECT_EQ(paramErrorText([&] { cache.getList("foreign", std::vector<QString>{"a", "c"}); }),
+  EXPECT_EQ(paramErrorText([&] {
+              cache.getList("foreign", std::vector<QString>{"a", "c"});
+            }),
             "invalid list value for parameter: c");
   EXPECT_EQ(paramErrorText([&] { cache.getList("missing", std::vector<QString>{"a"}); }),
             "invalid list value for parameter: b");
@@ -304,7 +305,8 @@ TEST(ParserCacheTest, CorruptBinaryBlocks)
                         Case{"crc", "binary block checksum does not match, block is corrupted"},
                         Case{"stream", "decompressing binary block failed, block is corrupted"},
                         Case{"notzlib", "decompressing binary block failed, block is corrupted"},
-                        Case{"bomb", "decompressing binary block failed, block is corrupted"}}) {
+                        Case{"bomb", "decompressing binary block failed, block is corrupted"}})
+  {
     SCOPED_TRACE(c.name);
     Bytes out = bytesOf("keep");
     EXPECT_EQ(paramErrorText([&] { cache.getBinary(QString::fromLatin1(c.name), &out, 100000); }), c.message);

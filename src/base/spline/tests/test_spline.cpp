@@ -173,17 +173,25 @@ TEST(SplineDeathTest, MisuseIsAProgramError)
     std::function<void()> call;
     const char* message;
   } cases[] = {
-    {[&] { one.interpolatePoint(0.5); }, "Spline mit einem Stützpunkt"},
-    {[&] { three.getPoint(3); }, "id out of range"},
-    {[&] { Spline copy = three; copy.getPoint(5) = Vec(); }, "id out of range"},
-    {[&] { three.getPointPosition(3); }, "id out of range"},
-    {[&] { three.interpolatePoint(1.5); }, "invalid spline interpolation value"},
-    {[&] { three.interpolatePoint(std::nan("")); }, "invalid spline interpolation value"},
-    {[&] { three.getDirection(-0.1); }, "invalid spline interpolation value"},
-    {[&] { three.interpolatePoints(0.6, 0.5, 3, &out); }, "invalid spline iterpolation border"},
-    {[&] { three.interpolatePoints(0.1, 0.5, 0, &out); }, "invalid number of spline interpolation points"},
-    {[&] { three.getLengthPoints(0, 2, 0); }, "invalid number of interpolation points"},
-    {[&] { Spline copy = three; copy.deletePoint(3); }, "id out of range"},
+      {[&] { one.interpolatePoint(0.5); }, "Spline mit einem Stützpunkt"},
+      {[&] { three.getPoint(3); }, "id out of range"},
+      {[&] {
+         Spline copy = three;
+         copy.getPoint(5) = Vec();
+       },
+       "id out of range"},
+      {[&] { three.getPointPosition(3); }, "id out of range"},
+      {[&] { three.interpolatePoint(1.5); }, "invalid spline interpolation value"},
+      {[&] { three.interpolatePoint(std::nan("")); }, "invalid spline interpolation value"},
+      {[&] { three.getDirection(-0.1); }, "invalid spline interpolation value"},
+      {[&] { three.interpolatePoints(0.6, 0.5, 3, &out); }, "invalid spline iterpolation border"},
+      {[&] { three.interpolatePoints(0.1, 0.5, 0, &out); }, "invalid number of spline interpolation points"},
+      {[&] { three.getLengthPoints(0, 2, 0); }, "invalid number of interpolation points"},
+      {[&] {
+         Spline copy = three;
+         copy.deletePoint(3);
+       },
+       "id out of range"},
   };
   for (const auto& c : cases)
     EXPECT_DEATH(c.call(), std::string("Internal program error: ") + c.message) << c.message;

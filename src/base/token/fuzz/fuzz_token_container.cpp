@@ -18,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     container.load(&reader);
   }
   catch (const Kyb::IO::StreamException&)
-  {
-  }
+  {}
   return 0;
 }

@@ -35,7 +35,8 @@ private:
   TokenInfo::Type_t m_type;
 };
 
-template <typename Write> std::string streamBytes(Write write)
+template <typename Write>
+std::string streamBytes(Write write)
 {
   std::ostringstream bytes;
   Kyb::IO::OutStream out(&bytes, FILE_TYPE, 1);
@@ -88,10 +89,10 @@ TEST(TokenContainer, SnapshotKeepsPassingParsableTokensOfOneStage)
 {
   TokenTest::FixedTokenInterface source;
   source.add(info("+2[mm]len", TokenInfo::TYPE_LENGTH), Value(1.5, &Kyb::uLength))
-    .add(info("note"), text("n"))
-    .add(info("skipped", TokenInfo::TYPE_BOOL), Value(true))
-    .add(info("[broken"), text("x"))
-    .add(info("5note"), text("n2"));
+      .add(info("note"), text("n"))
+      .add(info("skipped", TokenInfo::TYPE_BOOL), Value(true))
+      .add(info("[broken"), text("x"))
+      .add(info("5note"), text("n2"));
   const StageIdentifier stage(3);
 
   const TokenContainer snapshot(&source, TypeFilter(TokenInfo::TYPE_BOOL), stage);

@@ -27,7 +27,10 @@ struct ParseCase
 
 using Options = std::map<QString, QString>;
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString q(const char* utf8)
+{
+  return QString::fromUtf8(utf8);
+}
 
 // The unit objects are process-wide: leave them and the default decimals as found.
 class ValueFormat : public testing::Test
@@ -50,23 +53,23 @@ protected:
 TEST(TokenFormat, ParsesTheTextForm)
 {
   const ParseCase cases[] = {
-    {"", true, false, -1, -1, "", 0},
-    {"+8.3[mm]", true, true, 8, 3, "mm", 0},
-    {"-5", true, true, 5, -1, "", 0},
-    {".2", true, false, -1, 2, "", 0},
-    {"12x.3", true, false, 12, -1, "", 0}, // stops quietly at x
-    {"150.120", true, false, 100, 100, "", 0},
-    {"1000", true, false, 100, -1, "", 0},
-    {"3[\u00b5m]rest", true, false, 3, -1, "\u00b5m", 0},
-    {"<pdp=70>", true, false, -1, -1, "", 50},
-    {"<pdp=-70>", true, false, -1, -1, "", -50},
-    {"<pdp=x>", true, false, -1, -1, "", 0},
-    {".4<pdp= -2 >", true, false, -1, 4, "", -2},
-    {"8.", false, false, 8, -1, "", 0},
-    {"8.x", false, false, 8, -1, "", 0},
-    {"[mm", false, false, -1, -1, "", 0},
-    {"99999999999", false, false, -1, -1, "", 0},
-    {"\u00b2", false, false, -1, -1, "", 0}, // a number character but no decimal digit
+      {"", true, false, -1, -1, "", 0},
+      {"+8.3[mm]", true, true, 8, 3, "mm", 0},
+      {"-5", true, true, 5, -1, "", 0},
+      {".2", true, false, -1, 2, "", 0},
+      {"12x.3", true, false, 12, -1, "", 0}, // stops quietly at x
+      {"150.120", true, false, 100, 100, "", 0},
+      {"1000", true, false, 100, -1, "", 0},
+      {"3[\u00b5m]rest", true, false, 3, -1, "\u00b5m", 0},
+      {"<pdp=70>", true, false, -1, -1, "", 50},
+      {"<pdp=-70>", true, false, -1, -1, "", -50},
+      {"<pdp=x>", true, false, -1, -1, "", 0},
+      {".4<pdp= -2 >", true, false, -1, 4, "", -2},
+      {"8.", false, false, 8, -1, "", 0},
+      {"8.x", false, false, 8, -1, "", 0},
+      {"[mm", false, false, -1, -1, "", 0},
+      {"99999999999", false, false, -1, -1, "", 0},
+      {"\u00b2", false, false, -1, -1, "", 0}, // a number character but no decimal digit
   };
   for (const ParseCase& c : cases)
   {
@@ -84,11 +87,11 @@ TEST(TokenFormat, ParsesTheTextForm)
 TEST(TokenFormat, ParsesOptions)
 {
   const std::pair<const char*, Options> cases[] = {
-    {"<vv=\"a,b\">", {{q("vv"), q("a,b")}}},
-    {"<a=1,b=2", {{q("a"), q("1")}}},
-    {"< e ,,x = \" 1 \" ,x=2>[m]", {{q("e"), QString()}, {q("x"), q("2")}}},
-    {"<iv=\">\">", {{q("iv"), q(">")}}},
-    {"<pdp=2,E>", {{q("E"), QString()}}},
+      {"<vv=\"a,b\">", {{q("vv"), q("a,b")}}},
+      {"<a=1,b=2", {{q("a"), q("1")}}},
+      {"< e ,,x = \" 1 \" ,x=2>[m]", {{q("e"), QString()}, {q("x"), q("2")}}},
+      {"<iv=\">\">", {{q("iv"), q(">")}}},
+      {"<pdp=2,E>", {{q("E"), QString()}}},
   };
   for (const auto& [text, options] : cases)
     EXPECT_EQ(TokenFormat(q(text)).getOptions(), options) << text;
@@ -101,15 +104,15 @@ TEST(TokenFormat, ParsesOptions)
 TEST(TokenFormat, WritesTheTextForm)
 {
   const std::pair<const char*, const char*> cases[] = {
-    {"+8.3<pdp=1>[mm]", "+8.4[mm]"},
-    {".0<pdp=1>", ".0<pdp=+1>"},
-    {"<pdp=-3>", "<pdp=-3>"},
-    {".2<pdp=-5>", ".0"},
-    {"<e,x=1>", "<e,x=\"1\">"},
-    {"<x=1,pdp=2,E>", "<E,x=\"1\",pdp=+2>"},
-    {"-0.1[in]", "+.1[in]"},
-    {"", ""},
-    {"8.x", ""},
+      {"+8.3<pdp=1>[mm]", "+8.4[mm]"},
+      {".0<pdp=1>", ".0<pdp=+1>"},
+      {"<pdp=-3>", "<pdp=-3>"},
+      {".2<pdp=-5>", ".0"},
+      {"<e,x=1>", "<e,x=\"1\">"},
+      {"<x=1,pdp=2,E>", "<E,x=\"1\",pdp=+2>"},
+      {"-0.1[in]", "+.1[in]"},
+      {"", ""},
+      {"8.x", ""},
   };
   for (const auto& [text, expected] : cases)
     EXPECT_EQ(TokenFormat(q(text)).toString(), q(expected)) << text;
@@ -166,9 +169,8 @@ TEST_F(ValueFormat, StatusTextsAndCodes)
 TEST_F(ValueFormat, Integers)
 {
   const std::tuple<int, const char*, const char*> cases[] = {
-    {5, ".2", "5.00"},   {5, "+6", "    +5"},     {-5, "+6", "    -5"},   {5, "4", "   5"},
-    {0, "+", "+0"},      {42, "<vv=ok>", "ok"},   {-3, "", "-3"},         {7, "+.1", "+7.0"},
-    {5, "[mm]", "5"},    {1234567, "", "1234567"},
+      {5, ".2", "5.00"},     {5, "+6", "    +5"}, {-5, "+6", "    -5"}, {5, "4", "   5"}, {0, "+", "+0"},
+      {42, "<vv=ok>", "ok"}, {-3, "", "-3"},      {7, "+.1", "+7.0"},   {5, "[mm]", "5"}, {1234567, "", "1234567"},
   };
   for (const auto& [number, format, text] : cases)
     EXPECT_EQ(show(Value(number), format), q(text)) << format;

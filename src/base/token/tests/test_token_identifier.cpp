@@ -14,7 +14,8 @@ using Kyb::TokenValue;
 
 namespace
 {
-template <typename Write> std::string streamOf(Write write)
+template <typename Write>
+std::string streamOf(Write write)
 {
   std::ostringstream out;
   Kyb::IO::OutStream writer(&out, QStringLiteral("T"), 1);
@@ -23,7 +24,8 @@ template <typename Write> std::string streamOf(Write write)
 }
 
 // The text of the StreamException that `load` throws on `stream`.
-template <typename Load> QString loadError(const std::string& stream, Load load)
+template <typename Load>
+QString loadError(const std::string& stream, Load load)
 {
   std::istringstream in(stream);
   Kyb::IO::InStream reader(&in);
@@ -96,7 +98,9 @@ TEST(Identifiers, StreamForms)
   EXPECT_EQ(streamOf([](Kyb::IO::OutStream& w) { IndexIdentifier(4, 5).save(&w); }), record(1, {2, 4, 5}));
   EXPECT_EQ(streamOf([](Kyb::IO::OutStream& w) { StageIdentifier(9).save(&w); }), record(1, {9}));
   EXPECT_EQ(streamOf([](Kyb::IO::OutStream& w) { StageIdentifier::saveStageIdentifier(&w, {}); }), record(1, {0}));
-  EXPECT_EQ(streamOf([](Kyb::IO::OutStream& w) { StageIdentifier::saveStageIdentifier(&w, {3, 1}); }),
+  EXPECT_EQ(streamOf([](Kyb::IO::OutStream& w) {
+              StageIdentifier::saveStageIdentifier(&w, {3, 1});
+            }),
             record(1, {2, 3, 1}));
 }
 
@@ -153,8 +157,8 @@ TEST(Identifiers, DamagedCountsAreRefusedBeforeStoring)
 
   // A count that does not fill the block exactly must not size the vector.
   std::vector<StageIdentifier> stages;
-  for (std::initializer_list<std::uint32_t> numbers : {std::initializer_list<std::uint32_t>{0xFFFFFFFF, 1},
-                                                      std::initializer_list<std::uint32_t>{1, 1, 2}})
+  for (std::initializer_list<std::uint32_t> numbers :
+       {std::initializer_list<std::uint32_t>{0xFFFFFFFF, 1}, std::initializer_list<std::uint32_t>{1, 1, 2}})
     EXPECT_EQ(loadError(record(1, numbers), [&](auto& r) { StageIdentifier::loadStageIdentifier(&r, &stages); }),
               QStringLiteral("invalid data in file"));
   EXPECT_TRUE(stages.empty());

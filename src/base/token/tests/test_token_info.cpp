@@ -13,7 +13,8 @@ using Kyb::TokenInfo;
 namespace
 {
 // The stream bytes after the 72-byte main header.
-template <typename Write> std::string blocksOf(Write write)
+template <typename Write>
+std::string blocksOf(Write write)
 {
   std::ostringstream out;
   Kyb::IO::OutStream writer(&out, QStringLiteral("T"), 1);
@@ -59,8 +60,8 @@ TEST(TokenInfo, Constructors)
   EXPECT_EQ(flags.token, QStringLiteral("a"));
   EXPECT_TRUE(flags.has_index && flags.has_color);
 
-  const TokenInfo categorised(TokenInfo::CAT_RESULTS, TokenInfo::TYPE_BOOL, QStringLiteral("t"),
-                              QStringLiteral("x"), true);
+  const TokenInfo categorised(TokenInfo::CAT_RESULTS, TokenInfo::TYPE_BOOL, QStringLiteral("t"), QStringLiteral("x"),
+                              true);
   EXPECT_EQ(categorised.category, TokenInfo::CAT_RESULTS);
   EXPECT_TRUE(categorised.has_index);
   EXPECT_FALSE(categorised.has_color);
@@ -92,15 +93,17 @@ TEST(TokenInfo, CategoryNames)
 TEST(TokenInfo, DisplayTexts)
 {
   EXPECT_EQ(TokenInfo::getDisplayName(TokenInfo::CAT_NO_CATEGORY), QStringLiteral("no category set"));
-  EXPECT_EQ(TokenInfo::getDisplayName(TokenInfo::CAT_TOLERANCE_INFO), QStringLiteral("tolerance_info (token category)"));
+  EXPECT_EQ(TokenInfo::getDisplayName(TokenInfo::CAT_TOLERANCE_INFO),
+            QStringLiteral("tolerance_info (token category)"));
   EXPECT_EQ(TokenInfo::getDisplayName(TokenInfo::Category_t(28)), QString());
 
   const struct
   {
     std::uint32_t type;
     const char* text;
-  } types[] = {{4, "temperatur"}, {8, ""}, {13, "strain_velocity "}, {14, "acceleration "},
-               {15, "starin_acceleration"}, {21, "angle velocity"}, {23, ""}};
+  } types[] = {
+      {4, "temperatur"},      {8, ""}, {13, "strain_velocity "}, {14, "acceleration "}, {15, "starin_acceleration"},
+      {21, "angle velocity"}, {23, ""}};
   for (const auto& t : types)
     EXPECT_EQ(TokenInfo::getTypeDisplayName(TokenInfo::Type_t(t.type)), QString::fromLatin1(t.text)) << t.type;
 }
@@ -110,11 +113,11 @@ TEST(TokenInfo, RecordBytes)
   EXPECT_EQ(blocksOf([](Kyb::IO::OutStream& w) { TokenInfo().save(&w); }).substr(72, 8),
             std::string("\xCE\xAB\x03\x00\x16\x00\x00\x00", 8)); // version 3, 22 data bytes
 
-  const TokenInfo info(TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, QStringLiteral("x"), QStringLiteral("X"),
-                       true, false);
+  const TokenInfo info(TokenInfo::CAT_ACTUAL, TokenInfo::TYPE_LENGTH, QStringLiteral("x"), QStringLiteral("X"), true,
+                       false);
   const std::string data = blocksOf([&](Kyb::IO::OutStream& w) { info.save(&w); }).substr(80, 26);
-  const unsigned char expected[] = {10, 0, 0, 0,    2, 0,   0,   0, 1, 0, 0, 0x80, 'x', 0, 1, 0, 0,
-                                    0x80, 'X', 0, 1, 0, 0, 0, 0, 0x80};
+  const unsigned char expected[] = {10, 0, 0, 0, 2,    0,   0, 0, 1, 0, 0, 0x80, 'x',
+                                    0,  1, 0, 0, 0x80, 'X', 0, 1, 0, 0, 0, 0,    0x80};
   EXPECT_EQ(data, std::string(reinterpret_cast<const char*>(expected), sizeof expected));
 }
 
@@ -172,8 +175,8 @@ TEST(TokenInfo, DamagedRecordLeavesTheTargetUnchanged)
 
 TEST(TokenInfo, DiagnosticText)
 {
-  TokenInfo info(TokenInfo::CAT_UNITS, TokenInfo::TYPE_ANGLE_VELOCITY, QStringLiteral("w"), QStringLiteral("W"),
-                 true, false);
+  TokenInfo info(TokenInfo::CAT_UNITS, TokenInfo::TYPE_ANGLE_VELOCITY, QStringLiteral("w"), QStringLiteral("W"), true,
+                 false);
   info.icon = QStringLiteral("i");
   EXPECT_EQ(info.toString(), QStringLiteral("token='w', category=8, type='angle velocity', translation='W', "
                                             "has_index=true, has_color=false, icon='i'"));

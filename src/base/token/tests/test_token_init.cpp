@@ -105,13 +105,12 @@ TEST_F(ApplicationTokens, DirectoriesFollowTheSettings)
 TEST(ApplicationTokensStartUp, InitLibraryFillsTheCategoryNames)
 {
   EXPECT_EXIT(
-    {
-      Kyb::Token::InitLibrary();
-      const bool filled =
-        TokenInfo::getCategoryByTypeName(QStringLiteral("cat_internal")) == TokenInfo::CAT_INTERNAL;
-      std::_Exit(filled ? 0 : 1);
-    },
-    ::testing::ExitedWithCode(0), "");
+      {
+        Kyb::Token::InitLibrary();
+        const bool filled = TokenInfo::getCategoryByTypeName(QStringLiteral("cat_internal")) == TokenInfo::CAT_INTERNAL;
+        std::_Exit(filled ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ApplicationTokensStartUp, TypeAndSessionFilePerApplicationKind)

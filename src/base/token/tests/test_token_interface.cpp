@@ -15,8 +15,7 @@ struct ParseCase
 };
 
 class ParseToken : public ::testing::TestWithParam<ParseCase>
-{
-};
+{};
 
 // Offers nothing; shows the defaults of the interface.
 class EmptyInterface : public TokenInterface
@@ -45,24 +44,23 @@ TEST_P(ParseToken, SplitsFormatAndName)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-  Texts, ParseToken,
-  ::testing::Values(ParseCase{"PROJECT.DATE", true, "", "PROJECT.DATE"},
-                    ParseCase{"+8.3[mm]Deviation", true, "+8.3[mm]", "Deviation"},
-                    ParseCase{"-12<x>Label", true, "-12<x>", "Label"}, ParseCase{".5Width", true, ".5", "Width"},
-                    ParseCase{"3D_distance", true, "3", "D_distance"}, ParseCase{"[mm]+8", true, "[mm]", "+8"},
-                    ParseCase{"<abc", true, "<abc", ""}, ParseCase{"[mm", false, "", ""},
-                    ParseCase{"", true, "", ""},
-                    // A dot without decimals is still part of the precision.
-                    ParseCase{"+.Name", true, "+.", "Name"},
-                    // Parts out of order end the prefix.
-                    ParseCase{"[mm]<x>Name", true, "[mm]", "<x>Name"}, ParseCase{"5+Name", true, "5", "+Name"},
-                    // A '>' between quotes stays inside the options.
-                    ParseCase{"<t=\"a>b\">Name", true, "<t=\"a>b\">", "Name"},
-                    ParseCase{"<t=\"a>b\"[mm]", true, "<t=\"a>b\"[mm]", ""},
-                    // Any Unicode number character counts as width.
-                    ParseCase{"\xd9\xa1\xd9\xa2Name", true, "\xd9\xa1\xd9\xa2", "Name"},
-                    ParseCase{"+8.3<pdp=1>[\xc2\xb5m]Dev", true, "+8.3<pdp=1>[\xc2\xb5m]", "Dev"},
-                    ParseCase{"8<a>[mm", false, "", ""}));
+    Texts, ParseToken,
+    ::testing::Values(ParseCase{"PROJECT.DATE", true, "", "PROJECT.DATE"},
+                      ParseCase{"+8.3[mm]Deviation", true, "+8.3[mm]", "Deviation"},
+                      ParseCase{"-12<x>Label", true, "-12<x>", "Label"}, ParseCase{".5Width", true, ".5", "Width"},
+                      ParseCase{"3D_distance", true, "3", "D_distance"}, ParseCase{"[mm]+8", true, "[mm]", "+8"},
+                      ParseCase{"<abc", true, "<abc", ""}, ParseCase{"[mm", false, "", ""}, ParseCase{"", true, "", ""},
+                      // A dot without decimals is still part of the precision.
+                      ParseCase{"+.Name", true, "+.", "Name"},
+                      // Parts out of order end the prefix.
+                      ParseCase{"[mm]<x>Name", true, "[mm]", "<x>Name"}, ParseCase{"5+Name", true, "5", "+Name"},
+                      // A '>' between quotes stays inside the options.
+                      ParseCase{"<t=\"a>b\">Name", true, "<t=\"a>b\">", "Name"},
+                      ParseCase{"<t=\"a>b\"[mm]", true, "<t=\"a>b\"[mm]", ""},
+                      // Any Unicode number character counts as width.
+                      ParseCase{"\xd9\xa1\xd9\xa2Name", true, "\xd9\xa1\xd9\xa2", "Name"},
+                      ParseCase{"+8.3<pdp=1>[\xc2\xb5m]Dev", true, "+8.3<pdp=1>[\xc2\xb5m]", "Dev"},
+                      ParseCase{"8<a>[mm", false, "", ""}));
 
 TEST(TokenInterface, CreateTokenIsTheInverseOfParseToken)
 {

@@ -26,8 +26,7 @@ public:
   void setCounter(std::uint32_t counter) { m_counter = counter; }
 
   void getTokens(std::vector<Kyb::TokenInfo>* tokens) const override { *tokens = m_infos; }
-  Kyb::Value getValue(QString name, const Kyb::IndexIdentifier& index,
-                      const Kyb::StageIdentifier& stage) const override
+  Kyb::Value getValue(QString name, const Kyb::IndexIdentifier& index, const Kyb::StageIdentifier& stage) const override
   {
     lastIndex = index;
     lastStage = stage;
@@ -50,7 +49,10 @@ inline Kyb::TokenInfo info(const char* token, Kyb::TokenInfo::Type_t type = Kyb:
   return Kyb::TokenInfo(Kyb::TokenInfo::CAT_INFO, type, QString::fromUtf8(token), QStringLiteral("shown"));
 }
 
-inline Kyb::Value text(const char* value) { return Kyb::Value(QString::fromUtf8(value)); }
+inline Kyb::Value text(const char* value)
+{
+  return Kyb::Value(QString::fromUtf8(value));
+}
 
 inline std::vector<QString> tokenNames(const std::vector<Kyb::TokenInfo>& infos)
 {

@@ -15,16 +15,16 @@ using Kyb::Value;
 TEST(TokenTools, TypesAndUnits)
 {
   const std::pair<TokenInfo::Type_t, const Kyb::Unit*> roundTrips[] = {
-    {TokenInfo::TYPE_LENGTH, &Kyb::uLength},
-    {TokenInfo::TYPE_TIME, &Kyb::uTime},
-    {TokenInfo::TYPE_TEMPERATURE, &Kyb::uTemp},
-    {TokenInfo::TYPE_ANGLE, &Kyb::uAngle},
-    {TokenInfo::TYPE_PRESSURE, &Kyb::uPress},
-    {TokenInfo::TYPE_VELOCITY, &Kyb::uVelocity},
-    {TokenInfo::TYPE_STRAIN_VELOCITY, &Kyb::uStrainVelocity},
-    {TokenInfo::TYPE_STRAIN_ACCELERATION, &Kyb::uStrainAccel},
-    {TokenInfo::TYPE_AREA, &Kyb::uArea},
-    {TokenInfo::TYPE_VOLUME, &Kyb::uVolume},
+      {TokenInfo::TYPE_LENGTH, &Kyb::uLength},
+      {TokenInfo::TYPE_TIME, &Kyb::uTime},
+      {TokenInfo::TYPE_TEMPERATURE, &Kyb::uTemp},
+      {TokenInfo::TYPE_ANGLE, &Kyb::uAngle},
+      {TokenInfo::TYPE_PRESSURE, &Kyb::uPress},
+      {TokenInfo::TYPE_VELOCITY, &Kyb::uVelocity},
+      {TokenInfo::TYPE_STRAIN_VELOCITY, &Kyb::uStrainVelocity},
+      {TokenInfo::TYPE_STRAIN_ACCELERATION, &Kyb::uStrainAccel},
+      {TokenInfo::TYPE_AREA, &Kyb::uArea},
+      {TokenInfo::TYPE_VOLUME, &Kyb::uVolume},
   };
   for (const auto& [type, unit] : roundTrips)
   {
@@ -34,9 +34,9 @@ TEST(TokenTools, TypesAndUnits)
 
   // These units have no way back to their types.
   const std::pair<TokenInfo::Type_t, const Kyb::Unit*> oneWay[] = {
-    {TokenInfo::TYPE_ACCELERATION, &Kyb::uAccel},
-    {TokenInfo::TYPE_ANGLE_VELOCITY, &Kyb::uAngleVelocity},
-    {TokenInfo::TYPE_ANGLE_ACCELERATION, &Kyb::uAngleAccel},
+      {TokenInfo::TYPE_ACCELERATION, &Kyb::uAccel},
+      {TokenInfo::TYPE_ANGLE_VELOCITY, &Kyb::uAngleVelocity},
+      {TokenInfo::TYPE_ANGLE_ACCELERATION, &Kyb::uAngleAccel},
   };
   for (const auto& [type, unit] : oneWay)
   {
@@ -44,9 +44,9 @@ TEST(TokenTools, TypesAndUnits)
     EXPECT_EQ(TokenTools::getTokenType(unit), TokenInfo::TYPE_DOUBLE) << type;
   }
 
-  for (const TokenInfo::Type_t type : {TokenInfo::TYPE_STRING, TokenInfo::TYPE_DOUBLE, TokenInfo::TYPE_BOOL,
-                                       TokenInfo::TYPE_IMAGE, TokenInfo::TYPE_CHART, TokenInfo::TYPE_SNAPSHOT,
-                                       static_cast<TokenInfo::Type_t>(8)})
+  for (const TokenInfo::Type_t type :
+       {TokenInfo::TYPE_STRING, TokenInfo::TYPE_DOUBLE, TokenInfo::TYPE_BOOL, TokenInfo::TYPE_IMAGE,
+        TokenInfo::TYPE_CHART, TokenInfo::TYPE_SNAPSHOT, static_cast<TokenInfo::Type_t>(8)})
     EXPECT_EQ(TokenTools::getUnit(type), nullptr) << type;
   for (const Kyb::Unit* unit : {static_cast<const Kyb::Unit*>(nullptr), static_cast<const Kyb::Unit*>(&Kyb::uStrain),
                                 static_cast<const Kyb::Unit*>(&Kyb::uFraction)})
@@ -81,17 +81,17 @@ TEST(TokenRefactorTools, ExtractsTextsAndNumbersByKind)
     double number;
   };
   const Case cases[] = {
-    {Value::INVALID, false, {}, true, Kyb::TokenValue::NO_VALUE},
-    {Value::UNKNOWN, false, {}, false, 0},
-    {Value(QStringLiteral("t")), true, QStringLiteral("t"), false, 0},
-    {Value(-3), false, {}, true, -3.0},
-    {Value(2.5, &Kyb::uLength), false, {}, true, 2.5},
-    {Value(Value::ImageId(9)), false, {}, true, 9.0},
-    {Value(true), false, {}, false, 0},
-    {Value(Value::TranslatedBool(false, QStringLiteral("no"))), true, QStringLiteral("no"), false, 0},
-    {Value(Value::TranslatedString(QStringLiteral("v"), QStringLiteral("shown"))), true, QStringLiteral("shown"),
-     false, 0},
-    {Value(html), false, {}, false, 0},
+      {Value::INVALID, false, {}, true, Kyb::TokenValue::NO_VALUE},
+      {Value::UNKNOWN, false, {}, false, 0},
+      {Value(QStringLiteral("t")), true, QStringLiteral("t"), false, 0},
+      {Value(-3), false, {}, true, -3.0},
+      {Value(2.5, &Kyb::uLength), false, {}, true, 2.5},
+      {Value(Value::ImageId(9)), false, {}, true, 9.0},
+      {Value(true), false, {}, false, 0},
+      {Value(Value::TranslatedBool(false, QStringLiteral("no"))), true, QStringLiteral("no"), false, 0},
+      {Value(Value::TranslatedString(QStringLiteral("v"), QStringLiteral("shown"))), true, QStringLiteral("shown"),
+       false, 0},
+      {Value(html), false, {}, false, 0},
   };
   for (const Case& c : cases)
   {

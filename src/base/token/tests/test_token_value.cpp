@@ -231,7 +231,8 @@ TEST(Value, FormattedTextHoldsOneTextPerFormat)
 TEST(ValueDeathTest, WrongKindAccessIsAProgrammingError)
 {
   const Value number(1);
-  EXPECT_DEATH(number.getBool(), "Wrong value type, boolean expected\nin function Kyb::Value::getBool\nin file KybTokenValue");
+  EXPECT_DEATH(number.getBool(),
+               "Wrong value type, boolean expected\nin function Kyb::Value::getBool\nin file KybTokenValue");
   EXPECT_DEATH(number.getDouble(), "Wrong value type, double expected\nin function Kyb::Value::getDouble");
   EXPECT_DEATH(number.getUnit(), "Wrong value type, double expected\nin function Kyb::Value::getUnit");
   EXPECT_DEATH(number.getString(), "Wrong value type, string expected");

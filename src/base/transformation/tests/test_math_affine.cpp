@@ -29,10 +29,10 @@ struct QuadCase
 TEST(Affine, FourPointsGiveTheBilinearMap)
 {
   const QuadCase cases[] = {
-    {"identity", unitSquare, {0, 1, 0, 0}, {0, 0, 1, 0}},
-    {"doubled", {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {0, 2, 0, 0}, {0, 0, 2, 0}},
-    {"x*y term", {{0, 0}, {1, 0}, {2, 1}, {0, 1}}, {0, 1, 0, 1}, {0, 0, 1, 0}},
-    {"shifted and sheared", {{3, -1}, {4, -1}, {5, 0}, {4, 0}}, {3, 1, 1, 0}, {-1, 0, 1, 0}},
+      {"identity", unitSquare, {0, 1, 0, 0}, {0, 0, 1, 0}},
+      {"doubled", {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {0, 2, 0, 0}, {0, 0, 2, 0}},
+      {"x*y term", {{0, 0}, {1, 0}, {2, 1}, {0, 1}}, {0, 1, 0, 1}, {0, 0, 1, 0}},
+      {"shifted and sheared", {{3, -1}, {4, -1}, {5, 0}, {4, 0}}, {3, 1, 1, 0}, {-1, 0, 1, 0}},
   };
   for (const QuadCase& test : cases)
   {
@@ -75,8 +75,10 @@ TEST(Affine, WrongPointCountIsAProgramError)
   Affine affine;
   const std::vector<V> three{{0, 0}, {1, 0}, {1, 1}};
   const std::vector<V> five{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {2, 2}};
-  EXPECT_DEATH(affine.computeTransformationRec(three, unitSquare), "Internal program error: Vectors have not the size 4!");
-  EXPECT_DEATH(affine.computeTransformationRec(unitSquare, five), "Internal program error: Vectors have not the size 4!");
+  EXPECT_DEATH(affine.computeTransformationRec(three, unitSquare),
+               "Internal program error: Vectors have not the size 4!");
+  EXPECT_DEATH(affine.computeTransformationRec(unitSquare, five),
+               "Internal program error: Vectors have not the size 4!");
 }
 
 // Appending composes this map first. Affine maps compose exactly; with x*y

@@ -11,8 +11,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <functional>
+#include <numbers>
 #include <sstream>
 
 using Kyb::CoordinateSystem;
@@ -90,7 +90,8 @@ TEST(CoordinateSystem, AxesWithoutABaseAreRecognised)
   EXPECT_FALSE(CoordinateSystem::checkAxisValid(Vec(1, 0, 0), Vec(1, 1e-15, 0), Vec(0, 0, 1)));
   EXPECT_FALSE(CoordinateSystem::checkAxisValid(Vec(1, 0, 0), Vec(0, 1, 0), Vec(1, 1, 1e-14)));
   CoordinateSystem cs;
-  EXPECT_DEATH(cs.setAxis(Vec(1, 0, 0), Vec(2, 0, 0), Vec(0, 0, 1)), "Internal program error: Axis could not be normalized!");
+  EXPECT_DEATH(cs.setAxis(Vec(1, 0, 0), Vec(2, 0, 0), Vec(0, 0, 1)),
+               "Internal program error: Axis could not be normalized!");
   EXPECT_DEATH(CoordinateSystem(Vec(), Vec(0, 0, 0), Vec(0, 1, 0), Vec(0, 0, 1)),
                "Internal program error: Axis could not be normalized!");
 }

@@ -120,9 +120,9 @@ struct RefusedCase
 TEST_F(TrafoFile, RefusedFilesLeaveTheObjectUnchanged)
 {
   const RefusedCase cases[] = {
-    {"other type", "OTHER", 1, 1, "invalid file type"},
-    {"file version 2", LastAndGlobalTransformation::FILE_TYPE, 2, 1, "invalid file version 2"},
-    {"block version 2", LastAndGlobalTransformation::FILE_TYPE, 1, 2, "invalid header block version"},
+      {"other type", "OTHER", 1, 1, "invalid file type"},
+      {"file version 2", LastAndGlobalTransformation::FILE_TYPE, 2, 1, "invalid file version 2"},
+      {"block version 2", LastAndGlobalTransformation::FILE_TYPE, 1, 2, "invalid header block version"},
   };
   for (const RefusedCase& test : cases)
   {
@@ -167,17 +167,18 @@ TEST_F(TrafoFile, ExportOfIdentitiesWritesBothSections)
 {
   const LastAndGlobalTransformation trafo(Transformation::identity(), false, Transformation::identity(), false);
   ASSERT_TRUE(trafo.exportASCII(path("out.txt"), &log));
-  const QString section = QStringLiteral(
-    ":\n\n"
-    "Rotation y-Axis: 0.00deg\nRotation x-Axis: 0.00deg\nRotation z-Axis: 0.00deg\n\n"
-    "Translation x: 0.000mm\nTranslation y: 0.000mm\nTranslation z: 0.000mm\n\n"
-    "Scale: 1.000000e+00\n\n"
-    "Matrix:\n"
-    "1.000000e+00 0.000000e+00 0.000000e+00 0.000000e+00 \n"
-    "0.000000e+00 1.000000e+00 0.000000e+00 0.000000e+00 \n"
-    "0.000000e+00 0.000000e+00 1.000000e+00 0.000000e+00 \n"
-    "0.000000e+00 0.000000e+00 0.000000e+00 1.000000e+00 \n");
-  const QString expected = QStringLiteral("Last transformation") + section + QStringLiteral("\n\nGlobal transformation") + section;
+  const QString section =
+      QStringLiteral(":\n\n"
+                     "Rotation y-Axis: 0.00deg\nRotation x-Axis: 0.00deg\nRotation z-Axis: 0.00deg\n\n"
+                     "Translation x: 0.000mm\nTranslation y: 0.000mm\nTranslation z: 0.000mm\n\n"
+                     "Scale: 1.000000e+00\n\n"
+                     "Matrix:\n"
+                     "1.000000e+00 0.000000e+00 0.000000e+00 0.000000e+00 \n"
+                     "0.000000e+00 1.000000e+00 0.000000e+00 0.000000e+00 \n"
+                     "0.000000e+00 0.000000e+00 1.000000e+00 0.000000e+00 \n"
+                     "0.000000e+00 0.000000e+00 0.000000e+00 1.000000e+00 \n");
+  const QString expected =
+      QStringLiteral("Last transformation") + section + QStringLiteral("\n\nGlobal transformation") + section;
   EXPECT_EQ(expected.toStdString(), QString::fromUtf8(readAll(path("out.txt"))).toStdString());
 }
 
@@ -189,13 +190,13 @@ TEST_F(TrafoFile, ExportShowsAnglesYXZAndLengthsInTheDisplayUnit)
   const LastAndGlobalTransformation trafo(t, true, t, true);
   ASSERT_TRUE(trafo.exportASCII(path("out.txt"), &log));
   const QString text = QString::fromUtf8(readAll(path("out.txt")));
-  EXPECT_TRUE(text.startsWith(QStringLiteral(
-    "Last transformation:\n\n"
-    "Rotation y-Axis: 20.00deg\nRotation x-Axis: 10.00deg\nRotation z-Axis: 30.00deg\n\n"
-    "Translation x: 1.000in\nTranslation y: 2.000in\nTranslation z: -0.500in\n\n"
-    "Scale: 2.000000e+00\n\n"
-    "Matrix:\n")))
-    << text.toStdString();
+  EXPECT_TRUE(text.startsWith(
+      QStringLiteral("Last transformation:\n\n"
+                     "Rotation y-Axis: 20.00deg\nRotation x-Axis: 10.00deg\nRotation z-Axis: 30.00deg\n\n"
+                     "Translation x: 1.000in\nTranslation y: 2.000in\nTranslation z: -0.500in\n\n"
+                     "Scale: 2.000000e+00\n\n"
+                     "Matrix:\n")))
+      << text.toStdString();
   // The matrix stays in internal units: the translation in mm, w = 1/scale.
   EXPECT_TRUE(text.contains(QStringLiteral(" 2.540000e+01 \n"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("0.000000e+00 0.000000e+00 0.000000e+00 5.000000e-01 \n")));

@@ -48,9 +48,9 @@ Alignment align(int mode, const Layout& nominal, bool planeSide, bool lineSide, 
   QString error = QStringLiteral("old");
   Transformation t = start;
   const bool ok = t.computeTransformation321(
-    Transformation::TransformMode_t(mode), measured.plane,
-    {get(nominal.plane[0], A), get(nominal.plane[1], A), get(nominal.plane[2], A)}, planeSide, measured.line,
-    {get(nominal.line[0], D), get(nominal.line[1], D)}, lineSide, measured.point, get(nominal.point, P), error);
+      Transformation::TransformMode_t(mode), measured.plane,
+      {get(nominal.plane[0], A), get(nominal.plane[1], A), get(nominal.plane[2], A)}, planeSide, measured.line,
+      {get(nominal.line[0], D), get(nominal.line[1], D)}, lineSide, measured.point, get(nominal.point, P), error);
   EXPECT_TRUE(error.isEmpty());
   return {ok, t};
 }
@@ -59,37 +59,37 @@ TEST(Alignment321, RecoversARigidMotionInEveryMode)
 {
   for (const Transformation& motion : {Transformation(Vec(20, -5, 3), Vec(0.2, -0.3, 0.9), 1.0),
                                        Transformation(Vec(-7, 1, 40), Vec(2.5, 1.0, -2.0), 1.0)})
-  for (int mode = 0; mode < 6; ++mode)
-  {
-    const Layout nominal = image(motion, measured);
-    SCOPED_TRACE(mode);
-    const int A = modeAxes[mode][0], D = modeAxes[mode][1], P = modeAxes[mode][2];
-    const int W = 3 - A - D;
-    const bool planeSide =
-      get((nominal.plane[1] - nominal.plane[0]).cross(nominal.plane[2] - nominal.plane[0]), A) >= 0;
-    const bool lineSide = get(nominal.line[1], W) >= get(nominal.line[0], W);
-    const Alignment result = align(mode, nominal, planeSide, lineSide);
-    ASSERT_TRUE(result.ok);
-    const Layout aligned = image(result.result, measured);
-    for (int i = 0; i < 3; ++i)
-      expectVecNear(nominal.plane[i], aligned.plane[i], 1e-9);
-    for (int i = 0; i < 2; ++i)
-      expectVecNear(nominal.line[i], aligned.line[i], 1e-9);
-    expectVecNear(nominal.point, aligned.point, 1e-9);
+    for (int mode = 0; mode < 6; ++mode)
+    {
+      const Layout nominal = image(motion, measured);
+      SCOPED_TRACE(mode);
+      const int A = modeAxes[mode][0], D = modeAxes[mode][1], P = modeAxes[mode][2];
+      const int W = 3 - A - D;
+      const bool planeSide =
+          get((nominal.plane[1] - nominal.plane[0]).cross(nominal.plane[2] - nominal.plane[0]), A) >= 0;
+      const bool lineSide = get(nominal.line[1], W) >= get(nominal.line[0], W);
+      const Alignment result = align(mode, nominal, planeSide, lineSide);
+      ASSERT_TRUE(result.ok);
+      const Layout aligned = image(result.result, measured);
+      for (int i = 0; i < 3; ++i)
+        expectVecNear(nominal.plane[i], aligned.plane[i], 1e-9);
+      for (int i = 0; i < 2; ++i)
+        expectVecNear(nominal.line[i], aligned.line[i], 1e-9);
+      expectVecNear(nominal.point, aligned.point, 1e-9);
 
-    // The other side flags still meet every nominal value, mirrored.
-    const Alignment flipped = align(mode, nominal, !planeSide, !lineSide);
-    ASSERT_TRUE(flipped.ok);
-    const Layout other = image(flipped.result, measured);
-    for (int i = 0; i < 3; ++i)
-      EXPECT_NEAR(get(nominal.plane[i], A), get(other.plane[i], A), 1e-9);
-    const Vec normal = (other.plane[1] - other.plane[0]).cross(other.plane[2] - other.plane[0]);
-    EXPECT_EQ(!planeSide, get(normal, A) >= 0);
-    for (int i = 0; i < 2; ++i)
-      EXPECT_NEAR(get(nominal.line[i], D), get(other.line[i], D), 1e-9);
-    EXPECT_EQ(!lineSide, get(other.line[1], W) >= get(other.line[0], W));
-    EXPECT_NEAR(get(nominal.point, P), get(other.point, P), 1e-9);
-  }
+      // The other side flags still meet every nominal value, mirrored.
+      const Alignment flipped = align(mode, nominal, !planeSide, !lineSide);
+      ASSERT_TRUE(flipped.ok);
+      const Layout other = image(flipped.result, measured);
+      for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(get(nominal.plane[i], A), get(other.plane[i], A), 1e-9);
+      const Vec normal = (other.plane[1] - other.plane[0]).cross(other.plane[2] - other.plane[0]);
+      EXPECT_EQ(!planeSide, get(normal, A) >= 0);
+      for (int i = 0; i < 2; ++i)
+        EXPECT_NEAR(get(nominal.line[i], D), get(other.line[i], D), 1e-9);
+      EXPECT_EQ(!lineSide, get(other.line[1], W) >= get(other.line[0], W));
+      EXPECT_NEAR(get(nominal.point, P), get(other.point, P), 1e-9);
+    }
 }
 
 TEST(Alignment321, PointsAlreadyInPlaceStayWherePerturbationIsNeeded)
@@ -114,8 +114,8 @@ TEST(Alignment321, UnreachableOrDegenerateGroupsFailAndKeepTheTransformation)
 
   Transformation t = before;
   const std::vector<Vec> plane{Vec(0, 0, 0), Vec(1, 0, 0), Vec(0, 1, 0)};
-  EXPECT_FALSE(t.computeTransformation321(Transformation::PLANE_Z_LINE_Y_POINT_X, plane, {0, 5, 0}, true, line,
-                                          {0, 0}, true, Vec(0, 0, 0), 0, error));
+  EXPECT_FALSE(t.computeTransformation321(Transformation::PLANE_Z_LINE_Y_POINT_X, plane, {0, 5, 0}, true, line, {0, 0},
+                                          true, Vec(0, 0, 0), 0, error));
   expectMatrixNear(rotationPart(before), rotationPart(t), 0.0);
   EXPECT_EQ(before.getTranslation(), t.getTranslation());
 
@@ -125,8 +125,8 @@ TEST(Alignment321, UnreachableOrDegenerateGroupsFailAndKeepTheTransformation)
   EXPECT_EQ(before.getTranslation(), t.getTranslation());
 
   // Line values farther apart than the line points.
-  EXPECT_FALSE(t.computeTransformation321(Transformation::PLANE_Z_LINE_Y_POINT_X, measured.plane, {0, 0, 0}, true,
-                                          line, {0, 50}, true, Vec(0, 0, 0), 0, error));
+  EXPECT_FALSE(t.computeTransformation321(Transformation::PLANE_Z_LINE_Y_POINT_X, measured.plane, {0, 0, 0}, true, line,
+                                          {0, 50}, true, Vec(0, 0, 0), 0, error));
   EXPECT_EQ(before.getTranslation(), t.getTranslation());
 }
 
@@ -135,8 +135,8 @@ TEST(Alignment321, WrongGroupSizesAndModesAreProgramErrors)
   Transformation t;
   QString error;
   const std::vector<Vec> two{Vec(0, 0, 0), Vec(1, 0, 0)};
-  EXPECT_DEATH(t.computeTransformation321(Transformation::PLANE_Z_LINE_Y_POINT_X, two, {0, 0}, true, two, {0, 0},
-                                          true, Vec(), 0, error),
+  EXPECT_DEATH(t.computeTransformation321(Transformation::PLANE_Z_LINE_Y_POINT_X, two, {0, 0}, true, two, {0, 0}, true,
+                                          Vec(), 0, error),
                "Internal program error: Wrong size for plane or plane_v!");
   EXPECT_DEATH(t.computeTransformation321(Transformation::PLANE_Z_LINE_Y_POINT_X, measured.plane, {0, 0, 0}, true,
                                           measured.plane, {0, 0}, true, Vec(), 0, error),

@@ -135,8 +135,8 @@ TEST(Alignment, PlaneFrameWithADirection)
 TEST(Alignment, ThreePlanesMeetAtTheOrigin)
 {
   Transformation t;
-  ASSERT_TRUE(t.computeTransformation3Planes(plane(1, 0, 0, -1), plane(0, 1, 0, -2), plane(0, 0, 1, -3),
-                                             Vec(1, 2, 10), true, Vec(5, 2, 3), true));
+  ASSERT_TRUE(t.computeTransformation3Planes(plane(1, 0, 0, -1), plane(0, 1, 0, -2), plane(0, 0, 1, -3), Vec(1, 2, 10),
+                                             true, Vec(5, 2, 3), true));
   expectVecNear(Vec(0, 0, 0), t.transformPoint(Vec(1, 2, 3)), EPS);
   // x runs along the line of planes 1 and 2 toward q1, z in plane 2 toward q2.
   expectVecNear(Vec(7, 0, 0), t.transformPoint(Vec(1, 2, 10)), EPS);

@@ -15,9 +15,9 @@ using namespace TrafoTest;
 namespace
 {
 const Transformation::TrafoPLPMode_t allModes[] = {
-  Transformation::PLP_PROJECT_LINE_AND_POINT, Transformation::PLP_PROJECT_POINT_AND_LINE,
-  Transformation::PLP_LINE_IN_PLANE,          Transformation::PLP_LINE_IN_PLANE_AGAIN,
-  Transformation::PLP_PLANE_THROUGH_POINT,    Transformation::PLP_LINE_THROUGH_POINT};
+    Transformation::PLP_PROJECT_LINE_AND_POINT, Transformation::PLP_PROJECT_POINT_AND_LINE,
+    Transformation::PLP_LINE_IN_PLANE,          Transformation::PLP_LINE_IN_PLANE_AGAIN,
+    Transformation::PLP_PLANE_THROUGH_POINT,    Transformation::PLP_LINE_THROUGH_POINT};
 
 // A consistent configuration: the point on the line, the line in the plane.
 const Vec planePoint(1, 2, 3);
@@ -47,8 +47,8 @@ TEST(PlaneLinePoint, RigidMotionOfAConsistentConfigurationIsRecoveredInEveryMode
     Transformation t;
     QString error;
     ASSERT_TRUE(t.computeTransformationPlaneLinePoint(mode, sourcePlane, moved(sourcePlane, planePoint), sourceLine,
-                                                      moved(sourceLine), sourcePoint, motion.transformPoint(sourcePoint),
-                                                      &error));
+                                                      moved(sourceLine), sourcePoint,
+                                                      motion.transformPoint(sourcePoint), &error));
     EXPECT_TRUE(error.isEmpty());
     for (const Vec& p : {Vec(0, 0, 0), Vec(10, -3, 2), sourcePoint})
       expectVecNear(motion.transformPoint(p), t.transformPoint(p), 1e-9);
@@ -64,15 +64,15 @@ TEST(PlaneLinePoint, LinePerpendicularToThePlaneFailsInEveryMode)
     SCOPED_TRACE(mode);
     Transformation t = before;
     QString error;
-    EXPECT_FALSE(t.computeTransformationPlaneLinePoint(mode, sourcePlane, sourcePlane, upright, sourceLine,
-                                                       sourcePoint, sourcePoint, &error));
+    EXPECT_FALSE(t.computeTransformationPlaneLinePoint(mode, sourcePlane, sourcePlane, upright, sourceLine, sourcePoint,
+                                                       sourcePoint, &error));
     EXPECT_EQ(QStringLiteral("src line is perpendicular to src plane"), error);
     EXPECT_EQ(before.getTranslation(), t.getTranslation());
-    EXPECT_FALSE(t.computeTransformationPlaneLinePoint(mode, sourcePlane, sourcePlane, upright, sourceLine,
-                                                       sourcePoint, sourcePoint, nullptr));
+    EXPECT_FALSE(t.computeTransformationPlaneLinePoint(mode, sourcePlane, sourcePlane, upright, sourceLine, sourcePoint,
+                                                       sourcePoint, nullptr));
 
-    EXPECT_FALSE(t.computeTransformationPlaneLinePoint(mode, sourcePlane, sourcePlane, sourceLine, upright,
-                                                       sourcePoint, sourcePoint, &error));
+    EXPECT_FALSE(t.computeTransformationPlaneLinePoint(mode, sourcePlane, sourcePlane, sourceLine, upright, sourcePoint,
+                                                       sourcePoint, &error));
     EXPECT_EQ(QStringLiteral("ref line is perpendicular to ref plane"), error);
   }
 }

@@ -79,8 +79,8 @@ TEST(PointSetFit, ByIndexIgnoresOrderUnindexedAndUnpairedPoints)
   const Transformation motion(Vec(-3, 9, 1), Vec(1.0, 0.5, -0.7), 1.0);
   std::vector<Point> target = image(motion, cloud);
   std::reverse(target.begin(), target.end());
-  target.push_back(Point(1000, 1000, 1000, 99));         // no partner
-  target.push_back(Point(-500, 0, 0, Point::NO_INDEX));  // no index
+  target.push_back(Point(1000, 1000, 1000, 99));        // no partner
+  target.push_back(Point(-500, 0, 0, Point::NO_INDEX)); // no index
   std::vector<Point> source = cloud;
   source.push_back(Point(700, 0, 0, Point::NO_INDEX));
   Transformation t;

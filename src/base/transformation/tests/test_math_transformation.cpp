@@ -132,7 +132,8 @@ TEST(Transformation, LerpIsElementWise)
   const Transformation b(Vec(-1, 4, 0), Vec(0, 0, PI), 2.0);
   expectMatrixNear(rotationPart(a), rotationPart(Transformation::lerp(a, 0.0, b)), 0.0);
   expectMatrixNear(rotationPart(b), rotationPart(Transformation::lerp(a, 1.0, b)), 0.0);
-  const Transformation half = Transformation::lerp(Transformation::identity(), 0.5, Transformation(Vec(0, 0, 0), Vec(0, 0, PI), 1.0));
+  const Transformation half =
+      Transformation::lerp(Transformation::identity(), 0.5, Transformation(Vec(0, 0, 0), Vec(0, 0, PI), 1.0));
   expectMatrixNear(Matrix3{{{0, 0, 0}, {0, 0, 0}, {0, 0, 1}}}, rotationPart(half), EPS);
   EXPECT_EQ(0.75, Transformation::lerp(a, 0.5, b).getMatrix(3, 3));
 }
@@ -200,8 +201,7 @@ struct DamagedBlock
 };
 
 class TransformationDamagedBlock : public testing::TestWithParam<DamagedBlock>
-{
-};
+{};
 
 TEST_P(TransformationDamagedBlock, IsRefusedAndNothingIsRead)
 {
@@ -258,12 +258,12 @@ struct OrderCase
 };
 
 const OrderCase orderCases[] = {
-  {Transformation::ORDER_XYZ, [](const Vec& a) { return product(rotZ(a.z), product(rotY(a.y), rotX(a.x))); }, 1},
-  {Transformation::ORDER_XZY, [](const Vec& a) { return product(rotY(a.y), product(rotZ(a.z), rotX(a.x))); }, 2},
-  {Transformation::ORDER_YXZ, [](const Vec& a) { return product(rotZ(a.z), product(rotX(a.x), rotY(a.y))); }, 0},
-  {Transformation::ORDER_YZX, [](const Vec& a) { return product(rotX(a.x), product(rotZ(a.z), rotY(a.y))); }, 2},
-  {Transformation::ORDER_ZXY, [](const Vec& a) { return product(rotY(a.y), product(rotX(a.x), rotZ(a.z))); }, 0},
-  {Transformation::ORDER_ZYX, [](const Vec& a) { return product(rotX(a.x), product(rotY(a.y), rotZ(a.z))); }, 1},
+    {Transformation::ORDER_XYZ, [](const Vec& a) { return product(rotZ(a.z), product(rotY(a.y), rotX(a.x))); }, 1},
+    {Transformation::ORDER_XZY, [](const Vec& a) { return product(rotY(a.y), product(rotZ(a.z), rotX(a.x))); }, 2},
+    {Transformation::ORDER_YXZ, [](const Vec& a) { return product(rotZ(a.z), product(rotX(a.x), rotY(a.y))); }, 0},
+    {Transformation::ORDER_YZX, [](const Vec& a) { return product(rotX(a.x), product(rotZ(a.z), rotY(a.y))); }, 2},
+    {Transformation::ORDER_ZXY, [](const Vec& a) { return product(rotY(a.y), product(rotX(a.x), rotZ(a.z))); }, 0},
+    {Transformation::ORDER_ZYX, [](const Vec& a) { return product(rotX(a.x), product(rotY(a.y), rotZ(a.z))); }, 1},
 };
 
 double& component(Vec& v, int i)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <image8.h>
+#include "image8.h"
 
 #include <algorithm>
 #include <cmath>

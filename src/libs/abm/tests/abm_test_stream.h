@@ -1,7 +1,7 @@
 #pragma once
 
-#include <io_istream.h>
-#include <io_ostream.h>
+#include "io_istream.h"
+#include "io_ostream.h"
 
 #include <sstream>
 #include <string>

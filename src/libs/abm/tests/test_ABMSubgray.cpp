@@ -1,9 +1,9 @@
 #include "../ABMSubgray.h"
 #include "abm_test_images.h"
 
-#include <image16.h>
-#include <image32.h>
-#include <image8.h>
+#include "image16.h"
+#include "image32.h"
+#include "image8.h"
 
 #include <gtest/gtest.h>
 

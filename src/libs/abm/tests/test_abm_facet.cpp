@@ -125,8 +125,7 @@ TEST(FacetTest, AnglesAndShapes)
   const std::vector<double> a = {1.0, 1.2, 1.5, 1.1};
   EXPECT_DOUBLE_EQ(Facet::errorRhomboid(a), 0.5);
   EXPECT_DOUBLE_EQ(Facet::errorTrapezoid(a), 0.3); // |a0-a3| <= |a0-a1|: max(0.1, 0.3)
-  EXPECT_DOUBLE_EQ(Facet::errorRectangle({1.0, std::numbers::pi / 2, 2.0, 1.5, 0.5}),
-                   std::numbers::pi / 2 - 0.5);
+  EXPECT_DOUBLE_EQ(Facet::errorRectangle({1.0, std::numbers::pi / 2, 2.0, 1.5, 0.5}), std::numbers::pi / 2 - 0.5);
   EXPECT_EQ(Facet::errorRectangle({}), 0.0);
 }
 
@@ -163,8 +162,8 @@ TEST(FacetTest, StreamRecordVersions)
   Facet f = AbmTest::squareFacet(1, 2, 7);
   f.setCenterFactor({0.3, 0.6});
   f.setUseable(true);
-  const std::string v2 = AbmTest::writeBlock(FacetStreamAccess::size(), 2,
-                                             [&](IO::OutStream& out) { FacetStreamAccess::save(f, &out); });
+  const std::string v2 =
+      AbmTest::writeBlock(FacetStreamAccess::size(), 2, [&](IO::OutStream& out) { FacetStreamAccess::save(f, &out); });
   EXPECT_EQ(FacetStreamAccess::size(), 112u);
   {
     std::istringstream in(v2);

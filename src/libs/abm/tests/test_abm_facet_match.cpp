@@ -1,6 +1,6 @@
 #include "../ABMSubgray.h"
-#include "abm_test_facets.h"
 #include "../abm_facet.h"
+#include "abm_test_facets.h"
 #include "abm_test_images.h"
 
 #include <gtest/gtest.h>
@@ -173,8 +173,7 @@ TEST(FacetMatchTest, WeightedMatchWithSampleMasks)
   for (std::size_t i = 0; i < sampleMask.size(); i += 3)
     sampleMask[i] = false;
   Facet f = scene.reference;
-  EXPECT_TRUE(f.match_weighted(refGray, positions, param, searchI, &sampleMask, true, reduceMask, reduced,
-                               equation));
+  EXPECT_TRUE(f.match_weighted(refGray, positions, param, searchI, &sampleMask, true, reduceMask, reduced, equation));
   EXPECT_NEAR(f.getCenter().x - scene.reference.getCenter().x, -0.6, 0.01);
   EXPECT_NEAR(f.getCenter().y - scene.reference.getCenter().y, 0.35, 0.01);
 

@@ -2,8 +2,8 @@
 #include "abm_test_facets.h"
 #include "abm_test_stream.h"
 
-#include <kyb_error.h>
-#include <kyb_progress.h>
+#include "kyb_error.h"
+#include "kyb_progress.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,10 @@ using namespace Kyb::ABM;
 
 namespace
 {
-FacetID at(std::uint32_t x, std::uint32_t y) { return FacetID{x, y}; }
+FacetID at(std::uint32_t x, std::uint32_t y)
+{
+  return FacetID{x, y};
+}
 
 void expectSameCorners(const Facet& a, const Facet& b, double tol = 1e-9)
 {

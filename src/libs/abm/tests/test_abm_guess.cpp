@@ -30,8 +30,8 @@ TEST(GuessTest, FFTFindsAFarShift)
   const Scene s;
   const BaVec2d<double> centre = s.reference.getCenter();
   Facet result;
-  EXPECT_EQ(guessFacetFFT(s.ref.get(), s.reference, s.search.get(), centre, s.ref.get(), centre, s.reference,
-                          &result, s.param, 15, 15),
+  EXPECT_EQ(guessFacetFFT(s.ref.get(), s.reference, s.search.get(), centre, s.ref.get(), centre, s.reference, &result,
+                          s.param, 15, 15),
             GUESS_MATCHED);
   const BaVec2d<double> moved = result.getCenter() - centre;
   EXPECT_NEAR(moved.x, SHIFT.x, 0.01);
@@ -68,8 +68,8 @@ TEST(GuessTest, LineTriesPointsAroundTheNearestSegment)
   EXPECT_NEAR(result.getCenter().y, truth.y, 0.01);
 
   Facet untouched = AbmTest::squareFacet(1, 1, 1);
-  EXPECT_EQ(guessFacetLine(s.ref.get(), s.reference, s.search.get(), truth, s.reference, {truth}, &untouched,
-                           s.param, 15, 15, 4),
+  EXPECT_EQ(guessFacetLine(s.ref.get(), s.reference, s.search.get(), truth, s.reference, {truth}, &untouched, s.param,
+                           15, 15, 4),
             GUESS_FAILED);
   // A reference point beyond both ends has no foot on any segment.
   EXPECT_EQ(guessFacetLine(s.ref.get(), s.reference, s.search.get(), {0, 0}, s.reference,

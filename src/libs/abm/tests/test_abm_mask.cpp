@@ -1,9 +1,9 @@
 #include "../abm_facets.h"
-#include "abm_test_facets.h"
 #include "../abm_mask.h"
+#include "abm_test_facets.h"
 #include "abm_test_images.h"
 
-#include <image16.h>
+#include "image16.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,10 @@ using namespace Kyb::ABM;
 
 namespace
 {
-std::size_t countTrue(const std::vector<bool>& bits) { return std::size_t(std::count(bits.begin(), bits.end(), true)); }
+std::size_t countTrue(const std::vector<bool>& bits)
+{
+  return std::size_t(std::count(bits.begin(), bits.end(), true));
+}
 } // namespace
 
 TEST(MaskTest, LimitsDecideValidity)

@@ -1,12 +1,12 @@
 #include "../abm_facets.h"
-#include "abm_test_facets.h"
 #include "../abm_mask.h"
 #include "../abm_progress.h"
+#include "abm_test_facets.h"
 #include "abm_test_images.h"
 
-#include <kyb_error.h>
-#include <kyb_os.h>
-#include <kyb_progress.h>
+#include "kyb_error.h"
+#include "kyb_os.h"
+#include "kyb_progress.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +131,10 @@ TEST(MatchFieldTest, NothingToStartFrom)
   };
   const Case cases[] = {
       {"start not valid in the result", [](Field& f) { f.result(2, 2).setBad(true); }},
-      {"start outside the grid", [](Field& f) { f.starts = {FacetID{GRID, 0}}; }},
+      {"start outside the grid",
+       [](Field& f) {
+         f.starts = {FacetID{GRID, 0}};
+       }},
       {"abort before the run", [](Field&) { Kyb::Progress::setAbortFlag(true); }},
       {"no processor", [](Field&) { OS::setNumberOfCPUs(-1); }},
   };

@@ -1,7 +1,7 @@
 #include "../abm_parameter.h"
 #include "abm_test_stream.h"
 
-#include <kyb_error.h>
+#include "kyb_error.h"
 
 #include <gtest/gtest.h>
 
@@ -108,11 +108,10 @@ TEST(ParameterTest, OlderVersionsSetTheMissingFields)
   EXPECT_EQ(v1.getMaxIter(), 11u);
 
   start.setInterpolationMethod(INTERPOLATION_MITCHELL);
-  Parameter v3 = loaded(writeBlock(28, 3,
-                                   [](IO::OutStream& o) {
-                                     o.writeDouble(0.5), o.writeDouble(2), o.writeDouble(0.1), o.writeInt(1);
-                                   }),
-                        start);
+  Parameter v3 = loaded(
+      writeBlock(28, 3,
+                 [](IO::OutStream& o) { o.writeDouble(0.5), o.writeDouble(2), o.writeDouble(0.1), o.writeInt(1); }),
+      start);
   v3.getMaskLimits(m1, m2);
   EXPECT_EQ(v3.getBreakAccuracy(), 0.1);
   EXPECT_EQ(v3.getInterpolationMethod(), INTERPOLATION_BSPLINE);
@@ -137,8 +136,8 @@ TEST(ParameterTest, UnknownVersionAndShortBlockFail)
   start.setAccuracy(0.3);
   bool ok = true;
   QString log;
-  const Parameter p = loaded(writeBlock(16, 7, [](IO::OutStream& o) { o.writeDouble(1), o.writeDouble(2); }),
-                             start, &ok, &log);
+  const Parameter p =
+      loaded(writeBlock(16, 7, [](IO::OutStream& o) { o.writeDouble(1), o.writeDouble(2); }), start, &ok, &log);
   EXPECT_FALSE(ok);
   EXPECT_EQ(log, QStringLiteral("unknown parameter block version"));
   EXPECT_EQ(p.getAccuracy(), 0.3);
@@ -160,19 +159,17 @@ TEST(ParameterTest, EqualityAndEquivalence)
   };
   const Case cases[] = {
       {"maxIter only", [](Parameter& a, Parameter&) { a.setMaxIter(2), a.setEarlyBreakIter(9); }, true, true},
-      {"break -1 vs 0", [](Parameter& a, Parameter& b) { a.setBreakAccuracy(-1), b.setBreakAccuracy(0); }, false,
-       true},
+      {"break -1 vs 0", [](Parameter& a, Parameter& b) { a.setBreakAccuracy(-1), b.setBreakAccuracy(0); }, false, true},
       {"break 0.001 vs -1", [](Parameter& a, Parameter& b) { a.setBreakAccuracy(0.001), b.setBreakAccuracy(-1); },
        false, false},
-      {"observations 0 vs -5", [](Parameter& a, Parameter& b) { a.setObservations(0), b.setObservations(-5); },
-       false, true},
+      {"observations 0 vs -5", [](Parameter& a, Parameter& b) { a.setObservations(0), b.setObservations(-5); }, false,
+       true},
       {"observations 0 vs 3", [](Parameter& a, Parameter& b) { a.setObservations(0), b.setObservations(3); }, false,
        false},
       {"accuracy within 1e-12", [](Parameter& a, Parameter& b) { a.setAccuracy(1.0), b.setAccuracy(1.0 + 1e-13); },
        true, true},
       {"tiny against zero", [](Parameter& a, Parameter& b) { a.setAccuracy(1e-60), b.setAccuracy(0); }, true, true},
-      {"zero against tiny", [](Parameter& a, Parameter& b) { a.setAccuracy(0), b.setAccuracy(1e-60); }, false,
-       false},
+      {"zero against tiny", [](Parameter& a, Parameter& b) { a.setAccuracy(0), b.setAccuracy(1e-60); }, false, false},
       {"mask limits", [](Parameter& a, Parameter&) { a.setMaskLimits(1, 98); }, false, false},
       {"method", [](Parameter& a, Parameter&) { a.setInterpolationMethod(INTERPOLATION_BSPLINE); }, false, false},
   };

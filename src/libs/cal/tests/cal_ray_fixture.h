@@ -24,8 +24,7 @@ protected:
 
   static Image* addImage(Camera* camera, const BaVec3d<double>& centre)
   {
-    Image* image =
-      new Image(camera, centre, Kyb::Cal::TestSupport::lookAtAngles(centre, {0, 0, 0}, 0.0), false);
+    Image* image = new Image(camera, centre, Kyb::Cal::TestSupport::lookAtAngles(centre, {0, 0, 0}, 0.0), false);
     image->setOriented(true);
     return image;
   }

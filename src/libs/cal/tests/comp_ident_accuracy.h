@@ -40,8 +40,7 @@ inline std::vector<UncodedObservation> uncodedObservations(Kyb::Cal::TestSupport
 {
   std::vector<UncodedObservation> observations;
   for (const auto& [key, trueId] : block.truth().uncodedIds)
-    observations.push_back(
-      {key.first, block.image(key.first).getPoint(key.second).position, trueId});
+    observations.push_back({key.first, block.image(key.first).getPoint(key.second).position, trueId});
   return observations;
 }
 

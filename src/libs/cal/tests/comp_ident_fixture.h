@@ -88,8 +88,8 @@ inline unsigned int identify(Calibration& calibration, bool strongTriples = true
 }
 
 // The marks of the hand-made block: well apart in every image.
-inline const BaVec3d<double> MARKS[] = {{0, 0, 0},     {120, 40, 10},  {-90, 130, -20}, {60, -140, 5},
-                                 {-150, -60, 0}, {170, 160, 30}, {-30, 80, 15}};
+inline const BaVec3d<double> MARKS[] = {{0, 0, 0},      {120, 40, 10},  {-90, 130, -20}, {60, -140, 5},
+                                        {-150, -60, 0}, {170, 160, 30}, {-30, 80, 15}};
 
 class PointIdent : public IdentBlock
 {

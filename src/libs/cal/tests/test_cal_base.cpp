@@ -1,5 +1,5 @@
-#include "KybCALIterator.h"
 #include "KybCALImage.h"
+#include "KybCALIterator.h"
 #include "KybCalibration.h"
 #include "KybPointIdentification.h"
 
@@ -50,8 +50,8 @@ TEST(CalBase, NewCalibrationIsEmptyAndNamedAfterItsFile)
   EXPECT_EQ(calibration.getProgressMin(), -1);
   EXPECT_EQ(calibration.getProgressMax(), -1);
   EXPECT_EQ(calibration.numberOfCameras() + calibration.numberOfAdapters() + calibration.numberOfObjectPoints() +
-              calibration.numberOfScaleBars() + calibration.numberOfObservExtOrs() +
-              calibration.numberOfObservIntOrs() + calibration.numberOfObservPoints(),
+                calibration.numberOfScaleBars() + calibration.numberOfObservExtOrs() +
+                calibration.numberOfObservIntOrs() + calibration.numberOfObservPoints(),
             0u);
   EXPECT_EQ(calibration.getScriptObject()->getName(), "/data/left.cal");
   EXPECT_EQ(calibration.getFileNameExtension(), ".cal");
@@ -286,8 +286,8 @@ TEST(CalBase, LibraryEntryFillsTheTokenTables)
   Kyb::Cal::InitLibrary();
   const Camera camera(nullptr);
   EXPECT_EQ(camera.getTokenInterface()
-              ->getValue("iw", Kyb::IndexIdentifier::NO_INDEX, Kyb::StageIdentifier(Kyb::StageIdentifier::NO_STAGE))
-              .getInt(),
+                ->getValue("iw", Kyb::IndexIdentifier::NO_INDEX, Kyb::StageIdentifier(Kyb::StageIdentifier::NO_STAGE))
+                .getInt(),
             100);
   const Kyb::ChangeLog::Log log = Kyb::Cal::getCalibrationTokenChangeLog();
   EXPECT_EQ(log.begin(), log.end());
@@ -327,7 +327,6 @@ TEST(CalBase, BackupRestoresValuesIntoTheSameObjects)
   EXPECT_EQ(calibration.getMeasurementTemperature(), 21.0);
   EXPECT_EQ(calibration.getLog(), "saved");
 }
-
 
 TEST(CalBase, DeepCopyRelinksDependenciesPointsAndObservedOrientations)
 {

@@ -85,8 +85,7 @@ void feed(Kyb::ADJ::Equation& equation, const Block& block)
 } // namespace
 
 class CalBundleNormal : public testing::TestWithParam<bool>
-{
-};
+{};
 
 // The block-sparse elimination must give the dense least-squares solution and
 // the same standard deviations as the general equation class.

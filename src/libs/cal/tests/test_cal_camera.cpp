@@ -161,13 +161,13 @@ TEST(CalCamera, PixelAndImageCoordinatesConvertBothWays)
     unsigned int width, height;
     V2 pixel, image;
   } cases[] = {
-    {Camera::FULL_IMAGE, 0, 0, 1001, 1000, {0, 0}, {-500, 500}},
-    {Camera::PARTIAL_IMAGE, 0, 0, 1001, 1000, {0, 0}, {-500, 500}},
-    {Camera::FULL_IMAGE, 3, -2, 100, 100, {60, 40}, {7, 8}},
-    // Binned pixels lie at the centre of their full-resolution block.
-    {Camera::BINNING_2X2, 0, 0, 100, 100, {0, 0}, {0.5 - 50, 50 - 0.5}},
-    {Camera::BINNING_4X4, 0, 0, 100, 100, {0, 0}, {1.5 - 50, 50 - 1.5}},
-    {Camera::BINNING_4X4, 1, 1, 101, 99, {10, 5}, {41.5 - 1 - 50, 1 - 21.5 + 49}},
+      {Camera::FULL_IMAGE, 0, 0, 1001, 1000, {0, 0}, {-500, 500}},
+      {Camera::PARTIAL_IMAGE, 0, 0, 1001, 1000, {0, 0}, {-500, 500}},
+      {Camera::FULL_IMAGE, 3, -2, 100, 100, {60, 40}, {7, 8}},
+      // Binned pixels lie at the centre of their full-resolution block.
+      {Camera::BINNING_2X2, 0, 0, 100, 100, {0, 0}, {0.5 - 50, 50 - 0.5}},
+      {Camera::BINNING_4X4, 0, 0, 100, 100, {0, 0}, {1.5 - 50, 50 - 1.5}},
+      {Camera::BINNING_4X4, 1, 1, 101, 99, {10, 5}, {41.5 - 1 - 50, 1 - 21.5 + 49}},
   };
   for (const auto& c : cases)
   {

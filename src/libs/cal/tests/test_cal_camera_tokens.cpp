@@ -37,8 +37,10 @@ TEST_F(CalCameraTokens, StatusDependsOnFeatureBlockedAndBundled)
   {
     bool feature, blocked, bundled;
     const char* text;
-  } cases[] = {{true, true, true, "feature blocked"},  {true, false, true, "feature bundled"},
-               {true, false, false, "feature not bundled"}, {false, true, false, "blocked"},
+  } cases[] = {{true, true, true, "feature blocked"},
+               {true, false, true, "feature bundled"},
+               {true, false, false, "feature not bundled"},
+               {false, true, false, "blocked"},
                {false, false, true, "not blocked"}};
   for (const auto& c : cases)
   {
@@ -63,12 +65,21 @@ TEST_F(CalCameraTokens, ModelTexts)
     const char* text;
     bool translated;
   } cases[] = {
-    {0x3FF, "a123 b12 e12", true}, {0x3DF, "a12 b12 e12", true}, {0x3CF, "a1 b12 e12", true},
-    {0x3C7, "b12 e12", true},      {0x33F, "a123 e12", true},    {0x31F, "a12 e12", true},
-    {0x30F, "a1 e12", true},       {0x307, "e12", true},         {0x007, "none", true},
-    {0x000, "fixed", true},        {0x01F, "C X0 Y0 A12", false},
-    // c, x0, y0, a1, a3, b2, e1
-    {0x1AF, "C X0 Y0 A13 B2 E1", false}, {0x2A0, "A3 B2 E2", false}, {0x030, "A23", false},
+      {0x3FF, "a123 b12 e12", true},
+      {0x3DF, "a12 b12 e12", true},
+      {0x3CF, "a1 b12 e12", true},
+      {0x3C7, "b12 e12", true},
+      {0x33F, "a123 e12", true},
+      {0x31F, "a12 e12", true},
+      {0x30F, "a1 e12", true},
+      {0x307, "e12", true},
+      {0x007, "none", true},
+      {0x000, "fixed", true},
+      {0x01F, "C X0 Y0 A12", false},
+      // c, x0, y0, a1, a3, b2, e1
+      {0x1AF, "C X0 Y0 A13 B2 E1", false},
+      {0x2A0, "A3 B2 E2", false},
+      {0x030, "A23", false},
   };
   for (const auto& c : cases)
   {
@@ -125,8 +136,7 @@ TEST_F(CalCameraTokens, RequestsThatDoNotFitAreInvalidOrUnknown)
   auto* camera = new Camera(&calibration);
   new Camera(&calibration);
   EXPECT_EQ(value(*camera, "cam_id").getInt(), 1);
-  EXPECT_EQ(value(*camera, "cam_id", IndexIdentifier::NO_INDEX, StageIdentifier(0)).getType(),
-            Value::VALUE_INVALID);
+  EXPECT_EQ(value(*camera, "cam_id", IndexIdentifier::NO_INDEX, StageIdentifier(0)).getType(), Value::VALUE_INVALID);
   EXPECT_EQ(value(*camera, "num_img", IndexIdentifier(0)).getType(), Value::VALUE_INVALID);
   EXPECT_EQ(value(*camera, "x").getType(), Value::VALUE_UNKNOWN);
   // Indexed names go to the images; this camera has none.

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "../../../base/kyb/tests/unprivileged.h"
 #include "io_ostream.h"
 #include "io_stream.h"
 #include "kyb_error.h"
-#include "../../../base/kyb/tests/unprivileged.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,7 +37,13 @@ public:
   Bytes& byte(unsigned char v) { return raw(&v, 1); }
   Bytes& v2(double x, double y) { return f64(x).f64(y); }
   Bytes& v3(double x, double y, double z) { return f64(x).f64(y).f64(z); }
-  Bytes& io(double c) { f64(c); for (int i = 0; i < 9; ++i) f64(0.0); return *this; }
+  Bytes& io(double c)
+  {
+    f64(c);
+    for (int i = 0; i < 9; ++i)
+      f64(0.0);
+    return *this;
+  }
   Bytes& str(const QString& s)
   {
     u32(std::uint32_t(s.size()) | 0x80000000u);
@@ -433,9 +439,9 @@ TEST(CalFileLegacy, CameraVersions)
     bool bundled;
   };
   const Case cases[] = {
-    {1, 2, Camera::PARTIAL_IMAGE, 5, false, 0x3FF, false}, {1, 0, Camera::FULL_IMAGE, 5, false, 0x3FF, false},
-    {3, 0, Camera::FULL_IMAGE, 9, true, 0x3FF, false},     {4, 0, Camera::FULL_IMAGE, 9, true, 0x155, false},
-    {6, 2, Camera::PARTIAL_IMAGE, 9, true, 0x155, true},   {7, 2, Camera::FULL_IMAGE, 9, true, 0x155, true},
+      {1, 2, Camera::PARTIAL_IMAGE, 5, false, 0x3FF, false}, {1, 0, Camera::FULL_IMAGE, 5, false, 0x3FF, false},
+      {3, 0, Camera::FULL_IMAGE, 9, true, 0x3FF, false},     {4, 0, Camera::FULL_IMAGE, 9, true, 0x155, false},
+      {6, 2, Camera::PARTIAL_IMAGE, 9, true, 0x155, true},   {7, 2, Camera::FULL_IMAGE, 9, true, 0x155, true},
   };
   for (const Case& c : cases)
   {
@@ -456,8 +462,8 @@ TEST(CalFileLegacy, ImagePointVersions)
 {
   for (std::uint32_t version : {3u, 4u, 5u, 6u, 7u, 8u, 9u})
   {
-    const Block image =
-      imageBlock(version, 4, [version](Bytes& b) { currentPoint(b, version, 12); }, 1);
+    const Block image = imageBlock(
+        version, 4, [version](Bytes& b) { currentPoint(b, version, 12); }, 1);
     const Loaded back = load(calStream({{1, cameraBlock(7, 0)}, {2, image}}));
     ASSERT_TRUE(back.ok) << version << back.log.toStdString();
     const Image* img = back.cal->getCameraById(4)->getImageById(1);
@@ -478,12 +484,13 @@ TEST(CalFileLegacy, OldImagePointRecords)
   auto oldPoint = [](Bytes& b, int id, std::uint32_t type) {
     b.i32(id).u32(type).v2(1, 2).v2(0, 0).v2(1, 1).flag(true).flag(false).byte(7).byte(8);
   };
-  const Block image = imageBlock(1, 4,
-                                 [&](Bytes& b) {
-                                   oldPoint(b, 3, 9);  // unknown type becomes coded
-                                   oldPoint(b, -5, 1); // unidentified: renumbered by the image
-                                 },
-                                 2);
+  const Block image = imageBlock(
+      1, 4,
+      [&](Bytes& b) {
+        oldPoint(b, 3, 9);  // unknown type becomes coded
+        oldPoint(b, -5, 1); // unidentified: renumbered by the image
+      },
+      2);
   const Loaded back = load(calStream({{1, cameraBlock(7, 0)}, {2, image}}));
   ASSERT_TRUE(back.ok) << back.log.toStdString();
   const Image* img = back.cal->getCameraById(4)->getImageById(1);
@@ -496,12 +503,13 @@ TEST(CalFileLegacy, OldImagePointRecords)
 
 TEST(CalFileLegacy, DuplicateImagePointIsDroppedAndLoadingGoesOn)
 {
-  const Block image = imageBlock(9, 4,
-                                 [](Bytes& b) {
-                                   currentPoint(b, 9, 12);
-                                   currentPoint(b, 9, 12);
-                                 },
-                                 2);
+  const Block image = imageBlock(
+      9, 4,
+      [](Bytes& b) {
+        currentPoint(b, 9, 12);
+        currentPoint(b, 9, 12);
+      },
+      2);
   const Loaded back = load(calStream({{1, cameraBlock(7, 0)}, {2, image}}));
   ASSERT_TRUE(back.ok);
   EXPECT_TRUE(back.log.contains(QStringLiteral("removed duplicate point 12")));
@@ -601,14 +609,16 @@ TEST(CalFileLegacy, DamagedContentIsRefused)
   unknownId.content.u32(11).u32(0);
 
   const std::vector<std::pair<const char*, std::map<std::uint32_t, Block>>> cases = {
-    {"image of a missing camera", {{2, imageBlock(9, 4, [](Bytes&) {}, 0)}}},
-    {"adapter type 3", {{6, unknownAdapter}}},
-    {"uncoded bar larger than its block", {{7, hugeBar}}},
-    {"camera count beyond the block", {{1, withCount(1, 0x10000000)}}},
-    {"observation block too new", {{8, tooNew}}},
-    {"observed orientation of a missing image", {{9, extOrWithoutImage}}},
-    {"block id 11", {{10, unknownId}}},
-    {"block 1 twice", {{1, duplicateCamera}, {5, cameraBlock(7, 0)}}},
+      {"image of a missing camera",
+       {{2, imageBlock(
+                9, 4, [](Bytes&) {}, 0)}}},
+      {"adapter type 3", {{6, unknownAdapter}}},
+      {"uncoded bar larger than its block", {{7, hugeBar}}},
+      {"camera count beyond the block", {{1, withCount(1, 0x10000000)}}},
+      {"observation block too new", {{8, tooNew}}},
+      {"observed orientation of a missing image", {{9, extOrWithoutImage}}},
+      {"block id 11", {{10, unknownId}}},
+      {"block 1 twice", {{1, duplicateCamera}, {5, cameraBlock(7, 0)}}},
   };
   for (const auto& [what, blocks] : cases)
   {

@@ -49,8 +49,8 @@ TEST(CalImagePoint, Defaults)
   EXPECT_EQ(plain.accuracy, BaVec2d<double>(1.0, 1.0));
   EXPECT_EQ(plain.bcAngle, -1.0f);
   EXPECT_EQ(plain.type, ImagePoint::CODED);
-  const ImagePoint full(ImagePoint::UNCODED, BaVec2d<double>(1, 2), BaVec2d<double>(3, 4), true, true, true, true,
-                        5.0f, 4.0f, 0.5f);
+  const ImagePoint full(ImagePoint::UNCODED, BaVec2d<double>(1, 2), BaVec2d<double>(3, 4), true, true, true, true, 5.0f,
+                        4.0f, 0.5f);
   EXPECT_EQ(full.bcAngle, -1.0f);
   EXPECT_TRUE(full.robust && full.featurePassPoint && full.blocked && full.outlier);
   EXPECT_EQ(full.deviation, BaVec2d<double>());

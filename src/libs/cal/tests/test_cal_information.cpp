@@ -27,7 +27,10 @@ Information filled()
   return info;
 }
 
-Value token(const Information& info, const char* name) { return info.getValue(QStringLiteral("p_"), QStringLiteral("p_") + QLatin1String(name)); }
+Value token(const Information& info, const char* name)
+{
+  return info.getValue(QStringLiteral("p_"), QStringLiteral("p_") + QLatin1String(name));
+}
 } // namespace
 
 TEST(CalInformation, NewRecordIsEmptyAndEveryTokenInvalid)

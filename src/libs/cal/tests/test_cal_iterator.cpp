@@ -39,7 +39,7 @@ protected:
       target->createPoint(id, ImagePoint());
   }
 
-  template<class It>
+  template <class It>
   Position position(const It& it) const
   {
     const Camera* camera = it.getCamera();

@@ -130,8 +130,7 @@ std::string text(const CalObject& object)
 
 TEST(CalObjectText, WritesOneLine)
 {
-  EXPECT_EQ(text(sampleCross2()),
-            "2 My\\_Cross 3 370 2 302 309 1000.000000 312 318 700.000000 11.5 20.5 3 0.4 12 3 0");
+  EXPECT_EQ(text(sampleCross2()), "2 My\\_Cross 3 370 2 302 309 1000.000000 312 318 700.000000 11.5 20.5 3 0.4 12 3 0");
 }
 
 TEST(CalObjectText, WriterLeavesTheStreamInDefaultNotation)
@@ -173,12 +172,12 @@ TEST(CalObjectText, UnfittingLinesLeaveTheTarget)
     bool bad;
   };
   const Case cases[] = {
-    {"2 x 1 -1 1 9 16 5.0 0 20 3 0.4 12 3 0", false},               // cross with one scale
-    {"2 x 1 -1 2 9 16 5.0 19 25 6.0 0 20 3 0.4 12 3 0", false},     // wrong scale ids
-    {"2 x 4 -1 0 0 20 3 0.4 12 3 0", false},                        // unknown kind
-    {"3 x 0 -1 1 103 105 5.0 0 20 3 0.4 12 3 0", true},             // unknown version
-    {"2 x 0 -1 1 103 105", true},                                   // cut short
-    {"2 x 0 -1 1 103 105 abc 0 20 3 0.4 12 3 0", true},             // not a number
+      {"2 x 1 -1 1 9 16 5.0 0 20 3 0.4 12 3 0", false},           // cross with one scale
+      {"2 x 1 -1 2 9 16 5.0 19 25 6.0 0 20 3 0.4 12 3 0", false}, // wrong scale ids
+      {"2 x 4 -1 0 0 20 3 0.4 12 3 0", false},                    // unknown kind
+      {"3 x 0 -1 1 103 105 5.0 0 20 3 0.4 12 3 0", true},         // unknown version
+      {"2 x 0 -1 1 103 105", true},                               // cut short
+      {"2 x 0 -1 1 103 105 abc 0 20 3 0.4 12 3 0", true},         // not a number
   };
   for (const Case& c : cases)
   {
@@ -266,4 +265,3 @@ TEST(CalObjectType, Cross2MissingPoints)
   cal.deleteObjectPoint(306);
   EXPECT_EQ(check(cross2, cal), QStringLiteral("too many missing points (5 > 4)"));
 }
-

@@ -15,10 +15,10 @@ using Kyb::Cal::ObservIntOr;
 namespace
 {
 // Both kinds of record share the link rules; the tests run for each.
-template<class Record>
+template <class Record>
 struct Kind;
 
-template<>
+template <>
 struct Kind<ObservExtOr>
 {
   static void add(Calibration& c, ObservExtOr* r) { c.addObservExtOr(r); }
@@ -29,7 +29,7 @@ struct Kind<ObservExtOr>
   static double getValue(const ObservExtOr& r) { return r.prjCenter.y; }
 };
 
-template<>
+template <>
 struct Kind<ObservIntOr>
 {
   static void add(Calibration& c, ObservIntOr* r) { c.addObservIntOr(r); }
@@ -40,7 +40,7 @@ struct Kind<ObservIntOr>
   static double getValue(const ObservIntOr& r) { return r.weight.a2; }
 };
 
-template<class Record>
+template <class Record>
 class CalObservedOrientation : public ::testing::Test
 {
 protected:

@@ -63,8 +63,8 @@ TEST_F(CalObservPoints, IndicesFollowAscendingIds)
 
 TEST_F(CalObservPoints, ChangeIdKeepsTheRecord)
 {
-  calibration.createObservPoint(
-    4, ObservPoint(ObservPoint::Z, BaVec3d<double>(1, 2, 3), BaVec3d<double>(1, 1, 1), true));
+  calibration.createObservPoint(4,
+                                ObservPoint(ObservPoint::Z, BaVec3d<double>(1, 2, 3), BaVec3d<double>(1, 1, 1), true));
   calibration.changeObservPointId(4, 40);
   EXPECT_FALSE(calibration.observPointExists(4));
   const ObservPoint& moved = calibration.getObservPoint(40);

@@ -329,10 +329,9 @@ TEST_F(CalScaleBarTokens, SymmetricTwoMarkBarIsAnsweredAsAWhole)
   const std::vector<QString> listed = keys(*bar, &indexed);
   EXPECT_FALSE(indexed);
   EXPECT_EQ(listed.front(), QString::fromLatin1(TokenInfo::TOKEN_SELECTED));
-  const std::vector<QString> expected = {"selected",        "n",          "t",          "status",  "1.0cid1",
-                                         "1.0cid2",         "1.0uid1",    "1.0uid2",    "<pdp=+2>nl",
-                                         "<pdp=+2>cl",      "<pdp=+2>l",  "<pdp=+2>dl", "1.4w",
-                                         "temperature",     "1.2ec",      "dc",         "hc"};
+  const std::vector<QString> expected = {
+      "selected",   "n",         "t",          "status", "1.0cid1",     "1.0cid2", "1.0uid1", "1.0uid2", "<pdp=+2>nl",
+      "<pdp=+2>cl", "<pdp=+2>l", "<pdp=+2>dl", "1.4w",   "temperature", "1.2ec",   "dc",      "hc"};
   EXPECT_EQ(listed, expected);
   EXPECT_EQ(value(*bar, "nl").getDouble(), 800.0);
   EXPECT_EQ(value(*bar, "uid1").getInt(), 31);
@@ -359,10 +358,10 @@ TEST_F(CalScaleBarTokens, BarWithDistanceTableAnswersPerCertifiedPair)
   bool indexed = false;
   const std::vector<QString> listed = keys(*bar, &indexed);
   EXPECT_TRUE(indexed);
-  const std::vector<QString> expected = {"selected",   "n",          "status",     "1.0cid1",      "1.0cid2",
-                                         "temperature", "1.2ec",     "pc1",        "pc2",          "hc",
-                                         "1.0num_points", "1.0pos1", "1.0id1",     "1.0pos2",      "1.0id2",
-                                         "<pdp=+2>nl", "<pdp=+2>cl", "<pdp=+2>l",  "<pdp=+2>dl",   "1.4w"};
+  const std::vector<QString> expected = {"selected",      "n",          "status",    "1.0cid1",    "1.0cid2",
+                                         "temperature",   "1.2ec",      "pc1",       "pc2",        "hc",
+                                         "1.0num_points", "1.0pos1",    "1.0id1",    "1.0pos2",    "1.0id2",
+                                         "<pdp=+2>nl",    "<pdp=+2>cl", "<pdp=+2>l", "<pdp=+2>dl", "1.4w"};
   EXPECT_EQ(listed, expected);
 
   EXPECT_EQ(value(*bar, "pc1").getDouble(), 10.0);

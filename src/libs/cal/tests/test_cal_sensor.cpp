@@ -191,4 +191,3 @@ TEST(CalSensorSetUp, OneCameraAndMissingImages)
   EXPECT_TRUE(second.getLog().contains(QStringLiteral("right camera must have at least one image.")));
   EXPECT_EQ(sensor.getLeftProjectionCenter(), V3(1, 2, 3));
 }
-

@@ -147,7 +147,8 @@ TEST(CalSyntheticBlock, DatumAndScaleBarsUseTrueValues)
   for (auto it = calibration.getScaleBarBegin(); it != calibration.getScaleBarEnd(); ++it)
   {
     EXPECT_FALSE((*it)->isBlocked());
-    const double length = (block.truth().points.at((*it)->getCoded1()) - block.truth().points.at((*it)->getCoded2())).length();
+    const double length =
+        (block.truth().points.at((*it)->getCoded1()) - block.truth().points.at((*it)->getCoded2())).length();
     EXPECT_DOUBLE_EQ((*it)->getValue(), length);
     EXPECT_GT(length, 500.0);
   }

@@ -86,8 +86,14 @@ TEST(CalVolume, CalibrationWithoutTwoCamerasLeavesFiguresUnset)
 
 TEST(CalVolume, RoundToMultiplesOfFive)
 {
-  for (auto [x, rounded] : {std::pair{12.5, 15.0}, {12.4, 10.0}, {-12.5, -15.0}, {0.0, 0.0}, {2.5, 5.0},
-                            {2.4, 0.0}, {-2.5, -5.0}, {-2.4, 0.0}})
+  for (auto [x, rounded] : {std::pair{12.5, 15.0},
+                            {12.4, 10.0},
+                            {-12.5, -15.0},
+                            {0.0, 0.0},
+                            {2.5, 5.0},
+                            {2.4, 0.0},
+                            {-2.5, -5.0},
+                            {-2.4, 0.0}})
     EXPECT_EQ(Calibration::roundSensorVolume(x), rounded) << x;
 }
 
@@ -133,4 +139,3 @@ TEST(CalAverageError, CountsOutliersAndSkipsBlockedUnidentifiedAndFeaturePoints)
   featureImage->getPoint(1).blocked = false;
   EXPECT_DOUBLE_EQ(cal.computeAverageError(), 2.5);
 }
-

@@ -98,8 +98,7 @@ bool adjust(SyntheticBlock& block, Calibration::BBAMode_t mode, Error_t& error, 
 } // namespace
 
 class CompBbaModes : public testing::TestWithParam<Calibration::BBAMode_t>
-{
-};
+{};
 
 TEST_P(CompBbaModes, NoiseFreeBlockGivesBackTheTruth)
 {
@@ -173,9 +172,8 @@ TEST(CompBba, NoisyBlockMatchesItsNoiseAndItsStandardDeviations)
   {
     const ObjectPoint& point = it->second;
     const BaVec3d<double> difference = point.position - block->truth().points.at(it->first);
-    const double values[3][2] = {{difference.x, point.deviation.x},
-                                 {difference.y, point.deviation.y},
-                                 {difference.z, point.deviation.z}};
+    const double values[3][2] = {
+        {difference.x, point.deviation.x}, {difference.y, point.deviation.y}, {difference.z, point.deviation.z}};
     for (const auto& [value, sigma] : values)
     {
       ASSERT_GT(sigma, 0.0) << it->first;
@@ -232,24 +230,26 @@ TEST(CompBba, RejectedDefinitionsAndMissingObservations)
     Error_t expected;
   };
   const Case cases[] = {
-    {"observation point without object point",
-     [](SyntheticBlock& b) { b.calibration().createObservPoint(999, ObservPoint(1, {}, {1, 1, 1}, false)); },
-     Calibration::BBA_ORIENTATION_POINTS, Kyb::Cal::ERROR_INVALID_CONSTRAINTS},
-    {"scale bars without weight",
-     [](SyntheticBlock& b) {
-       for (auto it = b.calibration().getScaleBarBegin(); it != b.calibration().getScaleBarEnd(); ++it)
-         (*it)->setWeight(0.0);
-     },
-     Calibration::BBA_ALL, Kyb::Cal::ERROR_INVALID_CONSTRAINTS},
-    {"image without usable point",
-     [](SyntheticBlock& b) {
-       Image& image = *images(b)[2];
-       for (auto it = image.getPointBegin(); it != image.getPointEnd(); ++it)
-         it->second.outlier = true;
-     },
-     Calibration::BBA_ORIENTATION, Kyb::Cal::ERROR_TOO_FEW_OBSERVATIONS},
-    {"feature mode without feature cameras", [](SyntheticBlock&) {}, Calibration::BBA_FEATURE_CAMERAS,
-     Kyb::Cal::ERROR_TOO_FEW_OBSERVATIONS},
+      {"observation point without object point",
+       [](SyntheticBlock& b) {
+         b.calibration().createObservPoint(999, ObservPoint(1, {}, {1, 1, 1}, false));
+       },
+       Calibration::BBA_ORIENTATION_POINTS, Kyb::Cal::ERROR_INVALID_CONSTRAINTS},
+      {"scale bars without weight",
+       [](SyntheticBlock& b) {
+         for (auto it = b.calibration().getScaleBarBegin(); it != b.calibration().getScaleBarEnd(); ++it)
+           (*it)->setWeight(0.0);
+       },
+       Calibration::BBA_ALL, Kyb::Cal::ERROR_INVALID_CONSTRAINTS},
+      {"image without usable point",
+       [](SyntheticBlock& b) {
+         Image& image = *images(b)[2];
+         for (auto it = image.getPointBegin(); it != image.getPointEnd(); ++it)
+           it->second.outlier = true;
+       },
+       Calibration::BBA_ORIENTATION, Kyb::Cal::ERROR_TOO_FEW_OBSERVATIONS},
+      {"feature mode without feature cameras", [](SyntheticBlock&) {}, Calibration::BBA_FEATURE_CAMERAS,
+       Kyb::Cal::ERROR_TOO_FEW_OBSERVATIONS},
   };
   for (const Case& c : cases)
   {
@@ -375,7 +375,9 @@ TEST(CompBba, RelativeDependencySharesOneOrientationPerCameraPair)
   // The second camera sits 100 mm beside the first one in four of its poses.
   const std::vector<Image*> references = images(block);
   const auto besideOf = [](const BaVec3d<double>& centre, const BaVec3d<double>& angles) {
-    return centre + Kyb::Transformation(BaVec3d<double>(), angles, 1.0).inverse().transformPoint(BaVec3d<double>(100.0, 0.0, 0.0));
+    return centre + Kyb::Transformation(BaVec3d<double>(), angles, 1.0)
+                        .inverse()
+                        .transformPoint(BaVec3d<double>(100.0, 0.0, 0.0));
   };
   std::vector<Image*> partners;
   for (std::size_t i = 0; i < 4; ++i)
@@ -519,7 +521,7 @@ TEST(CompBbaFreeNet, NoiseFreeBlockLandsInTheUsersFrame)
     Error_t error = Kyb::Cal::ERROR_NONE;
     ASSERT_TRUE(calibration.bundleAdjustmentFreeNet(Calibration::BBA_ALL, 0, 30, 20.0, 1.0, false, computeErrors,
                                                     &failedPoints, deviation, error, -1, -1))
-      << error;
+        << error;
     EXPECT_EQ(failedPoints, 0u);
     EXPECT_LT(deviation, 1e-6);
     // The far-off observation played no part.

@@ -157,5 +157,6 @@ TEST_F(FeaturePoints, NextFreeIdStartsAtTheCamerasLargestId)
 
 TEST_F(FeaturePoints, OnlyForFeatureCameras)
 {
-  EXPECT_DEATH(normal->computeFeatureObjectPoints(2, false, 0.0, 0.0), "Internal program error: only for feature cameras");
+  EXPECT_DEATH(normal->computeFeatureObjectPoints(2, false, 0.0, 0.0),
+               "Internal program error: only for feature cameras");
 }

@@ -21,7 +21,10 @@ void expectRotation(const Transformation& t, const double (&expected)[3][3], dou
       EXPECT_NEAR(t.getMatrix(column, row), expected[row][column], tolerance) << row << "," << column;
 }
 
-BaVec3d<double> rotate(const Transformation& t, const BaVec3d<double>& v) { return t.rotateVector(v); }
+BaVec3d<double> rotate(const Transformation& t, const BaVec3d<double>& v)
+{
+  return t.rotateVector(v);
+}
 
 struct Pair
 {
@@ -32,7 +35,8 @@ struct Pair
   std::vector<BaPoint3d<double>> points = blockPoints(12);
 
   Pair(const BaVec3d<double>& centre1, const BaVec3d<double>& centre2)
-    : pose1(lookAt(centre1, BaVec3d<double>(0.0, 0.0, 0.0))), pose2(lookAt(centre2, BaVec3d<double>(0.0, 0.0, 0.0)))
+      : pose1(lookAt(centre1, BaVec3d<double>(0.0, 0.0, 0.0))),
+        pose2(lookAt(centre2, BaVec3d<double>(0.0, 0.0, 0.0)))
   {
     setUpCamera(camera1);
     setUpCamera(camera2, 2800.0);
@@ -87,15 +91,15 @@ TEST(CompHinsken, EpipolarPlaneCheckReportsTheLargestRejectedAngle)
   }
   const Transformation identity;
   double largest = -1.0;
-  EXPECT_FALSE(Orientation::checkHinsken(rays1, rays2, identity, identity, Orientation::MIN_EPIPOLAR_PLANE_ANGLE,
-                                         &largest));
+  EXPECT_FALSE(
+      Orientation::checkHinsken(rays1, rays2, identity, identity, Orientation::MIN_EPIPOLAR_PLANE_ANGLE, &largest));
   EXPECT_NEAR(largest, std::atan(0.0045), 1e-9);
 
   // Spread planes pass.
   for (int i = 0; i < 10; ++i)
     rays1[i] = BaVec3d<double>(0.0, 1.0, 0.2 * i);
-  EXPECT_TRUE(Orientation::checkHinsken(rays1, rays2, identity, identity, Orientation::MIN_EPIPOLAR_PLANE_ANGLE,
-                                        &largest));
+  EXPECT_TRUE(
+      Orientation::checkHinsken(rays1, rays2, identity, identity, Orientation::MIN_EPIPOLAR_PLANE_ANGLE, &largest));
 }
 
 TEST(CompHinsken, RecoversTheRelativeGeometryOfTwoImages)
@@ -139,10 +143,10 @@ TEST(CompHinsken, ParallelViewingAxesAreRefused)
 {
   Camera camera(nullptr);
   setUpCamera(camera);
-  const Pose left = lookAt(BaVec3d<double>(-300.0, 0.0, 2500.0), BaVec3d<double>(-300.0, 0.0, 0.0),
-                           BaVec3d<double>(0.0, 1.0, 0.0));
-  const Pose right = lookAt(BaVec3d<double>(300.0, 0.0, 2500.0), BaVec3d<double>(300.0, 0.0, 0.0),
-                            BaVec3d<double>(0.0, 1.0, 0.0));
+  const Pose left =
+      lookAt(BaVec3d<double>(-300.0, 0.0, 2500.0), BaVec3d<double>(-300.0, 0.0, 0.0), BaVec3d<double>(0.0, 1.0, 0.0));
+  const Pose right =
+      lookAt(BaVec3d<double>(300.0, 0.0, 2500.0), BaVec3d<double>(300.0, 0.0, 0.0), BaVec3d<double>(0.0, 1.0, 0.0));
   const std::vector<BaPoint3d<double>> points = blockPoints(12);
   BaVec3d<double> c1, a1, c2, a2;
   std::vector<BaPoint3d<double>> model;
@@ -177,8 +181,8 @@ TEST(CompOrientationTools, WindowedSearchTriesTheKnownNumberOfTuples)
     unsigned int size;
     unsigned int trials;
   };
-  for (const Case& c : {Case{7, 6, 7}, Case{8, 6, 79}, Case{9, 6, 478}, Case{5, 5, 1}, Case{6, 5, 6}, Case{7, 5, 46},
-                        Case{8, 5, 212}})
+  for (const Case& c :
+       {Case{7, 6, 7}, Case{8, 6, 79}, Case{9, 6, 478}, Case{5, 5, 1}, Case{6, 5, 6}, Case{7, 5, 46}, Case{8, 5, 212}})
   {
     unsigned int trials = 0;
     const auto end = OrientationNS::searchSubsets(c.n, c.size, true, [&](const std::vector<unsigned int>& tuple) {
@@ -211,8 +215,7 @@ TEST(CompOrientationTools, UnwindowedSearchLeavesOneOutThenDrawsDistinctIndices)
 TEST(CompOrientationTools, SearchStopsAtTheFirstAcceptedSubsetOrAtAnAbort)
 {
   unsigned int trials = 0;
-  EXPECT_EQ(OrientationNS::searchSubsets(12, 5, false,
-                                         [&](const std::vector<unsigned int>&) { return ++trials == 3; }),
+  EXPECT_EQ(OrientationNS::searchSubsets(12, 5, false, [&](const std::vector<unsigned int>&) { return ++trials == 3; }),
             OrientationNS::SearchEnd::FOUND);
   EXPECT_EQ(trials, 3u);
 

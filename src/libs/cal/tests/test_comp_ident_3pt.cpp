@@ -57,8 +57,8 @@ TEST_F(PointIdent, GridCellsOfPixels)
   };
   // A pixel on a cell border belongs to the cell to its right; pixels outside
   // the grid go to the border cells.
-  for (const Case& c : {Case{0.0, 0}, Case{65.9, 0}, Case{66.0, 1}, Case{132.0, 2}, Case{999.0, 15},
-                        Case{1200.0, 15}, Case{-3.0, 0}, Case{-1e300, 0}, Case{1e300, 15}})
+  for (const Case& c : {Case{0.0, 0}, Case{65.9, 0}, Case{66.0, 1}, Case{132.0, 2}, Case{999.0, 15}, Case{1200.0, 15},
+                        Case{-3.0, 0}, Case{-1e300, 0}, Case{1e300, 15}})
   {
     EXPECT_EQ(grid.columnOf(c.coordinate), c.cell) << c.coordinate;
     EXPECT_EQ(grid.rowOf(c.coordinate), c.cell) << c.coordinate;
@@ -139,10 +139,10 @@ TEST_F(PointIdent, CandidatesByTypeModeAndFlags)
     std::set<std::pair<const Image*, int>> expected;
   };
   const Case cases[] = {
-    {Calibration::IDENT_ALL, false, {{normal, -1}, {normal, -2}}},
-    {Calibration::IDENT_ALL, true, {{normal, -1}, {normal, -2}, {normal, -3}, {feature, -2}}},
-    {Calibration::IDENT_NO_FEATURE_CAMERAS, false, {{normal, -1}, {normal, -2}}},
-    {Calibration::IDENT_FEATURE_CAMERAS, false, {{feature, -1}, {feature, -2}}},
+      {Calibration::IDENT_ALL, false, {{normal, -1}, {normal, -2}}},
+      {Calibration::IDENT_ALL, true, {{normal, -1}, {normal, -2}, {normal, -3}, {feature, -2}}},
+      {Calibration::IDENT_NO_FEATURE_CAMERAS, false, {{normal, -1}, {normal, -2}}},
+      {Calibration::IDENT_FEATURE_CAMERAS, false, {{feature, -1}, {feature, -2}}},
   };
   for (const Case& c : cases)
   {
@@ -173,8 +173,8 @@ TEST_F(PointIdent, PerFeatureCameraIdsStartInTheCamerasBlockPastUsedIds)
   ASSERT_EQ(calibration.getCameraId(featureCamera), 3u);
   Image* image = addImage({0, 0, 1000}, featureCamera);
   for (int i = 0; i < 10; ++i)
-    image->createPoint(-1 - i, ImagePoint(ImagePoint::ELLIPSE_FEATURE, {50.0 + 60 * i, 500}, {1, 1}, false, false,
-                                          4, 4, 0));
+    image->createPoint(-1 - i,
+                       ImagePoint(ImagePoint::ELLIPSE_FEATURE, {50.0 + 60 * i, 500}, {1, 1}, false, false, 4, 4, 0));
   for (int id = 3000; id < 3005; ++id)
     calibration.createObjectPoint({double(id), 0, 0}, false, id);
   auto* work = new PointIdentification(&calibration);
@@ -222,8 +222,8 @@ TEST_F(PointIdent, FeatureCameraIdsAreChecked)
 {
   const Calibration::PointIdentMode_t perCamera = Calibration::IDENT_PER_FEATURE_CAMERA;
   const auto run = [this](Calibration::PointIdentMode_t mode, unsigned int id) {
-    return calibration.pointIdentificationFeature(mode, id, 1.0, 10.0, 0, EllipseParameter(), false, false, true,
-                                                  false, 0.0, 0.0, 0.0);
+    return calibration.pointIdentificationFeature(mode, id, 1.0, 10.0, 0, EllipseParameter(), false, false, true, false,
+                                                  0.0, 0.0, 0.0);
   };
   EXPECT_DEATH(run(perCamera, 7), "Internal program error: invalid feature camera id");
   EXPECT_DEATH(run(perCamera, 1), "Internal program error: feature camera expected");
@@ -335,7 +335,7 @@ TEST_F(Acceptance, ConflictingIdentifiedPointLosesItsIdAndItsPoint)
   calibration.createObjectPoint({-200, 200, 0}, false, 50);
   work->prepare(false, false, false);
   ClusterEntry* taken = work->getClusterImage(images[0]).findEntryNear(pixelOf(*images[0], MARKS[3]).x,
-                                                                      pixelOf(*images[0], MARKS[3]).y, 1.0);
+                                                                       pixelOf(*images[0], MARKS[3]).y, 1.0);
   ASSERT_NE(taken, nullptr);
   images[0]->changePointId(taken->pointId, 50)->second.type = ImagePoint::UNCODED;
   taken->pointId = 50;

@@ -55,8 +55,8 @@ TEST_F(PointIdent, FeatureCamerasIdentifyFeaturePoints)
   for (Image* image : images)
     for (auto it = image->getPointBegin(); it != image->getPointEnd(); ++it)
       it->second.type = ImagePoint::ELLIPSE_FEATURE;
-  EXPECT_EQ(calibration.pointIdentificationFeature(Calibration::IDENT_FEATURE_CAMERAS, 1.0, 10.0, 0,
-                                                   EllipseParameter(), false, false, true, false, 0.0, 0.0, 0.0),
+  EXPECT_EQ(calibration.pointIdentificationFeature(Calibration::IDENT_FEATURE_CAMERAS, 1.0, 10.0, 0, EllipseParameter(),
+                                                   false, false, true, false, 0.0, 0.0, 0.0),
             std::size(MARKS));
   const std::set<int> ids = idsOfMark(0);
   ASSERT_EQ(ids.size(), 1u);
@@ -100,8 +100,7 @@ TEST(PointIdentBlock, FindsUncodedMarksWithoutFalsePairs)
   Kyb::Cal::TestSupport::SyntheticBlock block(options);
   const std::vector<UncodedObservation> observations = uncodedObservations(block);
   const unsigned int coded = block.calibration().numberOfObjectPoints();
-  block.calibration().pointIdentification(1.0, 100.0, 0, EllipseParameter(), false, false, true, false, 0.0, 0.0,
-                                          0.0);
+  block.calibration().pointIdentification(1.0, 100.0, 0, EllipseParameter(), false, false, true, false, 0.0, 0.0, 0.0);
   const IdentificationScore score = scoreIdentification(block, observations);
   EXPECT_GT(score.identifiable, 200u);
   EXPECT_EQ(score.falsePairs, 0u);

@@ -182,8 +182,7 @@ TEST_F(ErrorIdentification, PointsSharingAnImageAreNotJoined)
   addPoint(9, {0.2, 0, 0}, {left, right});
   EXPECT_EQ(identify(0.5), 0u);
   EXPECT_TRUE(calibration.objectPointExists(9));
-  EXPECT_TRUE(calibration.getLog().contains(
-    "can't join object points 9 and 3 #renumberation of point 9 failed#"));
+  EXPECT_TRUE(calibration.getLog().contains("can't join object points 9 and 3 #renumberation of point 9 failed#"));
 }
 
 TEST_F(ErrorIdentification, GridlessJoiningLeavesReidentificationWorking)

@@ -61,7 +61,7 @@ protected:
     EXPECT_EQ(image->getPrjCenterError(), BaVec3d<double>(0, 0, 0));
   }
 
-  const std::vector<BaVec3d<double>> positions = {{0, 0, 0},     {200, 0, 50},   {0, 200, -40}, {-200, 30, 20},
+  const std::vector<BaVec3d<double>> positions = {{0, 0, 0},      {200, 0, 50},    {0, 200, -40},   {-200, 30, 20},
                                                   {40, -200, 80}, {150, 150, -60}, {-150, -150, 0}, {100, -60, 120}};
   Camera* camera = addCamera(false);
   Image* image;

@@ -36,8 +36,8 @@ protected:
     InternalOrientation io;
     io.c = 1000.0;
     camera.setOrientation(io);
-    for (const V3& centre : {V3(-800.0, 0.0, 1300.0), V3(800.0, 0.0, 1300.0), V3(0.0, 900.0, 1200.0),
-                             V3(0.0, -900.0, 1200.0)})
+    for (const V3& centre :
+         {V3(-800.0, 0.0, 1300.0), V3(800.0, 0.0, 1300.0), V3(0.0, 900.0, 1200.0), V3(0.0, -900.0, 1200.0)})
       views.push_back({centre, lookAtAngles(centre, ORIGIN, 0.3)});
   }
 
@@ -113,8 +113,8 @@ TEST_F(PinholeRays, TooFewRaysOrAPointOutsideAnImageFail)
   const V3 aside{600.0, 100.0, 500.0};
   V2 pixel;
   ASSERT_FALSE(camera.computeImagePoint(views[0].first, views[0].second, aside, pixel));
-  const std::vector<Intersection> rays{
-      Intersection(pixel, UNIT_WEIGHT, views[0].first, views[0].second, &camera), ray(1, aside), ray(2, aside)};
+  const std::vector<Intersection> rays{Intersection(pixel, UNIT_WEIGHT, views[0].first, views[0].second, &camera),
+                                       ray(1, aside), ray(2, aside)};
   EXPECT_TRUE(Intersection::computeLinear(rays, point));
   EXPECT_FALSE(Intersection::computeLinear(rays, point, error));
   EXPECT_FALSE(Intersection::compute(rays, point, error));

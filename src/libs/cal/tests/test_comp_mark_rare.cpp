@@ -20,7 +20,10 @@ namespace
 {
 constexpr double DEG = std::numbers::pi / 180.0;
 
-V3 onCircle(double degrees) { return {1000.0 * std::sin(degrees * DEG), 0.0, 1000.0 * std::cos(degrees * DEG)}; }
+V3 onCircle(double degrees)
+{
+  return {1000.0 * std::sin(degrees * DEG), 0.0, 1000.0 * std::cos(degrees * DEG)};
+}
 
 ImagePoint imagePoint(ImagePoint::Type_t type)
 {
@@ -76,8 +79,9 @@ TEST_F(MarkRare, NarrowRaysMakeACodedPointRare)
     bool narrowUsed;
     std::vector<int> listed;
   };
-  for (const Case& c : {Case{Calibration::LIST_POINTS, true, true, {1}}, Case{Calibration::REMOVE_POINTS, false, true, {1}},
-                        Case{Calibration::MARK_POINTS, true, false, {}}})
+  for (const Case& c :
+       {Case{Calibration::LIST_POINTS, true, true, {1}}, Case{Calibration::REMOVE_POINTS, false, true, {1}},
+        Case{Calibration::MARK_POINTS, true, false, {}}})
   {
     Calibration& cal = calibration;
     cal.clearObjectPoints();
@@ -183,8 +187,8 @@ TEST_F(MarkRare, AdapterPointsNeedAnUnblockedCompleteAdapter)
   auto* twoMarks = new Adapter(Adapter::POINTS_2, 1, 2, 11, V3(0, 0, 0), V3(10, 0, 0), V3(5, 0, 0), 0.0);
   twoMarks->pointIds[2] = 77;
   calibration.addAdapter(twoMarks);
-  auto* line = new Adapter(Adapter::POINTS_3_LINE, 1, 2, 77, 12, V3(0, 0, 0), V3(10, 0, 0), V3(20, 0, 0),
-                           V3(5, 0, 0), 0.0);
+  auto* line =
+      new Adapter(Adapter::POINTS_3_LINE, 1, 2, 77, 12, V3(0, 0, 0), V3(10, 0, 0), V3(20, 0, 0), V3(5, 0, 0), 0.0);
   calibration.addAdapter(line);
 
   std::vector<int> ids;

@@ -30,7 +30,10 @@ const V3 TILTED = [] {
   return normal;
 }();
 
-V3 toDouble(const BaVec3d<float>& v) { return {v.x, v.y, v.z}; }
+V3 toDouble(const BaVec3d<float>& v)
+{
+  return {v.x, v.y, v.z};
+}
 
 BlockOptions smallBlock()
 {

@@ -35,8 +35,8 @@ protected:
                   std::vector<Image*> list = {})
   {
     error = -1.0;
-    return calibration.computeObjectPoint(id, &error, creation, Calibration::SET_ERRORS_IMAGE_POINTS, checks, 1.0,
-                                          2.0, 3.0, &created, &isFeature, list);
+    return calibration.computeObjectPoint(id, &error, creation, Calibration::SET_ERRORS_IMAGE_POINTS, checks, 1.0, 2.0,
+                                          3.0, &created, &isFeature, list);
   }
 
   double distanceToTarget(int id) const { return (calibration.getObjectPoint(id).position - TARGET).length(); }
@@ -286,13 +286,13 @@ TEST_F(ObjectPoints, CheckTypeFromTheImagesOfThePoint)
   const ImagePoint::Type_t C = ImagePoint::CODED, U = ImagePoint::UNCODED, L = ImagePoint::LINE_FEATURE,
                            X = ImagePoint::UNCODED_UNIDENTIFIED;
   const std::vector<Case> cases = {
-    {"coded and uncoded", {U, C}, true, ObjectPoint::CODED_POINT, false},
-    {"uncoded in two images, plane checked", {U, U}, true, ObjectPoint::ELLIPSE_FEATURE_POINT, true},
-    {"uncoded in two images, unchecked", {U, U}, false, ObjectPoint::UNCODED_POINT, false},
-    {"uncoded spanning space", {U, U, U}, true, ObjectPoint::UNCODED_POINT, false},
-    {"uncoded beside unidentified marks", {U, X, X, U}, true, ObjectPoint::ELLIPSE_FEATURE_POINT, true},
-    {"one mark", {C, L}, false, ObjectPoint::LINE_FEATURE_POINT, true},
-    {"no mark", {L, X}, false, ObjectPoint::LINE_FEATURE_POINT, false},
+      {"coded and uncoded", {U, C}, true, ObjectPoint::CODED_POINT, false},
+      {"uncoded in two images, plane checked", {U, U}, true, ObjectPoint::ELLIPSE_FEATURE_POINT, true},
+      {"uncoded in two images, unchecked", {U, U}, false, ObjectPoint::UNCODED_POINT, false},
+      {"uncoded spanning space", {U, U, U}, true, ObjectPoint::UNCODED_POINT, false},
+      {"uncoded beside unidentified marks", {U, X, X, U}, true, ObjectPoint::ELLIPSE_FEATURE_POINT, true},
+      {"one mark", {C, L}, false, ObjectPoint::LINE_FEATURE_POINT, true},
+      {"no mark", {L, X}, false, ObjectPoint::LINE_FEATURE_POINT, false},
   };
   for (const Case& c : cases)
   {

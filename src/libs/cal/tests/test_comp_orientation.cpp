@@ -151,8 +151,8 @@ TEST(CompOrientation, DuplicatedMarksAreBlockedAndListedInTheStatus)
   auto it = image.getPointBegin();
   const int first = it->first;
   const BaVec2d<double> near = it->second.position + BaVec2d<double>(4.9, 0.0);
-  image.createPoint(9999, ImagePoint(ImagePoint::CODED, near, BaVec2d<double>(1.0, 1.0), false, false, 3.0f, 2.0f,
-                                     0.0f));
+  image.createPoint(9999,
+                    ImagePoint(ImagePoint::CODED, near, BaVec2d<double>(1.0, 1.0), false, false, 3.0f, 2.0f, 0.0f));
   ASSERT_TRUE(orient(block.calibration()));
   EXPECT_TRUE(image.getPoint(first).blocked);
   EXPECT_TRUE(image.getPoint(9999).blocked);
@@ -273,8 +273,8 @@ TEST(CompOrientation, ARelativeOrientationWithTooFewMarksIsRecordedAsFailed)
   EXPECT_FALSE(probe.relativeOrientationImages(&first, &second, 4));
   EXPECT_EQ(first.getCommonPoints(&second), 0u);
   EXPECT_EQ(probe.numberOfGroups(), 0u);
-  EXPECT_TRUE(block.calibration().getLog().endsWith(
-    "relative orientation image 1 (1) - image 2 (1) (4 points common): not possible. #relative orientation of images#\n"));
+  EXPECT_TRUE(block.calibration().getLog().endsWith("relative orientation image 1 (1) - image 2 (1) (4 points common): "
+                                                    "not possible. #relative orientation of images#\n"));
 }
 
 namespace

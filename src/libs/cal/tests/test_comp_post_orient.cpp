@@ -98,8 +98,8 @@ TEST(PostOrientation, OrientateImageReportsWhyItFailedAndLeavesTheImage)
     auto* image = new Image(calibration.getCameraById(1));
     image->setBlocked(true);
     for (int id = c.pointIds; id < c.pointIds + 2; ++id)
-      image->createPoint(id, ImagePoint(ImagePoint::CODED, BaVec2d<double>(100 * id, 50), BaVec2d<double>(1, 1),
-                                        false, false, 3, 3, 0));
+      image->createPoint(id, ImagePoint(ImagePoint::CODED, BaVec2d<double>(100 * id, 50), BaVec2d<double>(1, 1), false,
+                                        false, 3, 3, 0));
     const Vec centre(1, 2, 3);
     image->setPrjCenter(centre);
     double residual = 0.0;
@@ -147,7 +147,6 @@ TEST(PostOrientation, CalibrationWithoutObjectPointsOrientsNothing)
   EXPECT_EQ(0u, block.calibration().postOrientation(1.0, 0.0, 0.0, 0.0));
 }
 
-
 // ---------------------------------------------------------------------------
 // Outliers.
 
@@ -166,8 +165,8 @@ protected:
     for (int id = 1; id <= 4; ++id)
     {
       for (Image* each : {image, second})
-        each->createPoint(id, ImagePoint(ImagePoint::CODED, BaVec2d<double>(id, id), BaVec2d<double>(1, 1), false,
-                                         false, 3, 3, 0));
+        each->createPoint(
+            id, ImagePoint(ImagePoint::CODED, BaVec2d<double>(id, id), BaVec2d<double>(1, 1), false, false, 3, 3, 0));
       image->getPoint(id).deviation = BaVec2d<double>(0, id == 4 ? 5.0 : 1.0);
       calibration.createObjectPoint(Vec(id, 0, 0), false, id).setType(ObjectPoint::CODED_POINT);
     }
@@ -215,8 +214,8 @@ TEST_F(OutlierTest, BlockedUnidentifiedAndFeaturePointsAreNoCandidates)
 {
   image->getPoint(4).blocked = true;
   second->getPoint(4).type = ImagePoint::ELLIPSE_FEATURE;
-  image->createPoint(-3, ImagePoint(ImagePoint::UNCODED, BaVec2d<double>(9, 9), BaVec2d<double>(1, 1), false, false,
-                                    3, 3, 0));
+  image->createPoint(
+      -3, ImagePoint(ImagePoint::UNCODED, BaVec2d<double>(9, 9), BaVec2d<double>(1, 1), false, false, 3, 3, 0));
   image->getPoint(-3).deviation = BaVec2d<double>(50, 0);
   EXPECT_EQ(0u, calibration.computeOutlier(2.0, &newOutliers, &liftedOutliers, nullptr));
 }

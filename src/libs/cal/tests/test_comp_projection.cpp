@@ -256,8 +256,7 @@ TEST(CompProjection, UndistortionNeedsConvergenceBeforeTheTwentiethIteration)
 }
 
 class CompProjectionModes : public ::testing::TestWithParam<Camera::CompressionMode_t>
-{
-};
+{};
 
 // Every point on the ray of a pixel projects back onto that pixel, whatever the
 // read-out mode; the ray of a binned pixel points where its sensor position is.
@@ -301,8 +300,8 @@ TEST(CompProjection, BinnedPixelRayFollowsTheSensorPosition)
   const auto owner = pinholeCamera();
   Camera& camera = *owner;
   camera.setCompressionMode(Camera::BINNING_2X2);
-  const Line3d ray = Image::computePixelRay(V2(0.0, 0.0), ORIGIN, ORIGIN, camera.getCompressionMode(), 0, 0, 640,
-                                            480, camera.getR0(), camera.getOrientation());
+  const Line3d ray = Image::computePixelRay(V2(0.0, 0.0), ORIGIN, ORIGIN, camera.getCompressionMode(), 0, 0, 640, 480,
+                                            camera.getR0(), camera.getOrientation());
   V3 expected(-319.5, 239.5, -1000.0);
   expected.setLength(1.0);
   EXPECT_NEAR(ray.getDirection().x, expected.x, 1e-12);
@@ -315,8 +314,8 @@ TEST(CompProjection, RayOfAPixelThatCannotBeUndistortedIsTheMeasuredOne)
   InternalOrientation io;
   io.c = 1000.0;
   io.a1 = 1.0;
-  const Line3d ray = Image::computePixelRay(V2(600.0, 100.0), ORIGIN, ORIGIN, Camera::FULL_IMAGE, 0, 0, 640, 480,
-                                            250.0, io);
+  const Line3d ray =
+      Image::computePixelRay(V2(600.0, 100.0), ORIGIN, ORIGIN, Camera::FULL_IMAGE, 0, 0, 640, 480, 250.0, io);
   V3 expected(280.0, 140.0, -1000.0);
   expected.setLength(1.0);
   EXPECT_NEAR(ray.getDirection().x, expected.x, 1e-12);

@@ -69,7 +69,7 @@ TEST(CompResection, RobustFormReportsWrongAssignmentsAndOrientsTheRest)
   std::vector<int> outliers{99};
   unsigned int trials = 0;
   const double error =
-    scene.camera.resection(scene.pixels, scene.points, 0.5, false, centre, angles, outliers, &trials);
+      scene.camera.resection(scene.pixels, scene.points, 0.5, false, centre, angles, outliers, &trials);
   ASSERT_GE(error, 0.0);
   EXPECT_LT(error, 1e-6);
   EXPECT_EQ(outliers, (std::vector<int>{2, 5, 9}));
@@ -102,8 +102,8 @@ TEST(CompResection, DistortedPixelsAreCheckedInTheIdealFrame)
   }
   BaVec3d<double> centre, angles;
   std::vector<int> outliers;
-  const double error = scene.camera.resection(scene.pixels, scene.points, 0.5, false, centre, angles, outliers,
-                                              nullptr);
+  const double error =
+      scene.camera.resection(scene.pixels, scene.points, 0.5, false, centre, angles, outliers, nullptr);
   ASSERT_GE(error, 0.0);
   EXPECT_LT(error, 0.01);
   EXPECT_TRUE(outliers.empty());
@@ -143,9 +143,9 @@ TEST(CompResection, SameInputSameResult)
   unsigned int trials1 = 0;
   unsigned int trials2 = 0;
   const double first =
-    scene.camera.resection(scene.pixels, scene.points, 0.5, false, centre1, angles1, outliers1, &trials1);
+      scene.camera.resection(scene.pixels, scene.points, 0.5, false, centre1, angles1, outliers1, &trials1);
   const double second =
-    scene.camera.resection(scene.pixels, scene.points, 0.5, false, centre2, angles2, outliers2, &trials2);
+      scene.camera.resection(scene.pixels, scene.points, 0.5, false, centre2, angles2, outliers2, &trials2);
   EXPECT_EQ(first, second);
   EXPECT_EQ(centre1, centre2);
   EXPECT_EQ(angles1, angles2);
@@ -165,11 +165,11 @@ TEST(CompResection, SpreadOfSubsetsIsChecked)
     bool accepted;
   };
   const Case cases[] = {
-    {"well spread", {P(100, 100), P(2000, 200), P(1000, 1500), P(300, 2800), P(3900, 2900)}, true},
-    {"two points closer than 5 %", {P(100, 100), P(2000, 200), P(2200, 300), P(300, 2800)}, false},
-    {"spread below 20 %", {P(100, 100), P(500, 100), P(100, 500), P(700, 700)}, false},
-    {"on one line", {P(0, 0), P(1000, 1001), P(2000, 1999), P(3000, 3000)}, false},
-    {"a single point", {P(0, 0)}, false},
+      {"well spread", {P(100, 100), P(2000, 200), P(1000, 1500), P(300, 2800), P(3900, 2900)}, true},
+      {"two points closer than 5 %", {P(100, 100), P(2000, 200), P(2200, 300), P(300, 2800)}, false},
+      {"spread below 20 %", {P(100, 100), P(500, 100), P(100, 500), P(700, 700)}, false},
+      {"on one line", {P(0, 0), P(1000, 1001), P(2000, 1999), P(3000, 3000)}, false},
+      {"a single point", {P(0, 0)}, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(camera.checkDistances(c.pixels), c.accepted) << c.what;

@@ -68,7 +68,7 @@ protected:
       each->setUsedUnoriented(true);
       each->setBack(true);
     }
-    image->createPoint(1, imagePoint(ImagePoint::CODED)); // coded
+    image->createPoint(1, imagePoint(ImagePoint::CODED));      // coded
     image->createPoint(1001, imagePoint(ImagePoint::UNCODED)); // identified uncoded
     image->createPoint(-3, imagePoint(ImagePoint::UNCODED_UNIDENTIFIED));
     image->createPoint(7, imagePoint(ImagePoint::ELLIPSE_FEATURE));
@@ -222,8 +222,7 @@ struct PointModeCase
 };
 
 class ResetPointModes : public Reset, public ::testing::WithParamInterface<PointModeCase>
-{
-};
+{};
 
 TEST_P(ResetPointModes, DeleteMarkersFeaturesOrBoth)
 {

@@ -189,8 +189,7 @@ TEST_F(ScaleBarTest, AllBarsLogOnlyTheFailuresAndSkipBlockedBarsUnlessAsked)
   broken->setBlocked(false);
   bar->setBlocked(true);
   EXPECT_EQ(0u, calibration.scaleBarIdentification(1.0, false, &log));
-  EXPECT_EQ(QStringLiteral("coded point 77 not found\nfailed to identify scale bar broken"),
-            log.getLog().trimmed());
+  EXPECT_EQ(QStringLiteral("coded point 77 not found\nfailed to identify scale bar broken"), log.getLog().trimmed());
   log.clear();
   EXPECT_EQ(1u, calibration.scaleBarIdentification(1.0, true, &log));
   EXPECT_FALSE(bar->isBlocked());

@@ -102,8 +102,7 @@ public:
 };
 
 class TransformTest : public ::testing::Test, public Block
-{
-};
+{};
 
 // A 3-2-1 definition whose targets are the true coordinates: primary points
 // 1 to 3, secondary 4 and 5, tertiary 6.

@@ -67,8 +67,7 @@ struct Observation
 // The ellipse of a circular mark of the given radius lying in the plane
 // normal to `normal`, from the linearised projection at its centre.
 void markEllipse(const Camera& camera, const Transformation& exterior, const BaVec3d<double>& point,
-                 const BaVec3d<double>& normal, double radius, const BaVec2d<double>& centre,
-                 Observation& observation)
+                 const BaVec3d<double>& normal, double radius, const BaVec2d<double>& centre, Observation& observation)
 {
   const double step = 0.01;
   const BaVec3d<double> first = unit(normal.getOrthogonal());
@@ -112,8 +111,8 @@ BaVec3d<double> hemispherePosition(unsigned int index, unsigned int count)
   const double goldenAngle = std::numbers::pi * (3.0 - std::sqrt(5.0));
   const double elevation = MIN_ELEVATION + (MAX_ELEVATION - MIN_ELEVATION) * (index + 0.5) / count;
   const double azimuth = index * goldenAngle;
-  return BOX_CENTRE + BaVec3d<double>(std::cos(elevation) * std::cos(azimuth),
-                                      std::cos(elevation) * std::sin(azimuth), std::sin(elevation)) *
+  return BOX_CENTRE + BaVec3d<double>(std::cos(elevation) * std::cos(azimuth), std::cos(elevation) * std::sin(azimuth),
+                                      std::sin(elevation)) *
                           SPHERE_RADIUS;
 }
 
@@ -122,7 +121,7 @@ BaVec3d<double> hemispherePosition(unsigned int index, unsigned int count)
 // corner of the top (single point).
 std::vector<int> datumPoints(const std::map<int, BaVec3d<double>>& points, int lastCodedId)
 {
-  const BaVec3d<double> targets[] = {{0, 0, 0}, {1000, 0, 0}, {500, 1000, 0},
+  const BaVec3d<double> targets[] = {{0, 0, 0},     {1000, 0, 0},     {500, 1000, 0},
                                      {0, 500, 150}, {1000, 500, 150}, {1000, 1000, 300}};
   std::vector<int> chosen;
   for (const BaVec3d<double>& target : targets)
@@ -164,8 +163,8 @@ void addDatum(Calibration& calibration, const std::map<int, BaVec3d<double>>& po
   for (const auto& [a, b] : bars)
   {
     const double length = (points.at(a) - points.at(b)).length();
-    calibration.addScaleBar(
-        new ScaleBar(QStringLiteral("bar %1").arg(++n), a, b, length, 1.0, 0.0, calibration.getMeasurementTemperature()));
+    calibration.addScaleBar(new ScaleBar(QStringLiteral("bar %1").arg(++n), a, b, length, 1.0, 0.0,
+                                         calibration.getMeasurementTemperature()));
   }
 }
 
@@ -212,7 +211,8 @@ const ImageTruth& BlockTruth::image(const ImageKey& key) const
 }
 
 SyntheticBlock::SyntheticBlock(const BlockOptions& options)
-  : m_options(options), m_calibration(std::make_unique<Calibration>(QStringLiteral("synthetic.cal")))
+    : m_options(options),
+      m_calibration(std::make_unique<Calibration>(QStringLiteral("synthetic.cal")))
 {
   if (options.cameras < 1 || options.cameras > 2)
     throw std::invalid_argument("a synthetic block has one or two cameras");
@@ -262,7 +262,8 @@ SyntheticBlock::SyntheticBlock(const BlockOptions& options)
       m_truth.pixels[{key, pointId}] = seen.pixel;
       if (!coded)
         m_truth.uncodedIds[{key, pointId}] = id;
-      BaVec2d<double> measured = seen.pixel + BaVec2d<double>(random.gaussian(options.noise), random.gaussian(options.noise));
+      BaVec2d<double> measured =
+          seen.pixel + BaVec2d<double>(random.gaussian(options.noise), random.gaussian(options.noise));
       if (random.uniform(0.0, 1.0) < options.grossErrorFraction)
       {
         const double direction = random.uniform(0.0, 2.0 * std::numbers::pi);
@@ -270,8 +271,8 @@ SyntheticBlock::SyntheticBlock(const BlockOptions& options)
         m_truth.grossErrors.insert({key, pointId});
       }
       image->createPoint(pointId, ImagePoint(coded ? ImagePoint::CODED : ImagePoint::UNCODED_UNIDENTIFIED, measured,
-                                             BaVec2d<double>(1.0, 1.0), false, false, seen.bigRadius,
-                                             seen.smallRadius, seen.angle));
+                                             BaVec2d<double>(1.0, 1.0), false, false, seen.bigRadius, seen.smallRadius,
+                                             seen.angle));
     }
     if (options.perturbStartValues)
     {

@@ -3,8 +3,8 @@
 // stream error, never as a crash or an allocation driven by a size field.
 #include "kyb_camera_type.h"
 
-#include <io_istream.h>
-#include <kyb_error.h>
+#include "io_istream.h"
+#include "kyb_error.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,11 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Kyb::IO::InStream stream(&in);
     Kyb::ErrorLog log;
     while (camera.load(&stream, &log))
-    {
-    }
+    {}
   }
   catch (const Kyb::IO::StreamException&)
-  {
-  }
+  {}
   return 0;
 }

@@ -4,12 +4,12 @@
 #include "kyb_camera_file.h"
 #include "kyb_camera_type.h"
 
-#include <io_istream.h>
-#include <io_ostream.h>
-#include <kyb_cfg_init.h>
-#include <kyb_error.h>
-#include <kyb_param_error.h>
-#include <kyb_parse_parameter.h>
+#include "io_istream.h"
+#include "io_ostream.h"
+#include "kyb_cfg_init.h"
+#include "kyb_error.h"
+#include "kyb_param_error.h"
+#include "kyb_parse_parameter.h"
 
 #include <QDir>
 
@@ -84,7 +84,8 @@ QString parameters(const char* typeName, const char* name)
 }
 
 // Starts configuration and camera library, runs the body, closes them again.
-template <class Body> void withDatabase(const CfgTest::Levels& levels, Body body)
+template <class Body>
+void withDatabase(const CfgTest::Levels& levels, Body body)
 {
   levels.inChild(Kyb::APP_VEXOVIEWER, [&](ChildChecks& checks) {
     Kyb::Cfg::InitLibrary();

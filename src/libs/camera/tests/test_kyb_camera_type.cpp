@@ -1,10 +1,10 @@
 #include "kyb_camera_type.h"
 
-#include <io_istream.h>
-#include <io_ostream.h>
-#include <kyb_error.h>
-#include <kyb_param_error.h>
-#include <kyb_parse_parameter.h>
+#include "io_istream.h"
+#include "io_ostream.h"
+#include "kyb_error.h"
+#include "kyb_param_error.h"
+#include "kyb_parse_parameter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -124,9 +124,9 @@ TEST(CameraType, PixelSizesAgreeWithinARelativeTolerance)
     double mine, other;
     bool equal;
   };
-  for (const Case& c : {Case{5.0, 5.0004, true}, Case{5.0004, 5.0, true}, Case{5.0, 5.001, false},
-                        Case{-5.0, -5.0004, true}, Case{0.0, 0.0, true}, Case{1e-60, 0.0, true},
-                        Case{1e-40, 0.0, false}, Case{0.0, 1e-60, false}})
+  for (const Case& c :
+       {Case{5.0, 5.0004, true}, Case{5.0004, 5.0, true}, Case{5.0, 5.001, false}, Case{-5.0, -5.0004, true},
+        Case{0.0, 0.0, true}, Case{1e-60, 0.0, true}, Case{1e-40, 0.0, false}, Case{0.0, 1e-60, false}})
   {
     CameraType mine, other;
     mine.setPixelSize(c.mine);
@@ -138,20 +138,20 @@ TEST(CameraType, PixelSizesAgreeWithinARelativeTolerance)
 TEST(CameraType, EveryOtherFieldTakesPartInTheComparison)
 {
   const std::vector<std::function<void(CameraType&)>> changes = {
-    [](CameraType& c) { c.setName(QStringLiteral("unknown camera")); },
-    [](CameraType& c) { c.setConfigLevel(Kyb::Cfg::SYSTEM_LEVEL); },
-    [](CameraType& c) { c.setWidth(513); },
-    [](CameraType& c) { c.setHeight(383); },
-    [](CameraType& c) { c.setHPXOffset(1); },
-    [](CameraType& c) { c.setHPYOffset(-1); },
-    [](CameraType& c) { c.setBinarisationOffset(6); },
-    [](CameraType& c) { c.setFGrabberCamera(true); },
-    [](CameraType& c) { c.setTrigger(CameraType::Trigger_t(1)); },
-    [](CameraType& c) { c.setFGrabberFile(QStringLiteral("other.cam")); },
-    [](CameraType& c) { c.setFGrabberCameraType(FG::CAMERA_BAUMER_HXC13); },
-    [](CameraType& c) { c.setRowsChangeable(true); },
-    [](CameraType& c) { c.setBinning2x2setable(true); },
-    [](CameraType& c) { c.setBinning4x4setable(true); },
+      [](CameraType& c) { c.setName(QStringLiteral("unknown camera")); },
+      [](CameraType& c) { c.setConfigLevel(Kyb::Cfg::SYSTEM_LEVEL); },
+      [](CameraType& c) { c.setWidth(513); },
+      [](CameraType& c) { c.setHeight(383); },
+      [](CameraType& c) { c.setHPXOffset(1); },
+      [](CameraType& c) { c.setHPYOffset(-1); },
+      [](CameraType& c) { c.setBinarisationOffset(6); },
+      [](CameraType& c) { c.setFGrabberCamera(true); },
+      [](CameraType& c) { c.setTrigger(CameraType::Trigger_t(1)); },
+      [](CameraType& c) { c.setFGrabberFile(QStringLiteral("other.cam")); },
+      [](CameraType& c) { c.setFGrabberCameraType(FG::CAMERA_BAUMER_HXC13); },
+      [](CameraType& c) { c.setRowsChangeable(true); },
+      [](CameraType& c) { c.setBinning2x2setable(true); },
+      [](CameraType& c) { c.setBinning4x4setable(true); },
   };
   for (std::size_t i = 0; i < changes.size(); ++i)
   {
@@ -198,8 +198,8 @@ TEST(CameraTypeText, LevelCodesOnTheLine)
     Kyb::Cfg::Level level;
     char code;
   };
-  for (const Case& c : {Case{Kyb::Cfg::SYSTEM_LEVEL, '1'}, Case{Kyb::Cfg::PROFILE_LEVEL, '2'},
-                        Case{Kyb::Cfg::USER_LEVEL, '0'}})
+  for (const Case& c :
+       {Case{Kyb::Cfg::SYSTEM_LEVEL, '1'}, Case{Kyb::Cfg::PROFILE_LEVEL, '2'}, Case{Kyb::Cfg::USER_LEVEL, '0'}})
   {
     CameraType camera;
     camera.setConfigLevel(c.level);
@@ -225,11 +225,11 @@ TEST(CameraTypeText, OlderFormatVersions)
   };
   // Versions before 4 hold Latin-1 bytes; the é below is the byte 0xe9 there.
   for (const Case& c : {
-         Case{"1 Cam\\xe9 640 480 1 2 6.5 1 3 old.cam 4 1", "Cam\u00e9", 5, false, false},
-         Case{"2 Cam\\xe9 640 480 1 2 6.5 8 1 3 old.cam 4 1", "Cam\u00e9", 8, false, false},
-         Case{"3 Cam\\xe9 640 480 1 2 6.5 8 1 3 old.cam 4 1 1", "Cam\u00e9", 8, true, false},
-         Case{"4 Cam\\xc3\\xa9 640 480 1 2 6.5 8 1 3 old.cam 4 1 1", "Cam\u00e9", 8, true, false},
-         Case{"5 Cam\\xc3\\xa9 640 480 1 2 6.5 8 1 3 old.cam 4 1 1 1 1", "Cam\u00e9", 8, true, true},
+           Case{"1 Cam\\xe9 640 480 1 2 6.5 1 3 old.cam 4 1", "Cam\u00e9", 5, false, false},
+           Case{"2 Cam\\xe9 640 480 1 2 6.5 8 1 3 old.cam 4 1", "Cam\u00e9", 8, false, false},
+           Case{"3 Cam\\xe9 640 480 1 2 6.5 8 1 3 old.cam 4 1 1", "Cam\u00e9", 8, true, false},
+           Case{"4 Cam\\xc3\\xa9 640 480 1 2 6.5 8 1 3 old.cam 4 1 1", "Cam\u00e9", 8, true, false},
+           Case{"5 Cam\\xc3\\xa9 640 480 1 2 6.5 8 1 3 old.cam 4 1 1 1 1", "Cam\u00e9", 8, true, true},
        })
   {
     std::istringstream in(c.line);
@@ -265,8 +265,8 @@ TEST(CameraTypeText, UnknownVersionsAndShortLinesChangeNothing)
     EXPECT_TRUE(in.good()) << line;
     EXPECT_EQ(camera, sample) << line;
   }
-  for (const char* line : {"", "6 a 1 1 0 0 5 5 0 0 b 0 0 0 0", "6 a 1 1 0 0 5 5 2 0 b 0 0 0 0 0",
-                           "6 a 1 x 0 0 5 5 0 0 b 0 0 0 0 0"})
+  for (const char* line :
+       {"", "6 a 1 1 0 0 5 5 0 0 b 0 0 0 0", "6 a 1 1 0 0 5 5 2 0 b 0 0 0 0 0", "6 a 1 x 0 0 5 5 0 0 b 0 0 0 0 0"})
   {
     std::istringstream in(line);
     CameraType camera = sample;
@@ -501,14 +501,14 @@ TEST(CameraTypeModels, NamesOfTheModels)
     const char* shortName;
     const char* displayName;
   };
-  for (const Case& c : {Case{FG::CAMERA_UNKNOWN, "unknown", "unknown"},
-                        Case{FG::CAMERA_VOSSK_1300G, "vossk_1300g", "vosskuehler ccd1300g (8.3fps)"},
-                        Case{FG::CAMERA_VOSSK_CMC1300, "vossk_cmc1300", "vosskuehler cmc1300 (485 and more fps)"},
-                        Case{FG::CAMERA_BAUMER_TXG50I, "baumer_txg50i", "baumer txg50i (15fps)"},
-                        Case{FG::CAMERA_DALSA_1_4M100, "dalsa_1_4m100", "dalsa 1.4m100 (100 and more fps)"},
-                        Case{FG::CAMERA_BAUMER_HXC13, "baumer_hxc13", "baumer hxc13 (100/500 and more fps)"},
-                        Case{FG::CameraTypes_t(19), "unknown", "unknown"},
-                        Case{FG::CameraTypes_t(-1), "unknown", "unknown"}})
+  for (const Case& c :
+       {Case{FG::CAMERA_UNKNOWN, "unknown", "unknown"},
+        Case{FG::CAMERA_VOSSK_1300G, "vossk_1300g", "vosskuehler ccd1300g (8.3fps)"},
+        Case{FG::CAMERA_VOSSK_CMC1300, "vossk_cmc1300", "vosskuehler cmc1300 (485 and more fps)"},
+        Case{FG::CAMERA_BAUMER_TXG50I, "baumer_txg50i", "baumer txg50i (15fps)"},
+        Case{FG::CAMERA_DALSA_1_4M100, "dalsa_1_4m100", "dalsa 1.4m100 (100 and more fps)"},
+        Case{FG::CAMERA_BAUMER_HXC13, "baumer_hxc13", "baumer hxc13 (100/500 and more fps)"},
+        Case{FG::CameraTypes_t(19), "unknown", "unknown"}, Case{FG::CameraTypes_t(-1), "unknown", "unknown"}})
   {
     EXPECT_EQ(CameraType::getCameraTypeNames(c.type), QString::fromLatin1(c.displayName)) << c.type;
     // Without a translator the short name comes back as it is.
@@ -524,7 +524,7 @@ TEST(CameraTypeModels, ParameterTextHoldsModelAndName)
   camera.setName(QStringLiteral("it's \"mine\""));
   const QString parameters = camera.createParameterString(QStringLiteral("left"));
   EXPECT_EQ(parameters, Kyb::Parse::createString(QStringLiteral("left_type_name"), QStringLiteral("dalsa_4m60")) +
-                          Kyb::Parse::createString(QStringLiteral("left_name"), camera.getName()));
+                            Kyb::Parse::createString(QStringLiteral("left_name"), camera.getName()));
   QString rest = parameters;
   EXPECT_EQ(Kyb::Parse::getString(rest, QStringLiteral("left_name")), camera.getName());
 }
@@ -535,13 +535,13 @@ TEST(CameraTypeModelsDeathTest, EmptyBaseIsAProgrammingError)
                "Internal program error: parameter base must not be empty!\nin function "
                "Kyb::CameraType::createParameterString\nin file kyb_camera_type");
   EXPECT_DEATH(
-    {
-      CameraType camera;
-      QString text = CameraType::createParameterString(QStringLiteral("c"), FG::CAMERA_UNKNOWN, QStringLiteral("x"));
-      camera.parseParameterString(text, QString());
-    },
-    "Internal program error: parameter base must not be empty!\nin function "
-    "Kyb::CameraType::parseParameterString\nin file kyb_camera_type");
+      {
+        CameraType camera;
+        QString text = CameraType::createParameterString(QStringLiteral("c"), FG::CAMERA_UNKNOWN, QStringLiteral("x"));
+        camera.parseParameterString(text, QString());
+      },
+      "Internal program error: parameter base must not be empty!\nin function "
+      "Kyb::CameraType::parseParameterString\nin file kyb_camera_type");
 }
 
 TEST(CameraTypeModels, UnknownTypeNameIsAParameterError)

@@ -2,14 +2,15 @@
 
 // Small grey test images drawn from a function of the pixel position.
 
-#include <image16.h>
-#include <image32.h>
-#include <image8.h>
+#include "image16.h"
+#include "image32.h"
+#include "image8.h"
 
 #include <cstdint>
 #include <memory>
 
-namespace Kyb::EdgeTest {
+namespace Kyb::EdgeTest
+{
 
 template <class I, class F>
 std::unique_ptr<I> drawImage(std::uint32_t width, std::uint32_t height, F&& value)
@@ -24,11 +25,10 @@ std::unique_ptr<I> drawImage(std::uint32_t width, std::uint32_t height, F&& valu
 // Columns left of `edgeColumn` at `dark`, the others at `bright`: an ideal
 // step along the line x = edgeColumn.
 template <class I>
-std::unique_ptr<I> verticalStep(std::uint32_t width, std::uint32_t height, std::uint32_t edgeColumn,
-                                std::uint32_t dark, std::uint32_t bright)
+std::unique_ptr<I> verticalStep(std::uint32_t width, std::uint32_t height, std::uint32_t edgeColumn, std::uint32_t dark,
+                                std::uint32_t bright)
 {
-  return drawImage<I>(width, height,
-                      [=](std::uint32_t x, std::uint32_t) { return x < edgeColumn ? dark : bright; });
+  return drawImage<I>(width, height, [=](std::uint32_t x, std::uint32_t) { return x < edgeColumn ? dark : bright; });
 }
 
 } // namespace Kyb::EdgeTest

@@ -1,8 +1,8 @@
-#include <KybEdgeFinder.h>
 #include "../edge_step_fit.h"
+#include "KybEdgeFinder.h"
 #include "edge_test_images.h"
 
-#include <imagecolor.h>
+#include "imagecolor.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,8 @@ using Kyb::Image8;
 using Kyb::EdgeTest::drawImage;
 using Kyb::EdgeTest::verticalStep;
 
-namespace {
+namespace
+{
 
 using Vec = BaVec2d<double>;
 
@@ -60,12 +61,12 @@ TEST(EdgeFinderSampling, PointsBeyondTheOuterPixelCentresTakeTheBorderPixels)
     Vec point;
     double expected;
   } cases[] = {
-    {{0.2, 0.1}, 1.0},    // pixel (0, 0)
-    {{-50.0, 2.5}, 3.0},  // pixel (0, 2)
-    {{4.5, 3.5}, 44.0},   // last pixel centre
-    {{4.9, 3.9}, 44.0},   // inside the last pixel, beyond its centre
-    {{1e300, 1.5}, 42.0}, // pixel (4, 1)
-    {{2.5, nan}, 21.0},   // pixel (2, 0)
+      {{0.2, 0.1}, 1.0},    // pixel (0, 0)
+      {{-50.0, 2.5}, 3.0},  // pixel (0, 2)
+      {{4.5, 3.5}, 44.0},   // last pixel centre
+      {{4.9, 3.9}, 44.0},   // inside the last pixel, beyond its centre
+      {{1e300, 1.5}, 42.0}, // pixel (4, 1)
+      {{2.5, nan}, 21.0},   // pixel (2, 0)
   };
   for (const auto& c : cases)
     EXPECT_EQ(EdgeFinder::findSubgrayImg(img.get(), c.point), c.expected) << c.point.x << ", " << c.point.y;
@@ -89,7 +90,8 @@ TEST(EdgeFinderDeathTest, EveryFinderRefusesImagesOtherThanGrey)
   Vec edge;
   const Vec p(3.5, 3.5), d(1.0, 0.0);
   const BaVec2d<int> pixel(3, 3);
-  for (const Kyb::Image* img : {static_cast<const Kyb::Image*>(&colour), static_cast<const Kyb::Image*>(nullptr)}) {
+  for (const Kyb::Image* img : {static_cast<const Kyb::Image*>(&colour), static_cast<const Kyb::Image*>(nullptr)})
+  {
     EXPECT_DEATH(EdgeFinder::findSubgrayImg(img, p),
                  "can use grayscale images only.*\nin function Kyb::EdgeFinder::findSubgrayImg"
                  "\nin file src/libs/edge/KybEdgeFinder line");
@@ -119,25 +121,26 @@ struct MonotonCase
 TEST(EdgeFinderMonotonPart, FindsTheRisingRunAroundTheMiddle)
 {
   const MonotonCase cases[] = {
-    {{1, 2}, 10.0, 0, 2},
-    // Small dips and flats are passed over, the fall to 0 ends the run.
-    {{0, 0, 50, 100, 100, 95, 100, 0}, 10.0, 1, 7},
-    // A dip of exactly the tolerance is passed over, a deeper one ends the run.
-    {{0, 50, 100, 90, 120}, 10.0, 0, 5},
-    {{0, 50, 100, 89, 120}, 10.0, 0, 3},
-    {{0, 0, 50, 100, 100, 95, 100, 0}, 4.0, 1, 5},
-    // Only strict rises move the ends: trailing flats stay outside.
-    {{5, 5, 10, 20, 30, 30, 30}, 10.0, 1, 5},
-    // A falling profile leaves just the middle sample.
-    {{5, 4, 3, 2, 1}, 10.0, 2, 3},
-    // A rise beyond a passed-over bump still counts.
-    {{0, 10, 5, 20, 30, 25, 40, 50, 60}, 10.0, 0, 9},
-    // Backwards, a bump of exactly the tolerance is passed over, a sample well
-    // above the lowest one so far ends the run.
-    {{80, 90, 80, 100, 120}, 10.0, 0, 5},
-    {{90, 70, 60, 80, 100, 120, 140}, 10.0, 2, 7},
+      {{1, 2}, 10.0, 0, 2},
+      // Small dips and flats are passed over, the fall to 0 ends the run.
+      {{0, 0, 50, 100, 100, 95, 100, 0}, 10.0, 1, 7},
+      // A dip of exactly the tolerance is passed over, a deeper one ends the run.
+      {{0, 50, 100, 90, 120}, 10.0, 0, 5},
+      {{0, 50, 100, 89, 120}, 10.0, 0, 3},
+      {{0, 0, 50, 100, 100, 95, 100, 0}, 4.0, 1, 5},
+      // Only strict rises move the ends: trailing flats stay outside.
+      {{5, 5, 10, 20, 30, 30, 30}, 10.0, 1, 5},
+      // A falling profile leaves just the middle sample.
+      {{5, 4, 3, 2, 1}, 10.0, 2, 3},
+      // A rise beyond a passed-over bump still counts.
+      {{0, 10, 5, 20, 30, 25, 40, 50, 60}, 10.0, 0, 9},
+      // Backwards, a bump of exactly the tolerance is passed over, a sample well
+      // above the lowest one so far ends the run.
+      {{80, 90, 80, 100, 120}, 10.0, 0, 5},
+      {{90, 70, 60, 80, 100, 120, 140}, 10.0, 2, 7},
   };
-  for (const MonotonCase& c : cases) {
+  for (const MonotonCase& c : cases)
+  {
     std::vector<double>::const_iterator first, last;
     ASSERT_TRUE(EdgeFinder::getMonotonPart(c.profile, &first, &last, c.tolerance));
     EXPECT_EQ(first - c.profile.cbegin(), c.first) << c.profile.size() << " samples, tolerance " << c.tolerance;
@@ -147,7 +150,8 @@ TEST(EdgeFinderMonotonPart, FindsTheRisingRunAroundTheMiddle)
 
 TEST(EdgeFinderMonotonPart, ProfilesShorterThanTwoSamplesHaveNoRun)
 {
-  for (const std::vector<double>& profile : {std::vector<double>{}, std::vector<double>{7.0}}) {
+  for (const std::vector<double>& profile : {std::vector<double>{}, std::vector<double>{7.0}})
+  {
     const std::vector<double> other{1.0};
     std::vector<double>::const_iterator first = other.cbegin(), last = other.cend();
     EXPECT_FALSE(EdgeFinder::getMonotonPart(profile, &first, &last, 10.0));
@@ -165,7 +169,8 @@ TEST(EdgeFinderStepFit, CleanStepsPlaceTheEdgeBetweenTheLastDarkAndTheFirstBrigh
     int dark, count;
     double low, high;
   } cases[] = {{3, 7, 10, 200}, {1, 2, 0, 1}, {1, 5, 40, 41}, {4, 5, 0, 255}, {6, 13, 100, 60000}, {2, 9, 3e9, 4e9}};
-  for (const auto& c : cases) {
+  for (const auto& c : cases)
+  {
     std::vector<double> samples(c.count, c.high);
     std::fill(samples.begin(), samples.begin() + c.dark, c.low);
     double position = -1.0;
@@ -177,8 +182,9 @@ TEST(EdgeFinderStepFit, CleanStepsPlaceTheEdgeBetweenTheLastDarkAndTheFirstBrigh
 TEST(EdgeFinderStepFit, SymmetricRunsPlaceTheEdgeInTheirMiddle)
 {
   const std::vector<std::vector<double>> runs = {
-    {10, 30, 50, 70, 90}, {0, 1, 2, 3, 4, 5, 6, 7}, {10, 57.5, 152.5, 200}, {10, 105, 200}};
-  for (const auto& run : runs) {
+      {10, 30, 50, 70, 90}, {0, 1, 2, 3, 4, 5, 6, 7}, {10, 57.5, 152.5, 200}, {10, 105, 200}};
+  for (const auto& run : runs)
+  {
     double position = -1.0;
     ASSERT_TRUE(Kyb::EdgeNS::fitStep(run.cbegin(), run.cend(), &position));
     EXPECT_NEAR(position, (double(run.size()) - 1.0) / 2.0, POSITION_TOLERANCE);
@@ -188,7 +194,8 @@ TEST(EdgeFinderStepFit, SymmetricRunsPlaceTheEdgeInTheirMiddle)
 TEST(EdgeFinderStepFit, FlatOrEmptyRunsHaveNoStep)
 {
   const std::vector<std::vector<double>> runs = {{}, {42.0}, {7, 7, 7, 7}};
-  for (const auto& run : runs) {
+  for (const auto& run : runs)
+  {
     double position = -1.0;
     EXPECT_FALSE(Kyb::EdgeNS::fitStep(run.cbegin(), run.cend(), &position));
     EXPECT_EQ(position, -1.0);
@@ -199,8 +206,7 @@ TEST(EdgeFinderStepFit, FlatOrEmptyRunsHaveNoStep)
 
 template <class I>
 class EdgeFinderThresholdTyped : public ::testing::Test
-{
-};
+{};
 using GreyImages = ::testing::Types<Image8, Image16, Image32>;
 TYPED_TEST_SUITE(EdgeFinderThresholdTyped, GreyImages);
 
@@ -211,16 +217,17 @@ TYPED_TEST(EdgeFinderThresholdTyped, FindsAnIdealStepAtItsPositionFromAnyLine)
   {
     Vec start, step;
   } lines[] = {
-    {{2.5, 5.5}, {1.0, 0.0}},   // pixel centres
-    {{2.0, 7.0}, {1.0, 0.0}},   // pixel corners
-    {{3.25, 8.5}, {0.5, 0.0}},  // half steps between centres
-    {{2.5, 3.5}, {1.0, 0.25}},  // oblique
-    {{1.8, 12.2}, {0.8, -0.3}}, // oblique, upwards
+      {{2.5, 5.5}, {1.0, 0.0}},   // pixel centres
+      {{2.0, 7.0}, {1.0, 0.0}},   // pixel corners
+      {{3.25, 8.5}, {0.5, 0.0}},  // half steps between centres
+      {{2.5, 3.5}, {1.0, 0.25}},  // oblique
+      {{1.8, 12.2}, {0.8, -0.3}}, // oblique, upwards
   };
-  for (const auto& line : lines) {
+  for (const auto& line : lines)
+  {
     Vec edge(-1.0, -1.0);
     ASSERT_TRUE(EdgeFinder::findEdgeThresholdImg(img.get(), 105.0, line.start, line.step, edge, false, true, true))
-      << line.start.x << ", " << line.start.y;
+        << line.start.x << ", " << line.start.y;
     EXPECT_NEAR(edge.x, 11.0, POSITION_TOLERANCE) << line.start.x << ", " << line.start.y;
     // The edge lies on the scan line.
     const double along = (edge.x - line.start.x) / line.step.x;
@@ -269,13 +276,15 @@ TEST(EdgeFinderThreshold, ScansAtMost499Samples)
 {
   // Sample k lies at x = 1.5 + k, in column 1 + k: the 499th sample
   // (k = 498) is the last one looked at.
-  for (const auto& [column, found] : {std::pair{499u, true}, std::pair{500u, false}}) {
+  for (const auto& [column, found] : {std::pair{499u, true}, std::pair{500u, false}})
+  {
     const auto img = verticalStep<Image8>(520, 5, column, 10, 200);
     Vec edge;
     EXPECT_EQ(EdgeFinder::findEdgeThresholdImg(img.get(), 105.0, Vec(1.5, 2.5), Vec(1, 0), edge, false, true, true),
               found)
-      << column;
-    if (found) {
+        << column;
+    if (found)
+    {
       EXPECT_NEAR(edge.x, column, POSITION_TOLERANCE);
     }
   }
@@ -292,7 +301,8 @@ TEST(EdgeFinderThreshold, FailsWhereTheScanOrItsProfileLeavesTheInnerRegion)
   EXPECT_FALSE(EdgeFinder::findEdgeThresholdImg(img.get(), 105.0, Vec(0.5, 4.5), Vec(1, 0), edge, false, false, true));
   // The crossing half a step before a start on the region's border lies outside.
   const auto bright = verticalStep<Image8>(20, 10, 0, 200, 200);
-  EXPECT_FALSE(EdgeFinder::findEdgeThresholdImg(bright.get(), 105.0, Vec(1.0, 4.5), Vec(1, 0), edge, false, false, true));
+  EXPECT_FALSE(
+      EdgeFinder::findEdgeThresholdImg(bright.get(), 105.0, Vec(1.0, 4.5), Vec(1, 0), edge, false, false, true));
   // The edge at x = 4 is found, but a profile of 6 samples each side would
   // reach x = -2.
   EXPECT_FALSE(EdgeFinder::findEdgeThresholdImg(img.get(), 105.0, Vec(1.5, 4.5), Vec(1, 0), edge, false, true, true));
@@ -305,7 +315,8 @@ TEST(EdgeFinderThreshold, AProfileOfOneSampleHasNoRisingRun)
 {
   const auto img = verticalStep<Image8>(20, 10, 9, 10, 200);
   Vec edge(-1, -1);
-  EXPECT_FALSE(EdgeFinder::findEdgeThresholdImg(img.get(), 105.0, Vec(2.5, 4.5), Vec(1, 0), edge, 0, false, true, true));
+  EXPECT_FALSE(
+      EdgeFinder::findEdgeThresholdImg(img.get(), 105.0, Vec(2.5, 4.5), Vec(1, 0), edge, 0, false, true, true));
   EXPECT_EQ(edge, Vec(-1, -1));
 }
 
@@ -368,9 +379,15 @@ TEST(EdgeFinderGradient, FailsWhenTheStrongestChangeIsAFall)
 
 TEST(EdgeFinderGradient, TheFirstOfEqualChangesWins)
 {
-  const auto twoRises = drawImage<Image8>(30, 10, [](unsigned x, unsigned) { return x < 9 ? 10u : x < 16 ? 60u : 110u; });
-  const auto riseThenFall = drawImage<Image8>(30, 10, [](unsigned x, unsigned) { return x < 9 ? 10u : x < 16 ? 60u : 10u; });
-  const auto fallThenRise = drawImage<Image8>(30, 10, [](unsigned x, unsigned) { return x < 9 ? 60u : x < 16 ? 10u : 60u; });
+  const auto twoRises = drawImage<Image8>(30, 10, [](unsigned x, unsigned) {
+    return x < 9 ? 10u : x < 16 ? 60u : 110u;
+  });
+  const auto riseThenFall = drawImage<Image8>(30, 10, [](unsigned x, unsigned) {
+    return x < 9 ? 10u : x < 16 ? 60u : 10u;
+  });
+  const auto fallThenRise = drawImage<Image8>(30, 10, [](unsigned x, unsigned) {
+    return x < 9 ? 60u : x < 16 ? 10u : 60u;
+  });
   Vec edge(-1, -1);
   ASSERT_TRUE(EdgeFinder::findEdgeGradientImg(twoRises.get(), 20, Vec(1.5, 4.5), Vec(1, 0), &edge, false));
   EXPECT_NEAR(edge.x, 9.0, POSITION_TOLERANCE);
@@ -393,7 +410,8 @@ TEST(EdgeFinderGradient, FailsWhenTheLineLeavesTheInnerRegionBeforeItsLength)
 TEST(EdgeFinderGradient, LengthsOfZeroAndOneTakeOneDifference)
 {
   const auto img = verticalStep<Image8>(40, 10, 25, 10, 200);
-  for (unsigned length : {0u, 1u}) {
+  for (unsigned length : {0u, 1u})
+  {
     Vec edge(-1, -1);
     ASSERT_TRUE(EdgeFinder::findEdgeGradientImg(img.get(), length, Vec(24.5, 4.5), Vec(1, 0), &edge, false));
     EXPECT_NEAR(edge.x, 25.0, POSITION_TOLERANCE);

@@ -1,4 +1,4 @@
-#include <KybEdgeFinder.h>
+#include "KybEdgeFinder.h"
 #include "edge_test_images.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,8 @@ using Kyb::EdgeFinder;
 using Kyb::Image8;
 using Kyb::EdgeTest::drawImage;
 
-namespace {
+namespace
+{
 
 using Pixel = Kyb::BaVec2d<int>;
 using Values = std::vector<int>;
@@ -38,9 +39,9 @@ Walk walk(Finder finder, const Kyb::Image* img, Pixel start, int parameter, bool
 // -x 0, 0; -y 255, 255.
 std::unique_ptr<Image8> crossImage()
 {
-  const std::map<std::pair<unsigned, unsigned>, unsigned> arms = {
-    {{3, 2}, 30}, {{4, 2}, 200}, {{2, 3}, 100}, {{2, 4}, 101},
-    {{1, 2}, 0},  {{0, 2}, 0},   {{2, 1}, 255}, {{2, 0}, 255}};
+  const std::map<std::pair<unsigned, unsigned>, unsigned> arms = {{{3, 2}, 30},  {{4, 2}, 200}, {{2, 3}, 100},
+                                                                  {{2, 4}, 101}, {{1, 2}, 0},   {{0, 2}, 0},
+                                                                  {{2, 1}, 255}, {{2, 0}, 255}};
   return drawImage<Image8>(5, 5, [&](unsigned x, unsigned y) {
     const auto arm = arms.find({x, y});
     return arm == arms.end() ? 100u : arm->second;
@@ -87,17 +88,16 @@ TEST(EdgeFinderCross, TheLengthLimitsEveryWalk)
     Values thresholds;
     int result;
   } cases[] = {
-    {1, {100, 100, 100, 100}, 100},
-    {2, {65, 100, 50, 177}, 98},
-    {1000, {115, 100, 50, 177}, 110},
-    {0, {-1, -1, -1, -1}, -1},
-    {-1, {-1, -1, -1, -1}, -1},
+      {1, {100, 100, 100, 100}, 100}, {2, {65, 100, 50, 177}, 98}, {1000, {115, 100, 50, 177}, 110},
+      {0, {-1, -1, -1, -1}, -1},      {-1, {-1, -1, -1, -1}, -1},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : cases)
+  {
     const Walk w = walk(&EdgeFinder::findThresholdCrossImg, img.get(), {2, 2}, c.length);
     EXPECT_EQ(w.thresholds, c.thresholds) << c.length;
     EXPECT_EQ(w.result, c.result) << c.length;
-    if (c.result == -1) {
+    if (c.result == -1)
+    {
       EXPECT_EQ(w.minima, (Values{-1, -1, -1, -1}));
       EXPECT_EQ(w.maxima, (Values{-1, -1, -1, -1}));
     }
@@ -113,7 +113,8 @@ TEST(EdgeFinderCross, WalksEndAtTheImageBorder)
   EXPECT_EQ(w.maxima[0], 200);
   EXPECT_EQ(w.thresholds[0], 200);
   // A start outside the image gives nothing in any direction.
-  for (const Pixel& outside : {Pixel{5, 2}, Pixel{-1, 2}, Pixel{2, 7}}) {
+  for (const Pixel& outside : {Pixel{5, 2}, Pixel{-1, 2}, Pixel{2, 7}})
+  {
     w = walk(&EdgeFinder::findThresholdCrossImg, img.get(), outside, 3);
     EXPECT_EQ(w.thresholds, (Values{-1, -1, -1, -1}));
     EXPECT_EQ(w.minima, (Values{-1, -1, -1, -1}));
@@ -143,12 +144,13 @@ TEST(EdgeFinderPlateau, WithoutASecondPlateauTheLastMeanIsTheUpperLevel)
     int length;
     int minimum, maximum, threshold;
   } cases[] = {
-    {42, 57, 57, 57},   // the walk ends where the first plateau ends
-    {50, 57, 200, 128}, // eight values of the second plateau
-    {30, 50, 50, 50},   // no plateau: the extremes
-    {-1, 57, 192, 124}, // walks to the border
+      {42, 57, 57, 57},   // the walk ends where the first plateau ends
+      {50, 57, 200, 128}, // eight values of the second plateau
+      {30, 50, 50, 50},   // no plateau: the extremes
+      {-1, 57, 192, 124}, // walks to the border
   };
-  for (const auto& c : cases) {
+  for (const auto& c : cases)
+  {
     const Walk w = walk(&EdgeFinder::findThresholdCrossPlateauImg, img.get(), {0, 0}, c.length);
     EXPECT_EQ(w.minima[0], c.minimum) << c.length;
     EXPECT_EQ(w.maxima[0], c.maximum) << c.length;
@@ -163,12 +165,13 @@ TEST(EdgeFinderPlateau, AFlatRunEndsAPlateauFrom32ValuesOn)
     unsigned flat, low, high;
     int minimum, maximum;
   } cases[] = {
-    {31, 50, 250, 50, 250}, // extremes: no plateau
-    {32, 50, 250, 61, 250}, // (32 * 50 + 2 * 250) / 34
-    {31, 250, 50, 50, 250},
-    {32, 250, 50, 238, 50}, // the later, darker level still goes to the maxima
+      {31, 50, 250, 50, 250}, // extremes: no plateau
+      {32, 50, 250, 61, 250}, // (32 * 50 + 2 * 250) / 34
+      {31, 250, 50, 50, 250},
+      {32, 250, 50, 238, 50}, // the later, darker level still goes to the maxima
   };
-  for (const auto& c : cases) {
+  for (const auto& c : cases)
+  {
     const auto img = rowImage({{c.flat, c.low}, {60, c.high}});
     const Walk w = walk(&EdgeFinder::findThresholdCrossPlateauImg, img.get(), {0, 0}, -1);
     EXPECT_EQ(w.minima[0], c.minimum) << c.flat << " x " << c.low;
@@ -184,10 +187,9 @@ TEST(EdgeFinderPlateau, AFlatRunEndsAPlateauFrom32ValuesOn)
 // -y: 100, 30 (a change of 70), five times 100, then 0.
 std::unique_ptr<Image8> deltaImage()
 {
-  const std::map<std::pair<unsigned, unsigned>, unsigned> marks = {
-    {{12, 10}, 150}, {{13, 10}, 120}, {{14, 10}, 120}, {{15, 10}, 120},
-    {{16, 10}, 120}, {{17, 10}, 200}, {{18, 10}, 250}, {{10, 8}, 30},
-    {{10, 2}, 0}};
+  const std::map<std::pair<unsigned, unsigned>, unsigned> marks = {{{12, 10}, 150}, {{13, 10}, 120}, {{14, 10}, 120},
+                                                                   {{15, 10}, 120}, {{16, 10}, 120}, {{17, 10}, 200},
+                                                                   {{18, 10}, 250}, {{10, 8}, 30},   {{10, 2}, 0}};
   return drawImage<Image8>(20, 20, [&](unsigned x, unsigned y) {
     const auto mark = marks.find({x, y});
     return mark == marks.end() ? 100u : mark->second;
@@ -207,7 +209,8 @@ TEST(EdgeFinderDelta, WalksEndFivePixelsAfterTheChange)
 TEST(EdgeFinderDelta, AChangeNeverMetGivesNoThreshold)
 {
   const auto img = deltaImage();
-  for (int delta : {200, 1000}) {
+  for (int delta : {200, 1000})
+  {
     const Walk w = walk(&EdgeFinder::findDeltaThresholdCrossImg, img.get(), {10, 10}, delta);
     EXPECT_EQ(w.thresholds, (Values{-1, -1, -1, -1})) << delta;
     EXPECT_EQ(w.minima, (Values{-1, -1, -1, -1})) << delta;

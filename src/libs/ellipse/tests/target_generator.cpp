@@ -1,7 +1,7 @@
 #include "target_generator.h"
 
-#include <image16.h>
-#include <image8.h>
+#include "image16.h"
+#include "image8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,11 +53,14 @@ const std::map<int, std::uint32_t>& codeWords(Ellipse::Barcode_t family)
 struct MarkShape
 {
   explicit MarkShape(const TargetMark& mark, Ellipse::Barcode_t family)
-    : m(mark), cosA(std::cos(mark.angle)), sinA(std::sin(mark.angle)), bits(bitsOf(family)),
-      ringIn(ringFactor(family) * RING_INNER_UNITS / 150.0), ringOut(ringFactor(family) * RING_OUTER_UNITS / 150.0),
-      word(mark.code >= 0 ? codeRingWord(family, mark.code) : 0)
-  {
-  }
+      : m(mark),
+        cosA(std::cos(mark.angle)),
+        sinA(std::sin(mark.angle)),
+        bits(bitsOf(family)),
+        ringIn(ringFactor(family) * RING_INNER_UNITS / 150.0),
+        ringOut(ringFactor(family) * RING_OUTER_UNITS / 150.0),
+        word(mark.code >= 0 ? codeRingWord(family, mark.code) : 0)
+  {}
 
   // Normalised radius (1 on the outline) and parametric angle of a point.
   void polar(double x, double y, double* rho, double* theta) const

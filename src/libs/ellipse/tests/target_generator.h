@@ -5,7 +5,7 @@
 // geometry, area-coverage anti-aliasing, blur, noise and an illumination
 // gradient. Everything is generated from a seed; no image files.
 
-#include <Ellipse.h>
+#include "Ellipse.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,9 +36,9 @@ struct Scene
   bool whiteOnBlack = false; // bright marks on a dark background
   double background = 210.0; // grey levels of an 8-bit image
   double mark = 30.0;
-  double blurSigma = 0.0;    // Gaussian blur in pixels, 0 for none
-  double noiseSigma = 0.0;   // additive Gaussian noise in grey levels
-  double gradient = 0.0;     // added grey per pixel along x
+  double blurSigma = 0.0;  // Gaussian blur in pixels, 0 for none
+  double noiseSigma = 0.0; // additive Gaussian noise in grey levels
+  double gradient = 0.0;   // added grey per pixel along x
   Ellipse::Barcode_t family = Ellipse::BARCODE_10;
   std::uint32_t seed = 1;
   std::vector<TargetMark> marks;
@@ -59,9 +59,9 @@ struct RandomMarks
   double minRadius = 2.5;
   double maxRadius = 20.0;
   double minAxisRatio = 0.5;
-  double smallest = 2.0;        // least small radius
-  double codedShare = 0.0;      // share of coded marks
-  double maxCodedRadius = 8.0;  // coded marks keep their rings inside the image
+  double smallest = 2.0;            // least small radius
+  double codedShare = 0.0;          // share of coded marks
+  double maxCodedRadius = 8.0;      // coded marks keep their rings inside the image
   double minCodedSmallRadius = 2.5; // codes are read from this small radius on
   int border = 8;
 };
@@ -79,10 +79,10 @@ struct MatchResult
   unsigned int codedTotal = 0;
   unsigned int codedRead = 0;
   unsigned int wrongCodes = 0;
-  double centreRms = 0.0;      // over matched marks with big radius >= rmsMinRadius
+  double centreRms = 0.0; // over matched marks with big radius >= rmsMinRadius
   double centreMax = 0.0;
 };
-MatchResult matchMarks(const std::vector<TargetMark>& truth, const std::vector<Ellipse>& found,
-                       double tolerance = 1.0, double rmsMinRadius = 4.0);
+MatchResult matchMarks(const std::vector<TargetMark>& truth, const std::vector<Ellipse>& found, double tolerance = 1.0,
+                       double rmsMinRadius = 4.0);
 
 } // namespace Kyb::EllipseTest

@@ -1,11 +1,11 @@
 #include "../ellipse_finder.h"
 #include "target_generator.h"
 
-#include <image16.h>
-#include <image32.h>
-#include <image8.h>
-#include <imagecolor.h>
-#include <kyb_os.h>
+#include "image16.h"
+#include "image32.h"
+#include "image8.h"
+#include "imagecolor.h"
+#include "kyb_os.h"
 
 #include <gtest/gtest.h>
 

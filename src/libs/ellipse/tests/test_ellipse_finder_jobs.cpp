@@ -1,7 +1,7 @@
 #include "../ellipse_finder_jobs.h"
 #include "target_generator.h"
 
-#include <image8.h>
+#include "image8.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +55,8 @@ TEST(EllipseJob, PieceRangesCoverTheCandidatesOnce)
 TEST_F(JobTest, CheckEllipsesDropsNewMarksFoundTwice)
 {
   // Pairs 2.9 and 3.0 pixels apart, one across a multiple of 3 in both axes, and an old mark.
-  marks = {mark(50, 50, 5, 5, -1),      mark(100, 100, 5, 5, -1), mark(102.9, 100, 5, 5, -1),
-           mark(200, 100, 5, 5, -1),    mark(203, 100, 5, 5, -1), mark(299.9, 299.9, 5, 5, -1),
+  marks = {mark(50, 50, 5, 5, -1),       mark(100, 100, 5, 5, -1), mark(102.9, 100, 5, 5, -1),
+           mark(200, 100, 5, 5, -1),     mark(203, 100, 5, 5, -1), mark(299.9, 299.9, 5, 5, -1),
            mark(301.5, 302.1, 5, 5, -1), mark(51, 50, 5, 5, -1)};
   Job job = makeJob();
   job.setMarksBeforeMerge(1);
@@ -72,8 +72,8 @@ TEST_F(JobTest, CheckEllipsesDropsNewMarksFoundTwice)
 TEST_F(JobTest, CheckEllipsesWithdrawsCodesClaimedTwice)
 {
   // One old mark with 17, then new marks 17, 5, 17 and 429 (outside family 0's codes).
-  marks = {mark(10, 10, 3, 3, 17), mark(100, 100, 3, 3, 17), mark(150, 100, 3, 3, 5), mark(200, 100, 3, 3, 17),
-           mark(250, 100, 3, 3, 429), mark(300, 100, 3, 3, 429)};
+  marks = {mark(10, 10, 3, 3, 17),   mark(100, 100, 3, 3, 17),  mark(150, 100, 3, 3, 5),
+           mark(200, 100, 3, 3, 17), mark(250, 100, 3, 3, 429), mark(300, 100, 3, 3, 429)};
   Job job = makeJob();
   job.setMarksBeforeMerge(1);
   job.checkEllipses();
@@ -82,8 +82,7 @@ TEST_F(JobTest, CheckEllipsesWithdrawsCodesClaimedTwice)
 
 TEST_F(JobTest, CheckEllipsesKeepsTheCodesOfEachFamilyApart)
 {
-  marks = {mark(100, 100, 3, 3, 428), mark(200, 100, 3, 3, 428), mark(300, 100, 3, 3, 429),
-           mark(350, 100, 3, 3, 429)};
+  marks = {mark(100, 100, 3, 3, 428), mark(200, 100, 3, 3, 428), mark(300, 100, 3, 3, 429), mark(350, 100, 3, 3, 429)};
   Job job = makeJob(Ellipse::BARCODE_15);
   job.checkEllipses();
   EXPECT_EQ(idsOf(marks), (std::vector<int>{-1, -1, 429, 429}));
@@ -92,8 +91,8 @@ TEST_F(JobTest, CheckEllipsesKeepsTheCodesOfEachFamilyApart)
 TEST_F(JobTest, RemoveOnBarcodeDropsPiecesOfTheCodeRing)
 {
   // Family 1 reaches 4.4 big radii.
-  marks = {mark(100, 100, 2, 2, -1), mark(200, 200, 10, 10, 8), mark(240, 200, 2, 2, -1),
-           mark(200, 245, 2, 2, -1), mark(50, 50, 2, 2, -2)};
+  marks = {mark(100, 100, 2, 2, -1), mark(200, 200, 10, 10, 8), mark(240, 200, 2, 2, -1), mark(200, 245, 2, 2, -1),
+           mark(50, 50, 2, 2, -2)};
   Job job = makeJob(Ellipse::BARCODE_12);
   job.removeOnBarcode();
   // The mark at 4 R goes; the last mark takes its place; -2 becomes -1 first.
@@ -112,8 +111,7 @@ TEST_F(JobTest, FilterPointsOnAnEmptyListLooksAtNothing)
 
 TEST_F(JobTest, FilterPointsKeepsMarksWithinTheSpreadOfRadii)
 {
-  marks = {mark(50, 50, 10, 10, -1), mark(150, 50, 10, 10, -1), mark(250, 50, 10, 10, -1),
-           mark(350, 350, 20, 20, -1)};
+  marks = {mark(50, 50, 10, 10, -1), mark(150, 50, 10, 10, -1), mark(250, 50, 10, 10, -1), mark(350, 350, 20, 20, -1)};
   Job job = makeJob();
   job.weights()->assign(4, 1);
   job.filterPoints();
@@ -129,7 +127,7 @@ TEST_F(JobTest, FilterPointsRemovesShapeAndSizeOutliers)
 {
   for (int k = 0; k < 40; ++k)
     marks.push_back(mark(20 + 45 * (k % 8), 30 + 45 * (k / 8), 5.0 + 0.1 * (k % 3), 5.0, -1));
-  marks.push_back(mark(200, 320, 15.0, 5.0, -1)); // elongated
+  marks.push_back(mark(200, 320, 15.0, 5.0, -1));  // elongated
   marks.push_back(mark(100, 320, 15.0, 14.0, -1)); // too big
   Job job = makeJob();
   job.weights()->assign(marks.size(), 1);
@@ -146,11 +144,10 @@ TEST_F(JobTest, FilterPointsResolvesCloseMarksByBadness)
     double keptX;
   };
   const Case cases[] = {
-      {0.1, 0.2, 1, 1, 100.0}, // the worse fit goes
-      {0.2, 0.1, 1, 1, 102.0},
-      {0.1, 0.1, 1, 1, 102.0}, // on equal badness the mark reached first in the scan goes
-      {0.1, 0.2, 2, 1, 102.0}, // badness is quality times weight
-      {0.3, 0.01, 0, 1, 100.0}, // a mark of the caller's list (weight 0) wins
+      {0.1, 0.2, 1, 1, 100.0},                           // the worse fit goes
+      {0.2, 0.1, 1, 1, 102.0},  {0.1, 0.1, 1, 1, 102.0}, // on equal badness the mark reached first in the scan goes
+      {0.1, 0.2, 2, 1, 102.0},                           // badness is quality times weight
+      {0.3, 0.01, 0, 1, 100.0},                          // a mark of the caller's list (weight 0) wins
   };
   for (const Case& c : cases)
   {
@@ -166,7 +163,7 @@ TEST_F(JobTest, FilterPointsResolvesCloseMarksByBadness)
 TEST_F(JobTest, FilterPointsLetsCodedMarksClaimTheirRing)
 {
   marks = {mark(200, 200, 5, 5, 3, 0.2), mark(215, 200, 2, 2, -1, 0.001), mark(250, 200, 3, 3, -1, 0.001),
-           mark(100, 100, 5, 5, 4, 0.1), mark(110, 100, 5, 5, 6, 0.05), mark(50, 300, 3, 3, -2)};
+           mark(100, 100, 5, 5, 4, 0.1), mark(110, 100, 5, 5, 6, 0.05),   mark(50, 300, 3, 3, -2)};
   Job job = makeJob();
   job.weights()->assign(marks.size(), 1);
   job.filterPoints();

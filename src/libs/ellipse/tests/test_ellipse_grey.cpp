@@ -2,8 +2,8 @@
 #include "../ellipse_measure.h"
 #include "target_generator.h"
 
-#include <image16.h>
-#include <image8.h>
+#include "image16.h"
+#include "image8.h"
 
 #include <gtest/gtest.h>
 
@@ -143,9 +143,8 @@ TEST(EllipseGrey, StrongestRiseEdge)
 TEST(EllipseGrey, StrongestRiseFailsWhereTheLargestChangeIsAFall)
 {
   // Rise of 50 at column 10, fall of 80 at column 20.
-  const auto image = makeImage8(40, 10, [](std::uint32_t x, std::uint32_t) {
-    return (unsigned char)(x < 10 ? 100 : (x < 20 ? 150 : 70));
-  });
+  const auto image = makeImage8(
+      40, 10, [](std::uint32_t x, std::uint32_t) { return (unsigned char)(x < 10 ? 100 : (x < 20 ? 150 : 70)); });
   Vec2d edge;
   EXPECT_FALSE(findEdgeByStrongestRise(view(*image), 30, {3.5, 5.5}, {1.0, 0.0}, &edge, false));
   EXPECT_TRUE(findEdgeByStrongestRise(view(*image), 12, {3.5, 5.5}, {1.0, 0.0}, &edge, false));

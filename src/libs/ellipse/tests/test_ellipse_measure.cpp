@@ -1,7 +1,7 @@
 #include "../ellipse_measure.h"
 #include "target_generator.h"
 
-#include <image8.h>
+#include "image8.h"
 
 #include <gtest/gtest.h>
 
@@ -161,11 +161,11 @@ TEST(EllipseMeasure, ContinuousArcsKeepRunsOfFortyPercentOfTheLongest)
     unsigned int expected;
   };
   const Case cases[] = {
-      {flagsOf({{0, 19}, {23, 30}}), 28},          // 8 / 20 = 0.4 survives
-      {flagsOf({{0, 19}, {23, 29}}), 20},          // 7 / 20 does not
-      {flagsOf({{0, 2}, {5, 20}, {26, 31}}), 25},  // 26..31 joins 0..2 across the wrap: 9 / 16
+      {flagsOf({{0, 19}, {23, 30}}), 28},         // 8 / 20 = 0.4 survives
+      {flagsOf({{0, 19}, {23, 29}}), 20},         // 7 / 20 does not
+      {flagsOf({{0, 2}, {5, 20}, {26, 31}}), 25}, // 26..31 joins 0..2 across the wrap: 9 / 16
       {flagsOf({{0, 31}}), 32},
-      {flagsOf({{0, 0}, {2, 2}, {4, 4}}), 0},      // no two neighbouring points
+      {flagsOf({{0, 0}, {2, 2}, {4, 4}}), 0}, // no two neighbouring points
   };
   for (const Case& c : cases)
   {

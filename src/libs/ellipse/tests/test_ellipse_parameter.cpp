@@ -71,7 +71,7 @@ TEST(EllipseParameter, LimitsOfAGoodEllipseAreInclusive)
     double quality, smallRadius;
     bool good;
   };
-  const Case cases[] = {{0.0, 3.0, true},  {0.2, 3.0, true},  {0.2000001, 3.0, false},
+  const Case cases[] = {{0.0, 3.0, true},    {0.2, 3.0, true}, {0.2000001, 3.0, false},
                         {-0.01, 3.0, false}, {0.1, 1.5, true}, {0.1, 1.49, false}};
   for (const Case& c : cases)
   {

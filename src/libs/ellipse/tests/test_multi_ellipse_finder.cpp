@@ -1,7 +1,7 @@
 #include "../multi_ellipse_finder.h"
 #include "target_generator.h"
 
-#include <image8.h>
+#include "image8.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,8 @@
 
 using namespace ExtModule;
 
-namespace {
+namespace
+{
 
 constexpr unsigned int MAX_FRAME = 1u << 20;
 
@@ -35,7 +36,8 @@ bool connectPair(Connection* server, Connection* client)
   // listens within microseconds.
   ModuleError error;
   bool connected = false;
-  for (int attempt = 0; attempt < 1000000 && !connected; ++attempt) {
+  for (int attempt = 0; attempt < 1000000 && !connected; ++attempt)
+  {
     connected = client->connectToServer(&error);
     if (!connected)
       std::this_thread::yield();
@@ -64,12 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
   int id = 0;
   Data payload;
   ModuleError error;
-  while (server.receiveData(&type, &id, &payload, 10000, &error)) {
-    try {
+  while (server.receiveData(&type, &id, &payload, 10000, &error))
+  {
+    try
+    {
       payload.getInt();
       payload.getString();
-    } catch (const DataError&) {
     }
+    catch (const DataError&)
+    {}
     payload.clear();
   }
   sending.join();

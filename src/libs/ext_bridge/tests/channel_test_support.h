@@ -17,7 +17,8 @@
 #include <string>
 #include <unistd.h>
 
-namespace ChannelTest {
+namespace ChannelTest
+{
 
 // A name unique to this test and process, usable in keys and file names.
 inline std::string uniqueName(const char* stem)
@@ -70,8 +71,7 @@ private:
 class FileLog
 {
 public:
-  explicit FileLog(unsigned int level)
-      : log(level), path(ExtModule::OS::getTempDir() + uniqueName("channel-log"))
+  explicit FileLog(unsigned int level) : log(level), path(ExtModule::OS::getTempDir() + uniqueName("channel-log"))
   {
     log.setLogFile(path.c_str());
   }

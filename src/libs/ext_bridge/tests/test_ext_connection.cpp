@@ -20,7 +20,8 @@ using namespace ExtModule;
 using ChannelTest::FileLog;
 using ChannelTest::readFile;
 
-namespace {
+namespace
+{
 
 constexpr unsigned int LONG_WAIT = 20000; // generous: the machine may be loaded
 
@@ -262,7 +263,8 @@ TEST_F(ConnectionTest, InterruptEndsWaitingForClient)
   EXPECT_FALSE(server.isConnected());
 }
 
-namespace {
+namespace
+{
 
 class Collector : public ConnectionDataListener
 {

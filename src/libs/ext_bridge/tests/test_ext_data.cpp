@@ -12,7 +12,8 @@
 
 using namespace ExtModule;
 
-namespace {
+namespace
+{
 
 std::vector<unsigned char> bytesOf(const Data& data)
 {
@@ -34,7 +35,8 @@ TEST(DataTest, WireBytesOfTheDocumentedExamples)
   Data data;
   data.addUInt(2);
   data.addString("abc");
-  EXPECT_EQ(bytesOf(data), (std::vector<unsigned char>{8, 0, 0, 0, 2, 0, 0, 0, 13, 0, 0, 0, 3, 0, 0, 0, 'a', 'b', 'c'}));
+  EXPECT_EQ(bytesOf(data),
+            (std::vector<unsigned char>{8, 0, 0, 0, 2, 0, 0, 0, 13, 0, 0, 0, 3, 0, 0, 0, 'a', 'b', 'c'}));
 
   Data raw;
   const unsigned char block[] = {0xAA, 0xBB};
@@ -47,8 +49,8 @@ TEST(DataTest, WireBytesOfTheDocumentedExamples)
   Data numbers;
   numbers.addShort(-2);
   numbers.addDouble(1.0);
-  EXPECT_EQ(bytesOf(numbers), (std::vector<unsigned char>{5, 0, 0, 0, 0xFE, 0xFF, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0,
-                                                          0x3F}));
+  EXPECT_EQ(bytesOf(numbers),
+            (std::vector<unsigned char>{5, 0, 0, 0, 0xFE, 0xFF, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}));
 }
 
 TEST(DataTest, EveryTypeRoundTripsThroughItsBytes)
@@ -172,7 +174,8 @@ TEST(DataTest, MismatchesFailWithDataError)
       {"short value", {7, 0, 0, 0, 5, 0, 0}},
       {"short tag", {7, 0}},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     Data data = fromBytes(c.bytes);
     EXPECT_THROW(data.getInt(), DataError) << c.name;
   }

@@ -17,7 +17,8 @@
 using namespace ExtModule;
 using ChannelTest::EnvGuard;
 
-namespace {
+namespace
+{
 
 constexpr unsigned int LONG_WAIT = 20000; // generous: the machine may be loaded
 constexpr unsigned int ECHO_PROTOCOL = 1;
@@ -154,7 +155,8 @@ TEST_F(ModuleClientTest, SharedMemoryTransfersBothWays)
   ASSERT_TRUE(startEcho(client, ModuleClientBase::START_PROGRAM, &error)) << error.getFullErrorText();
   std::vector<unsigned char> pattern(5000);
   uint64_t sum = 0;
-  for (size_t i = 0; i < pattern.size(); ++i) {
+  for (size_t i = 0; i < pattern.size(); ++i)
+  {
     pattern[i] = static_cast<unsigned char>(i % 251);
     sum += pattern[i];
   }
@@ -191,7 +193,8 @@ TEST_F(ModuleClientTest, ErrorRepliesStopTheModuleAndCollectTheLogs)
   const Case cases[] = {{EchoFunction::USER_ERROR, "3 (user exception 7 (no model))"},
                         {EchoFunction::DATA_ERROR, "10 (data error)"},
                         {99, "33 (bad signal)"}};
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     SCOPED_TRACE(c.function);
     EchoClient client(name);
     ModuleError error;
@@ -253,7 +256,8 @@ TEST_F(ModuleClientTest, ProgramsThatCannotServe)
   const Case cases[] = {{ECHO_DIR, "no_such_module", LONG_WAIT, 30, "cannot start module: file not found: "},
                         {"/bin", "true", LONG_WAIT, 30, "server process does not exist"},
                         {"/bin", "sleep", 300, 31, "stopped module forcibly after 0 ms"}};
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     SCOPED_TRACE(c.program);
     EchoClient client(name);
     client.setStartTimeout(c.startTimeout);
@@ -357,7 +361,8 @@ TEST_F(ModuleClientTest, ModuleStartedByHandIsUsedAndLeftToEndByItself)
   OS::unlink(Protocol::logFileName(client.getConnectionKey(false, ""), "-S.log").c_str());
 }
 
-namespace {
+namespace
+{
 
 // A module started by hand that answers the handshake and then one request
 // with the given frame.
@@ -395,7 +400,8 @@ TEST_F(ModuleClientTest, UnusableRepliesEndTheConnection)
                         {'E', 3, Data(), "3 (user exception)"},
                         {'E', 3, truncatedUserError, "3 (user exception)"},
                         {'E', 24, Data(), "24 (connection interrupted)"}};
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     SCOPED_TRACE(c.fullText);
     std::future<void> module = fakeModule(name, c.type, c.id, c.payload);
     EchoClient client(name);

@@ -6,18 +6,26 @@ using namespace ExtModule;
 
 TEST(ModuleErrorTest, TextsOfAllCodesAndUnknownValues)
 {
-  const std::pair<int, const char*> table[] = {
-      {0, "no error"},          {1, "unknown error"},
-      {2, "out of memory"},     {3, "user exception"},
-      {10, "data error"},       {20, "no connection"},
-      {21, "unspecified connection error"},
-      {22, "connection closed"}, {23, "connection timeout"},
-      {24, "connection interrupted"},
-      {30, "module start error"}, {31, "module link error"},
-      {32, "shared memory error"}, {33, "bad signal"},
-      {34, "wrong module version"}, {5, "unspecified error"},
-      {-1, "unspecified error"}, {35, "unspecified error"}};
-  for (const auto& [code, text] : table) {
+  const std::pair<int, const char*> table[] = {{0, "no error"},
+                                               {1, "unknown error"},
+                                               {2, "out of memory"},
+                                               {3, "user exception"},
+                                               {10, "data error"},
+                                               {20, "no connection"},
+                                               {21, "unspecified connection error"},
+                                               {22, "connection closed"},
+                                               {23, "connection timeout"},
+                                               {24, "connection interrupted"},
+                                               {30, "module start error"},
+                                               {31, "module link error"},
+                                               {32, "shared memory error"},
+                                               {33, "bad signal"},
+                                               {34, "wrong module version"},
+                                               {5, "unspecified error"},
+                                               {-1, "unspecified error"},
+                                               {35, "unspecified error"}};
+  for (const auto& [code, text] : table)
+  {
     EXPECT_STREQ(ModuleError::getErrorText(code), text) << code;
     EXPECT_EQ(ModuleError(code).getErrorText(), text) << code;
   }
@@ -36,7 +44,8 @@ TEST(ModuleErrorTest, FullErrorText)
                         {3, 7, "no model", "3 (user exception 7 (no model))"},
                         {3, 0, "no model", "3 (user exception (no model))"},
                         {3, 7, "", "3 (user exception 7)"}};
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     ModuleError error(c.code);
     if (c.code == 3)
       error.setToUserException(c.userCode, c.userText);
@@ -80,9 +89,12 @@ TEST(ModuleErrorTest, ExceptionsCarryTheirTexts)
   const UserException user(5, "x");
   EXPECT_EQ(user.getErrorCode(), 5);
   EXPECT_EQ(user.getErrorText(), "x");
-  try {
+  try
+  {
     throw UserException(6, "thrown");
-  } catch (const ModuleException& caught) {
+  }
+  catch (const ModuleException& caught)
+  {
     EXPECT_EQ(ModuleError(caught).getFullErrorText(), "3 (user exception 6 (thrown))");
   }
 }
@@ -91,6 +103,7 @@ TEST(ModuleErrorDeathTest, ProgErrorReportsAndAborts)
 {
   EXPECT_DEATH(ProgError(), "\nInternal program error: Unknown error\n\n");
   EXPECT_DEATH(ProgError("broken"), "\nInternal program error: broken\n\n");
-  EXPECT_DEATH(ProgError("ExtModule::A::f", "ext_module_client", 12, "bad call"),
-               "\nInternal program error: bad call\nin function ExtModule::A::f\nin file ext_module_client line 12\n\n");
+  EXPECT_DEATH(
+      ProgError("ExtModule::A::f", "ext_module_client", 12, "bad call"),
+      "\nInternal program error: bad call\nin function ExtModule::A::f\nin file ext_module_client line 12\n\n");
 }

@@ -14,7 +14,8 @@ using namespace ExtModule;
 using ChannelTest::EnvGuard;
 using ChannelTest::readFile;
 
-namespace {
+namespace
+{
 
 std::string tempPath(const char* stem)
 {
@@ -31,10 +32,10 @@ TEST(LogObjectTest, LevelFromEnvironment)
     const char* commands;
     unsigned int level;
   };
-  const Case cases[] = {{nullptr, nullptr, 1}, {"", nullptr, 1},       {"level0", nullptr, 0},
-                        {"level1", "x", 1},    {"level3", nullptr, 3}, {"yes", nullptr, 2},
-                        {nullptr, "1", 2},     {"", "1", 2}};
-  for (const Case& c : cases) {
+  const Case cases[] = {{nullptr, nullptr, 1},  {"", nullptr, 1},    {"level0", nullptr, 0}, {"level1", "x", 1},
+                        {"level3", nullptr, 3}, {"yes", nullptr, 2}, {nullptr, "1", 2},      {"", "1", 2}};
+  for (const Case& c : cases)
+  {
     EnvGuard modules("KYB_DEBUG_MODULES", c.modules);
     EnvGuard commands("KYB_DEBUG_COMMANDS", c.commands);
     EXPECT_EQ(LogObject().getLogLevel(), c.level) << (c.modules ? c.modules : "(unset)");
@@ -62,7 +63,8 @@ TEST(LogObjectTest, FileGetsHeaderAndLinesUpToItsLevel)
   const size_t body = text.find("\n\n");
   ASSERT_NE(body, std::string::npos);
   EXPECT_EQ(text.substr(body + 2), "Conv[Client]: first\nConv[Client]: value 42\nConv[Client]: last\n");
-  struct stat status{};
+  struct stat status
+  {};
   ASSERT_EQ(::stat(path.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0600u);
   std::remove(path.c_str());
@@ -139,9 +141,8 @@ TEST(FormatTextTest, CutsAt4095Characters)
 
 TEST(StringToolsTest, Conversions)
 {
-  const std::pair<const char*, int> ints[] = {{"42", 42},     {"  -17", -17}, {"+8", 8},
-                                              {"12abc", 12},  {"abc", 0},     {"", 0},
-                                              {"99999999999", 2147483647}};
+  const std::pair<const char*, int> ints[] = {
+      {"42", 42}, {"  -17", -17}, {"+8", 8}, {"12abc", 12}, {"abc", 0}, {"", 0}, {"99999999999", 2147483647}};
   for (const auto& [text, value] : ints)
     EXPECT_EQ(StringTools::toInt(text), value) << text;
   EXPECT_EQ(StringTools::toUInt("-5"), 0u);

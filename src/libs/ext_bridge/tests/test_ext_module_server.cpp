@@ -14,7 +14,8 @@
 
 using namespace ExtModule;
 
-namespace {
+namespace
+{
 
 constexpr unsigned int LONG_WAIT = 20000;
 constexpr unsigned int PROTOCOL = 5;
@@ -32,7 +33,8 @@ class ModuleServerTest : public ::testing::Test
 {
 protected:
   ModuleServerTest()
-      : name(ChannelTest::uniqueName("Srv")), pid(StringTools::number(OS::getPID())),
+      : name(ChannelTest::uniqueName("Srv")),
+        pid(StringTools::number(OS::getPID())),
         server(name.c_str(), PROTOCOL, pid.c_str()),
         client(Protocol::connectionKey(name, pid, Protocol::CONNECTION_SUFFIX).c_str())
   {
@@ -153,7 +155,8 @@ TEST_F(ModuleServerTest, HandshakeChecksAnswerWithTheirCodes)
       {"other module name", [](Protocol::Handshake* r) { r->moduleName += "x"; }, 31},
       {"other protocol version", [](Protocol::Handshake* r) { r->protocolVersion = PROTOCOL + 1; }, 34},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     SCOPED_TRACE(c.name);
     startAndConnect();
     Protocol::Handshake record = handshake();

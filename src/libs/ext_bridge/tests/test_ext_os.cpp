@@ -17,7 +17,8 @@ using namespace ExtModule;
 using ChannelTest::EnvGuard;
 using ChannelTest::readFile;
 
-namespace {
+namespace
+{
 
 // Runs /bin/sh -c script as a child with the given environment and returns its PID.
 OS::PID spawnShell(const std::string& script, const std::vector<std::string>& environment = {})
@@ -57,7 +58,8 @@ TEST(OSTest, EndedProcessIsReportedWithItsExitAndReaped)
                                                        {"exit 5", "process terminated with exit code 5"},
                                                        {"exit 127", "dynamic library load error"},
                                                        {"kill -9 $$", "process terminated by signal 9"}};
-  for (const auto& [script, message] : cases) {
+  for (const auto& [script, message] : cases)
+  {
     OS::PID process = spawnShell(script);
     siginfo_t info{};
     ASSERT_EQ(::waitid(P_PIDFD, id_t(process.handle), &info, WEXITED | WNOWAIT), 0);
@@ -87,9 +89,8 @@ TEST(OSTest, SpawnUsesArgumentsAndEnvironmentWithoutShellOrLeakedDescriptors)
   // A descriptor without close-on-exec must still not reach the child.
   const int leaked = ::open("/dev/null", O_RDONLY);
   ASSERT_GE(leaked, 3);
-  OS::PID process = spawnShell("test \"$ONLY\" = 'a b' && test -z \"$HOME\" && test ! -e /proc/self/fd/" +
-                                   std::to_string(leaked),
-                               {"ONLY=a b"});
+  OS::PID process = spawnShell(
+      "test \"$ONLY\" = 'a b' && test -z \"$HOME\" && test ! -e /proc/self/fd/" + std::to_string(leaked), {"ONLY=a b"});
   EXPECT_EQ(exitCodeOf(&process), 0);
   ::close(leaked);
 
@@ -142,7 +143,8 @@ TEST(OSTest, ChannelDirIsPrivateAndForeignModesAreRefused)
   EnvGuard xdg("XDG_RUNTIME_DIR", runtime.c_str());
   const std::string dir = OS::getChannelDir(the_log_object);
   EXPECT_EQ(dir, runtime + "/kyb-ext-modules/");
-  struct stat status{};
+  struct stat status
+  {};
   ASSERT_EQ(::stat(dir.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0700u);
 

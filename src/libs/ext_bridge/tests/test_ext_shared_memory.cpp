@@ -13,7 +13,8 @@
 using namespace ExtModule;
 using ChannelTest::FileLog;
 
-namespace {
+namespace
+{
 
 std::string uniqueKey()
 {
@@ -67,10 +68,11 @@ TEST(SharedMemoryTest, BoundsFollowTheSizeWithoutWrapAround)
     unsigned int offset;
     bool fits;
   };
-  const Case cases[] = {{4, 28, true},        {5, 28, false},  {0, 32, true},         {0, 33, false},
+  const Case cases[] = {{4, 28, true},          {5, 28, false},         {0, 32, true}, {0, 33, false},
                         {1, 0xFFFFFFFF, false}, {4, 0xFFFFFFFE, false}, {32, 0, true}};
   std::vector<char> room(32);
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     EXPECT_EQ(memory.write(room.data(), c.count, c.offset), c.fits) << c.count << " at " << c.offset;
     EXPECT_EQ(memory.read(room.data(), c.count, c.offset), c.fits) << c.count << " at " << c.offset;
   }
@@ -83,8 +85,8 @@ TEST(SharedMemoryTest, FailuresAndRepeatsAreReported)
 
   SharedMemory missing(file.log, key.c_str(), 64);
   EXPECT_FALSE(missing.attach());
-  EXPECT_TRUE(file.contains("shared memory: attach: open file mapping failed: 2 (No such file or directory) (file: " +
-                            key + ")"));
+  EXPECT_TRUE(file.contains(
+      "shared memory: attach: open file mapping failed: 2 (No such file or directory) (file: " + key + ")"));
 
   SharedMemory empty(file.log, key.c_str(), 0);
   EXPECT_FALSE(empty.create());

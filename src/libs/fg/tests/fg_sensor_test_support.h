@@ -35,8 +35,7 @@ class SensorTest : public GrabberTest
 {
 protected:
   template <typename Light, typename Storage, typename Slide>
-  void startSensor(const QString& scenario,
-                   const std::vector<Kyb::Grabber::Camera>& cameras = {{0, 0}, {0, 1}, {1, 0}})
+  void startSensor(const QString& scenario, const std::vector<Kyb::Grabber::Camera>& cameras = {{0, 0}, {0, 1}, {1, 0}})
   {
     start(scenario, 8, 4, 8, cameras);
     grabber->setSensorObjects(std::make_unique<Light>(grabber.get()), std::make_unique<Storage>(grabber.get()),

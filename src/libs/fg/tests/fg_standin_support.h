@@ -51,7 +51,8 @@ class Sandbox
 {
 public:
   Sandbox()
-      : m_dir(QStringLiteral("/tmp/fgtest-XXXXXX")), m_channels("XDG_RUNTIME_DIR", m_dir.path()),
+      : m_dir(QStringLiteral("/tmp/fgtest-XXXXXX")),
+        m_channels("XDG_RUNTIME_DIR", m_dir.path()),
         m_root("KYB", m_dir.path() + QStringLiteral("/root"))
   {
     QDir(m_dir.path()).mkpath(QStringLiteral("root/bin"));
@@ -128,7 +129,8 @@ inline std::unique_ptr<QCoreApplication> makeApplication()
 inline bool processEventsUntil(const std::function<bool()>& condition, int milliseconds = 5000)
 {
   QDeadlineTimer deadline(milliseconds);
-  while (!condition()) {
+  while (!condition())
+  {
     if (deadline.hasExpired())
       return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

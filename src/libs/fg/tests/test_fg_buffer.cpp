@@ -9,8 +9,7 @@ using FGTest::wordsHex;
 namespace
 {
 class FGBufferTest : public FGTest::GrabberTest
-{
-};
+{};
 
 TEST_F(FGBufferTest, BufferRequestsAsTheServerReadsThem)
 {
@@ -27,11 +26,11 @@ TEST_F(FGBufferTest, BufferRequestsAsTheServerReadsThem)
   EXPECT_EQ(value, 2u + 9u + 70u);
 
   QString snap = wordsHex({10, 1, 0}) + QString(191 * 16, u'0') + wordsHex({1}) + QStringLiteral("00010000");
-  EXPECT_EQ(finish(), (QStringList{QStringLiteral("54 24 ") + wordsHex({10, 8, 4, 12, 1, 0}),
-                                   QStringLiteral("56 8 ") + wordsHex({10, 1}),
-                                   QStringLiteral("56 8 ") + wordsHex({10, 0}), QStringLiteral("57 1548 ") + snap,
-                                   QStringLiteral("123 20 ") + wordsHex({10, 1, 1, 2, 3}),
-                                   QStringLiteral("55 4 ") + wordsHex({10})}));
+  EXPECT_EQ(finish(),
+            (QStringList{QStringLiteral("54 24 ") + wordsHex({10, 8, 4, 12, 1, 0}),
+                         QStringLiteral("56 8 ") + wordsHex({10, 1}), QStringLiteral("56 8 ") + wordsHex({10, 0}),
+                         QStringLiteral("57 1548 ") + snap, QStringLiteral("123 20 ") + wordsHex({10, 1, 1, 2, 3}),
+                         QStringLiteral("55 4 ") + wordsHex({10})}));
 }
 
 TEST_F(FGBufferTest, MultiSnapSendsTheFirstBufferAndTheCamerasInOrder)
@@ -42,8 +41,8 @@ TEST_F(FGBufferTest, MultiSnapSendsTheFirstBufferAndTheCamerasInOrder)
   EXPECT_TRUE(grabber->multiSnapBuffers(10, {{1, 0}, {0, 0}, {0, 1}}, false, &log, false));
   const QStringList requests = finish();
   ASSERT_EQ(requests.size(), 4);
-  EXPECT_EQ(requests[3], QStringLiteral("57 1548 ") + wordsHex({10, 1, 0, 0, 0, 0, 1}) + QString(189 * 16, u'0') +
-                             wordsHex({3, 0}));
+  EXPECT_EQ(requests[3],
+            QStringLiteral("57 1548 ") + wordsHex({10, 1, 0, 0, 0, 0, 1}) + QString(189 * 16, u'0') + wordsHex({3, 0}));
 }
 
 TEST_F(FGBufferTest, SnapIsRetriedOnlyForTheSnapError)
@@ -61,14 +60,16 @@ TEST_F(FGBufferTest, SnapIsRetriedOnlyForTheSnapError)
       // A refusal reports the detail code briefly, then the code itself.
       {"57 @1 code 7\n57 @1 record 15000000\n", false, 1, "(7) image snap failed!\ninternal errorcode: 21"},
   };
-  for (const Case& item : cases) {
+  for (const Case& item : cases)
+  {
     SCOPED_TRACE(item.scenario);
     start(QLatin1String(item.scenario));
     grabber->allocateBuffer(0, 8, 4, 8, 0, &log);
     log.clear();
     EXPECT_EQ(grabber->snapBuffer(0, {0, 1}, false, &log, false), item.success);
     EXPECT_TRUE(log.getLog().contains(QLatin1String(item.log))) << log.getLog().toStdString();
-    if (!*item.log) {
+    if (!*item.log)
+    {
       EXPECT_TRUE(log.getLog().isEmpty()) << log.getLog().toStdString();
     }
     EXPECT_EQ(finish().filter(QRegularExpression(QStringLiteral("^57 "))).size(), item.calls);

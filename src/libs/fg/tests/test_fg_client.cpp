@@ -41,8 +41,9 @@ struct ErrorRecorder
 {
   explicit ErrorRecorder(ServerNotifier* notifier)
   {
-    QObject::connect(notifier, &ServerNotifier::asyncErrorSignal,
-                     [this](bool serverError, int code) { seen.push_back({serverError, code}); });
+    QObject::connect(notifier, &ServerNotifier::asyncErrorSignal, [this](bool serverError, int code) {
+      seen.push_back({serverError, code});
+    });
   }
   std::vector<std::pair<bool, int>> seen;
 };
@@ -51,7 +52,14 @@ TEST(FGHandshake, RecordOfKeyAndArguments)
 {
   QByteArray data;
   createHandshakeData(1048576, "K", {QStringLiteral("a"), QStringLiteral("bc")}, &data);
-  EXPECT_EQ(hex(data), QStringLiteral("00001000" "01000000" "4b" "02000000" "01000000" "61" "02000000" "6263"));
+  EXPECT_EQ(hex(data), QStringLiteral("00001000"
+                                      "01000000"
+                                      "4b"
+                                      "02000000"
+                                      "01000000"
+                                      "61"
+                                      "02000000"
+                                      "6263"));
 
   unsigned int size = 0;
   std::string key;
@@ -66,14 +74,19 @@ TEST(FGHandshake, UnicodeArgumentsTravelAsUtf8)
 {
   QByteArray data;
   createHandshakeData(0, "", {QStringLiteral("\u00e4")}, &data);
-  EXPECT_EQ(hex(data), QStringLiteral("00000000" "00000000" "01000000" "02000000" "c3a4"));
+  EXPECT_EQ(hex(data), QStringLiteral("00000000"
+                                      "00000000"
+                                      "01000000"
+                                      "02000000"
+                                      "c3a4"));
 }
 
 TEST(FGHandshake, DataShorterThanItsLengthsIsRefused)
 {
   QByteArray data;
   createHandshakeData(7, "key", {QStringLiteral("argument")}, &data);
-  for (qsizetype cut : {qsizetype(0), qsizetype(3), qsizetype(9), data.size() - 1}) {
+  for (qsizetype cut : {qsizetype(0), qsizetype(3), qsizetype(9), data.size() - 1})
+  {
     unsigned int size = 99;
     std::string key;
     QStringList arguments;
@@ -167,7 +180,8 @@ TEST_F(FGClientTest, StatusAndResultCodesReachTheCallerAndTheLastErrorCode)
   for (unsigned int i = 0; i < std::size(cases); ++i)
     scenario += QStringLiteral("32 @%1 %2\n").arg(i + 1).arg(QLatin1String(cases[i].rule));
   start(scenario);
-  for (const Case& item : cases) {
+  for (const Case& item : cases)
+  {
     char result[8] = {};
     int code = -1;
     EXPECT_EQ(command().callServer(32, {}, result, &code), item.success) << item.rule;
@@ -222,7 +236,8 @@ TEST_F(FGClientTest, ServerThatDiesBreaksCallsAndReportsTheChannels)
   EXPECT_FALSE(command().callServer(60, {}, result, &code));
   EXPECT_EQ(code, BROKEN_CONNECTION_CODE);
   ASSERT_TRUE(FGTest::processEventsUntil([&] { return errors.seen.size() >= 2; }));
-  for (const auto& [serverError, errorCode] : errors.seen) {
+  for (const auto& [serverError, errorCode] : errors.seen)
+  {
     EXPECT_FALSE(serverError);
     EXPECT_EQ(errorCode, 3);
   }
@@ -266,8 +281,7 @@ struct BrokenPush
 };
 
 class FGClientBrokenPushTest : public FGClientTest, public ::testing::WithParamInterface<BrokenPush>
-{
-};
+{};
 
 TEST_P(FGClientBrokenPushTest, EndsTheChannelWithAConnectionError)
 {
@@ -331,7 +345,8 @@ QString hexOfInts(std::initializer_list<std::int32_t> values)
 
 TEST_F(FGClientTest, TrackerFrameSignalsMarkersThenEachBufferThenAcknowledges)
 {
-  const QString marker = hexOfInts({9, 2}) + hexOfDoubles({1.5, 2.5, 3.5, 4.5, 7, 8, 9}) + QStringLiteral("0102030405060708");
+  const QString marker =
+      hexOfInts({9, 2}) + hexOfDoubles({1.5, 2.5, 3.5, 4.5, 7, 8, 9}) + QStringLiteral("0102030405060708");
   start(QStringLiteral("60 thread 65792 11 %1 %2 %3\n").arg(hexOfInts({2, 4, 5}), hexOfInts({1}), marker));
   QStringList order;
   std::vector<FG::NetTrackSignalMarker> markers;
@@ -402,8 +417,7 @@ protected:
   FGServerProcessTest()
       : scenario(sandbox.writeScenario(QStringLiteral("60 code 0\n"))),
         scenarioVariable("KYB_STANDIN_SCENARIO", scenario)
-  {
-  }
+  {}
 
   void callAndClose(Client* client, const QString& logName = QStringLiteral("scenario.txt.log"))
   {
@@ -441,7 +455,8 @@ TEST_F(FGServerProcessTest, AutomaticStartWithNothingRunningStartsTheProgram)
 
 TEST_F(FGServerProcessTest, AutomaticAndManualStartsFindAServerStartedByHand)
 {
-  for (auto mode : {ModuleClientBase::START_AUTO, ModuleClientBase::START_MANUAL}) {
+  for (auto mode : {ModuleClientBase::START_AUTO, ModuleClientBase::START_MANUAL})
+  {
     QProcess byHand;
     byHand.start(sandbox.root() + QStringLiteral("/bin/kyb-server"), QStringList());
     ASSERT_TRUE(byHand.waitForStarted());
@@ -458,7 +473,8 @@ TEST_F(FGServerProcessTest, AutomaticAndManualStartsFindAServerStartedByHand)
 
 TEST_F(FGServerProcessTest, ManualStartWithNothingRunningFailsWithALinkError)
 {
-  for (const QString& program : {QString(), QStringLiteral("kyb-server")}) {
+  for (const QString& program : {QString(), QStringLiteral("kyb-server")})
+  {
     Client client(program);
     ErrorLog failure;
     const auto begin = std::chrono::steady_clock::now();

@@ -29,8 +29,7 @@ struct MappingCase
 };
 
 class FrameMapping : public testing::TestWithParam<MappingCase>
-{
-};
+{};
 
 TEST_P(FrameMapping, MapsBothWays)
 {

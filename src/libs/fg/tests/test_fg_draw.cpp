@@ -60,12 +60,12 @@ TEST_F(FGDrawTest, BoardSetUpAndLiveVideoRequests)
   ASSERT_EQ(requests.size(), 5);
   EXPECT_TRUE(requests[0].startsWith(QStringLiteral("63 4104 02000000") + wordsHex({0, 1, 2})));
   EXPECT_TRUE(requests[0].endsWith(wordsHex({254, 255, 1})));
-  EXPECT_EQ(requests[1], QStringLiteral("64 56 ") + doublesHex({0.5, 1.5, 100.0, 80.0}) +
-                             wordsHex({1, 2, 320, 240, 320, 2}));
+  EXPECT_EQ(requests[1],
+            QStringLiteral("64 56 ") + doublesHex({0.5, 1.5, 100.0, 80.0}) + wordsHex({1, 2, 320, 240, 320, 2}));
   EXPECT_EQ(requests[2], QStringLiteral("61 2056 ") + wordsHex({2, 64}) + keySlot);
   EXPECT_EQ(requests[3], QStringLiteral("59 388 ") + wordsHex({2, 0}) + QString(47 * 16, u'0') + wordsHex({1}));
-  EXPECT_EQ(requests[4], QStringLiteral("87 2112 ") + wordsHex({2, 64}) + keySlot +
-                             doublesHex({1.0, 2.0, 3.0, 4.0}) + wordsHex({0, 0, 64, 48, 64, 2}));
+  EXPECT_EQ(requests[4], QStringLiteral("87 2112 ") + wordsHex({2, 64}) + keySlot + doublesHex({1.0, 2.0, 3.0, 4.0}) +
+                             wordsHex({0, 0, 64, 48, 64, 2}));
 }
 
 TEST_F(FGDrawTest, DrawingNeedsZoomMemoryAndTables)
@@ -73,7 +73,8 @@ TEST_F(FGDrawTest, DrawingNeedsZoomMemoryAndTables)
   startBoards(QStringLiteral("61 @2 status 5\n"));
   EXPECT_DEATH(grabber->startLiveVideo({{3, 0}, {3, 1}}, &log),
                "Internal program error: Grab is impossible for two identical boards");
-  EXPECT_DEATH(grabber->clearLiveVideos({{2, 0}}, &log), "Board: 2(.|\n)*Internal program error: No zoom for board set!");
+  EXPECT_DEATH(grabber->clearLiveVideos({{2, 0}}, &log),
+               "Board: 2(.|\n)*Internal program error: No zoom for board set!");
   prepareBoard(2);
   EXPECT_DEATH(grabber->startLiveVideo({{2, 0}}, &log), "Internal program error: No lut table was set!");
   setLut();

@@ -30,8 +30,7 @@ QString translated(const Kyb::Grabber& grabber, std::int32_t code, bool brief)
 }
 
 class ResultCodeTranslation : public testing::TestWithParam<TranslationCase>
-{
-};
+{};
 
 TEST_P(ResultCodeTranslation, LogsTheExpectedEntries)
 {
@@ -71,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ResultCodeTranslation, CodesNoStepKnowsAreUnknownErrorsWithoutSecondEntry)
 {
   const Kyb::Grabber grabber;
-  for (const std::int32_t code : {1, 2, 186, 199, 218, 219, 227, 230, 232, 239, 248, 288, 299, 303, 309, 313, 319,
-                                  323, 1239, 1248, 1295, 65535, -1, INT_MIN, 0x40000, 0x7FFF0001})
+  for (const std::int32_t code : {1,   2,   186, 199, 218, 219,  227,  230,  232,   239, 248,     288,     299,
+                                  303, 309, 313, 319, 323, 1239, 1248, 1295, 65535, -1,  INT_MIN, 0x40000, 0x7FFF0001})
     EXPECT_EQ(translated(grabber, code, false), QString("(%1) unknown error.").arg(code)) << "code " << code;
 }
 

@@ -35,8 +35,7 @@ template <typename T>
 T pixel(const Image& image, unsigned int x, unsigned int y)
 {
   T value;
-  std::memcpy(&value, static_cast<const char*>(image.getRawData()) + (y * image.getWidth() + x) * sizeof(T),
-              sizeof(T));
+  std::memcpy(&value, static_cast<const char*>(image.getRawData()) + (y * image.getWidth() + x) * sizeof(T), sizeof(T));
   return value;
 }
 
@@ -75,7 +74,8 @@ TEST_F(FGImageTest, EachImageTypeGetsItsClassAndDepth)
     unsigned int bpp;
     unsigned int expectedBpp;
   };
-  for (const Case& item : {Case{0, 8, 8}, Case{2, 20, 20}, Case{3, 24, 32}}) {
+  for (const Case& item : {Case{0, 8, 8}, Case{2, 20, 20}, Case{3, 24, 32}})
+  {
     snapped(item.type, 5, 3, item.bpp, item.type);
     std::unique_ptr<Image> image = fetch(item.type);
     ASSERT_TRUE(image) << item.type;
@@ -110,7 +110,8 @@ TEST_F(FGImageTest, BrokenHeadersGiveNoImageInsteadOfEndingTheProcess)
   for (unsigned int i = 0; i < std::size(cases); ++i)
     scenario += QStringLiteral("33 @%1 record %2\n").arg(i + 1).arg(wordsHex(cases[i].header));
   start(scenario);
-  for (const Case& item : cases) {
+  for (const Case& item : cases)
+  {
     log.clear();
     EXPECT_FALSE(fetch(0));
     EXPECT_TRUE(log.getLog().contains(QLatin1String(item.log))) << log.getLog().toStdString();

@@ -1,5 +1,5 @@
-#include "fg_info.h"
 #include "fg_grabber_support.h"
+#include "fg_info.h"
 
 #include "kyb_camera_type.h"
 
@@ -28,10 +28,10 @@ TEST(SensorInfo, BoardTypeTable)
     std::uint32_t maxCameras;
     bool shutter;
   };
-  for (const Row& row : {Row{BOARD_NONE, "none", 0, false}, Row{BOARD_AMVS, "amvs", 4, false},
-                         Row{BOARD_AMCMP, "amcmp", 4, false}, Row{BOARD_VMPCD, "vmpcd", 1, true},
-                         Row{BOARD_BGAPI, "bgapi", 1, true}, Row{BoardTypes_t(9), "", 0, false},
-                         Row{BoardTypes_t(-1), "", 0, false}})
+  for (const Row& row :
+       {Row{BOARD_NONE, "none", 0, false}, Row{BOARD_AMVS, "amvs", 4, false}, Row{BOARD_AMCMP, "amcmp", 4, false},
+        Row{BOARD_VMPCD, "vmpcd", 1, true}, Row{BOARD_BGAPI, "bgapi", 1, true}, Row{BoardTypes_t(9), "", 0, false},
+        Row{BoardTypes_t(-1), "", 0, false}})
   {
     EXPECT_EQ(Info::getBoardTypeNames(row.type), row.name);
     EXPECT_EQ(Info::getMaxCamerasPerBoard(row.type), row.maxCameras) << row.name;
@@ -123,8 +123,7 @@ TEST(SensorInfo, DriverNames)
   EXPECT_EQ(getDriverName(DriverType_t(15)), "INVALID DEVICE TYPE!");
   EXPECT_EQ(getDriverName(DriverType_t(-1)), "INVALID DEVICE TYPE!");
   for (int type = -1; type <= 15; ++type)
-    EXPECT_EQ(isTriggerlistCapable(DriverType_t(type)), type == DEV_T_BOX || type == DEV_SENSOR_CONTROLLER)
-        << type;
+    EXPECT_EQ(isTriggerlistCapable(DriverType_t(type)), type == DEV_T_BOX || type == DEV_SENSOR_CONTROLLER) << type;
 }
 
 } // namespace
@@ -132,8 +131,7 @@ TEST(SensorInfo, DriverNames)
 namespace
 {
 class FGInfoQueryTest : public FGTest::GrabberTest
-{
-};
+{};
 
 // Every reply carries 11, 22, 33, 44 and the time 5 s 6 µs; each query picks its word.
 TEST_F(FGInfoQueryTest, ExtendedQueriesPlaceTheirArgumentsAndPickTheirReplyWord)

@@ -141,9 +141,9 @@ TEST_F(InitTest, SensorChecksRefuseTheInitialisation)
                              &brenn));
   EXPECT_EQ(brenn.getLog(), QStringLiteral("device or cameras have not brenn capabilities"));
   ErrorLog shutter;
-  EXPECT_FALSE(grabber->init(false, 0, false, QString(), {{0, 0}}, 4, FG::DEV_TOLVIK_HETERODYNE, QString(),
-                             QString(), QString(), QString(), false, true, true, cameraOf(640, 480), false, 0, 0,
-                             FG::FULL_FRAME, &shutter));
+  EXPECT_FALSE(grabber->init(false, 0, false, QString(), {{0, 0}}, 4, FG::DEV_TOLVIK_HETERODYNE, QString(), QString(),
+                             QString(), QString(), false, true, true, cameraOf(640, 480), false, 0, 0, FG::FULL_FRAME,
+                             &shutter));
   EXPECT_EQ(shutter.getLog(), QStringLiteral("tolvik lamp shutter is not calibrated"));
 }
 

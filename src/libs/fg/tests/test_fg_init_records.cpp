@@ -25,8 +25,8 @@ TEST(HardwareAnalysis, RequestPutsTheTextsInFieldOrderOneThreeFourTwo)
   std::vector<DriverType_t> drivers(20, DEV_VEXO2);
   drivers[0] = DEV_T_BOX;
   const std::vector<char> record =
-      analyzeHardwareRequest(drivers, true, 77, QStringLiteral("one"), QStringLiteral("two"),
-                             QStringLiteral("three"), QString(3000, QLatin1Char('4')));
+      analyzeHardwareRequest(drivers, true, 77, QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"),
+                             QString(3000, QLatin1Char('4')));
   ASSERT_EQ(record.size(), ANALYZE_HARDWARE_REQUEST_SIZE);
   EXPECT_EQ(valueAt<std::int32_t>(record, 0), DEV_T_BOX);
   EXPECT_EQ(valueAt<std::int32_t>(record, 60), DEV_VEXO2);
@@ -47,10 +47,10 @@ std::vector<char> boardEntry(std::vector<char> record, std::size_t entry, std::u
                              std::int32_t cameraType, std::uint32_t cameras, std::uint32_t coding, bool shutter)
 {
   char* at = record.data() + 24 * entry;
-  putValue(putValue(putValue(putValue(putValue(putValue(at, number), static_cast<std::int32_t>(type)), cameraType),
-                             cameras),
-                    coding),
-           shutter);
+  putValue(
+      putValue(putValue(putValue(putValue(putValue(at, number), static_cast<std::int32_t>(type)), cameraType), cameras),
+               coding),
+      shutter);
   return record;
 }
 
@@ -96,9 +96,9 @@ TEST(HardwareAnalysis, ReportFillsBoardsPortsAndTheDeviceOverIP)
 TEST(HardwareAnalysis, ImpossibleBoardFromTheServerIsRefused)
 {
   std::vector<char> result(ANALYZE_HARDWARE_RESULT_SIZE);
-  for (const auto& bad : {boardEntry(result, 0, 0, BOARD_AMVS, 0, 5, 0x1F, false),
-                          boardEntry(result, 0, 0, BOARD_AMVS, 0, 1, 0x1, true),
-                          boardEntry(result, 0, 0, static_cast<BoardTypes_t>(99), 0, 1, 0x1, false)})
+  for (const auto& bad :
+       {boardEntry(result, 0, 0, BOARD_AMVS, 0, 5, 0x1F, false), boardEntry(result, 0, 0, BOARD_AMVS, 0, 1, 0x1, true),
+        boardEntry(result, 0, 0, static_cast<BoardTypes_t>(99), 0, 1, 0x1, false)})
   {
     Info info;
     EXPECT_FALSE(takeHardwareReport(bad, &info));

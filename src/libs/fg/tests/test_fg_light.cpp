@@ -1,8 +1,8 @@
 #include "fg_light.h"
 
 #include "KybGrabber.h"
-#include "fg_slide.h"
 #include "fg_sensor_test_support.h"
+#include "fg_slide.h"
 #include "fg_storage.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +52,9 @@ TEST(Light, StaticAmplifierByOpening)
     double staticAmplifier;
     double amplifier;
   };
-  for (const Row& row : {Row{1.0, L::TOLVIK_BRIGHTNESS_FULL, 3.0, 3.0}, Row{1.005, L::TOLVIK_BRIGHTNESS_HALF, 1.5, 1.5},
-                         Row{1.0, L::TOLVIK_BRIGHTNESS_QUARTER, 3.0, 1.0}, Row{0.5, L::TOLVIK_BRIGHTNESS_FULL, 1.0, 1.0}})
+  for (const Row& row :
+       {Row{1.0, L::TOLVIK_BRIGHTNESS_FULL, 3.0, 3.0}, Row{1.005, L::TOLVIK_BRIGHTNESS_HALF, 1.5, 1.5},
+        Row{1.0, L::TOLVIK_BRIGHTNESS_QUARTER, 3.0, 1.0}, Row{0.5, L::TOLVIK_BRIGHTNESS_FULL, 1.0, 1.0}})
   {
     light.setDataForVexoMeasurement(row.measurementValue, 1.0, L::LIGHT_SOURCE_WHITE);
     light.setMeasureBrightness(row.brightness);
@@ -160,10 +161,10 @@ TEST_F(LightRemote, UnchangedLightIsNotSentAgain)
   ASSERT_TRUE(light().setLight(true, false, &log));
   ASSERT_TRUE(light().setLight(false, true, &log));
   EXPECT_TRUE(light().setRetro(true, false, &log));
-  EXPECT_EQ(finish(), (QStringList{brightnessLine(69, 0.75, true), brightnessLine(69, 0.5, false),
-                                   brightnessLine(69, 0.0, true),
-                                   // The lamp goes dark first when the retro light takes over.
-                                   brightnessLine(69, 0.0, false), brightnessLine(68, 1.0, false)}));
+  EXPECT_EQ(finish(),
+            (QStringList{brightnessLine(69, 0.75, true), brightnessLine(69, 0.5, false), brightnessLine(69, 0.0, true),
+                         // The lamp goes dark first when the retro light takes over.
+                         brightnessLine(69, 0.0, false), brightnessLine(68, 1.0, false)}));
 }
 
 TEST_F(LightRemote, FailedSwitchingKeepsTheNewStateSoTheNextRequestIsSkipped)
@@ -198,7 +199,8 @@ TEST_F(LightRemote, TolvikShutterPositions)
 
 TEST_F(LightRemote, LaserIsSentOnlyOnChangeAndKeptOnRefusal)
 {
-  startSensor<Kyb::LightGrabberObject, Kyb::Vexo2StorageParams, Kyb::Vexo2SlideObject>(QStringLiteral("88 @2 code 4\n"));
+  startSensor<Kyb::LightGrabberObject, Kyb::Vexo2StorageParams, Kyb::Vexo2SlideObject>(
+      QStringLiteral("88 @2 code 4\n"));
   light().setCapabilities(true, false, false, false, true, 1.0, 1.0);
   ASSERT_TRUE(light().setLaser(true, &log));
   ASSERT_TRUE(light().setLaser(true, &log));
@@ -209,7 +211,8 @@ TEST_F(LightRemote, LaserIsSentOnlyOnChangeAndKeptOnRefusal)
 
 TEST_F(LightRemote, LampWorkingTimeOfTheBrennAndTolvikSensors)
 {
-  startSensor<Kyb::LightGrabberObject, Kyb::Vexo2StorageParams, Kyb::Vexo2SlideObject>(QStringLiteral("194 record 10270000\n"));
+  startSensor<Kyb::LightGrabberObject, Kyb::Vexo2StorageParams, Kyb::Vexo2SlideObject>(
+      QStringLiteral("194 record 10270000\n"));
   bool available = true;
   unsigned int time = 5;
   Kyb::GrabberTestAccess::setShutterLimits(grabber.get(), Kyb::FG::DEV_VEXO2, {}, {}, {}, {});

@@ -34,7 +34,9 @@ TEST(LightCalibration, MovementIsTheSmallestMedianOfMatchedMarks)
            Case{{three}, {{markAt(21, 10), markAt(61, 10), markAt(101, 10)}}, -1.0},
            Case{{three}, {{markAt(11, 10), markAt(52, 10), markAt(93, 10), markAt(10, 60)}}, 2.0},
            // The median of the second image is smaller.
-           Case{{three, three}, {{markAt(14, 10), markAt(54, 10), markAt(94, 10)}, {markAt(10, 10.5), markAt(50, 11), markAt(90, 10)}}, 0.5},
+           Case{{three, three},
+                {{markAt(14, 10), markAt(54, 10), markAt(94, 10)}, {markAt(10, 10.5), markAt(50, 11), markAt(90, 10)}},
+                0.5},
        })
     EXPECT_EQ(FG::computeMovement(item.a, item.b), item.movement);
 }

@@ -69,8 +69,8 @@ TEST(FGGrabber, CameraTextForm)
 TEST(FGGrabber, FirewireCamerasSitOnBoardsEightToFifteen)
 {
   Grabber grabber{QString()};
-  for (auto [board, firewire] : {std::pair{8u, true}, std::pair{15u, true}, std::pair{16u, false},
-                                 std::pair{7u, false}})
+  for (auto [board, firewire] :
+       {std::pair{8u, true}, std::pair{15u, true}, std::pair{16u, false}, std::pair{7u, false}})
   {
     GrabberTestAccess::setCameras(&grabber, {{0, 0}, {board, 1}});
     EXPECT_EQ(grabber.isFirewire(), firewire) << board;
@@ -155,9 +155,9 @@ TEST_F(FGItifgTest, OldDriversAndBoardlessSystemsStopAfterTheBoardCount)
     EXPECT_TRUE(result.loaded);
     EXPECT_TRUE(result.master) << text;
   }
-  EXPECT_EQ(analyze({write(QStringLiteral("itifg8"), QStringLiteral("Version: 8.0.8-255\nDate: d\nBoards: 3\n"))})
-                .version,
-            0x080008ffu);
+  EXPECT_EQ(
+      analyze({write(QStringLiteral("itifg8"), QStringLiteral("Version: 8.0.8-255\nDate: d\nBoards: 3\n"))}).version,
+      0x080008ffu);
 }
 
 TEST_F(FGItifgTest, BrokenStatusFilesRaiseTheParserError)
@@ -165,16 +165,16 @@ TEST_F(FGItifgTest, BrokenStatusFilesRaiseTheParserError)
   bool loaded;
   unsigned int version, boards;
   bool master;
-  const QString noMaster = write(QStringLiteral("a"), QStringLiteral("Version: 8.4.1-5\nDate: d\nBoards: 1\nModules: m\n"
-                                                                      "Serial: s\nFpgafiles: f\nCmdline: none\n"));
+  const QString noMaster =
+      write(QStringLiteral("a"), QStringLiteral("Version: 8.4.1-5\nDate: d\nBoards: 1\nModules: m\n"
+                                                "Serial: s\nFpgafiles: f\nCmdline: none\n"));
   EXPECT_THROW(FG::analyzeItifgFiles({noMaster}, &loaded, &version, &boards, &master), FileParse::Error);
   const QString badVersion = write(QStringLiteral("b"), QStringLiteral("Version: 8.x\nDate: d\nBoards: 1\n"));
   EXPECT_ANY_THROW(FG::analyzeItifgFiles({badVersion}, &loaded, &version, &boards, &master));
 }
 
 class FGGrabberLifeTest : public FGTest::GrabberTest
-{
-};
+{};
 
 TEST_F(FGGrabberLifeTest, DestroyingAnInitialisedGrabberTellsTheServerFirst)
 {

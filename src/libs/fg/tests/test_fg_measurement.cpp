@@ -38,9 +38,12 @@ TEST(MeasurementObject, StandardComputationLacksTheKindSpecificBuffers)
       return VexoMeasurementObject::getHeterodyneBuffers();
     }
   } measurement(&grabber);
-  EXPECT_DEATH(measurement.getHeterodyneBuffers(), "Internal program error: Not implemented for the standard computation");
-  EXPECT_DEATH(measurement.getGraycodeBuffer(true), "Internal program error: Not implemented for the standard computation");
-  EXPECT_DEATH(measurement.getNumberOfGraycodes(), "Internal program error: Not implemented for the standard computation");
+  EXPECT_DEATH(measurement.getHeterodyneBuffers(),
+               "Internal program error: Not implemented for the standard computation");
+  EXPECT_DEATH(measurement.getGraycodeBuffer(true),
+               "Internal program error: Not implemented for the standard computation");
+  EXPECT_DEATH(measurement.getNumberOfGraycodes(),
+               "Internal program error: Not implemented for the standard computation");
 }
 
 using MeasurementStandIn = SensorTest;

@@ -165,8 +165,8 @@ protected:
 
 TEST_F(HeterodyneSequence, RecordsUntilEveryCameraHasAllImages)
 {
-  startHeterodyne(QStringLiteral("126 @1 record %1\n142 @1 record 01\n126 @2 record %2\n")
-                      .arg(counts(5, 5), counts(14, 14)));
+  startHeterodyne(
+      QStringLiteral("126 @1 record %1\n142 @1 record 01\n126 @2 record %2\n").arg(counts(5, 5), counts(14, 14)));
   bool aborted = true;
   ASSERT_TRUE(measurement->snapMeasurementImages(params(4, {Time(0, 5000)}), &log, &aborted))
       << log.getLog().toStdString();
@@ -212,8 +212,8 @@ TEST_F(HeterodyneSequence, StoppedProjectorWithMissingImagesMeansLostTriggers)
 
 TEST_F(HeterodyneSequence, ServerErrorWhileRecording)
 {
-  startHeterodyne(QStringLiteral("126 record %1\n").arg(wordsHex({5, 5}) + QString(1520, QLatin1Char('0')) +
-                                                          wordsHex({2, 9})));
+  startHeterodyne(
+      QStringLiteral("126 record %1\n").arg(wordsHex({5, 5}) + QString(1520, QLatin1Char('0')) + wordsHex({2, 9})));
   bool aborted = true;
   EXPECT_FALSE(measurement->snapMeasurementImages(params(4, {Time(0, 5000)}), &log, &aborted));
   const QStringList requests = finish();
@@ -228,8 +228,8 @@ namespace
 class TolvikProbe : public TolvikHeterodyneMeasurementObject
 {
 public:
-  using TolvikHeterodyneMeasurementObject::TolvikHeterodyneMeasurementObject;
   using TolvikHeterodyneMeasurementObject::computeLightFactor;
+  using TolvikHeterodyneMeasurementObject::TolvikHeterodyneMeasurementObject;
   void setValidity(std::uint32_t seconds, bool force)
   {
     m_lightFactorValidity = seconds;

@@ -158,8 +158,9 @@ TEST_F(OnlineSensorRemote, SwitchesFollowWhatTheServerAccepted)
   EXPECT_TRUE(grabber->isCalcSensorPositionActive() && grabber->isAdjustRefShutterActive() &&
               grabber->isProbeIdentificationActive());
   EXPECT_FALSE(grabber->isCalPositionCheckActive());
-  EXPECT_EQ(finish(), (QStringList{QStringLiteral("111 1 01"), QStringLiteral("111 1 01"), QStringLiteral("113 1 01"),
-                                   QStringLiteral("116 1 01"), QStringLiteral("191 1 01"), QStringLiteral("195 1 00")}));
+  EXPECT_EQ(finish(),
+            (QStringList{QStringLiteral("111 1 01"), QStringLiteral("111 1 01"), QStringLiteral("113 1 01"),
+                         QStringLiteral("116 1 01"), QStringLiteral("191 1 01"), QStringLiteral("195 1 00")}));
 }
 
 TEST_F(OnlineSensorRemote, SensorParametersThenReferencePoints)

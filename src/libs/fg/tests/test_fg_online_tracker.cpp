@@ -55,9 +55,10 @@ TEST_F(TrackerRemote, ProtocolDirectoryMustLeaveRoomForItsEnd)
   start(QString());
   const QHostAddress address(QStringLiteral("192.168.1.20"));
   const auto mode = static_cast<FG::OnlineTrackerCommands::ImageSaveMode_t>(3);
-  ASSERT_TRUE(trackerOf(*grabber).setParamProtocol(mode, 9, QString(2046, QLatin1Char('d')), true, address, 4000, &log));
-  EXPECT_FALSE(trackerOf(*grabber).setParamProtocol(mode, 9, QString(2047, QLatin1Char('d')), true, address, 4000,
-                                                    &log));
+  ASSERT_TRUE(
+      trackerOf(*grabber).setParamProtocol(mode, 9, QString(2046, QLatin1Char('d')), true, address, 4000, &log));
+  EXPECT_FALSE(
+      trackerOf(*grabber).setParamProtocol(mode, 9, QString(2047, QLatin1Char('d')), true, address, 4000, &log));
   EXPECT_EQ(log.getLog(), QStringLiteral("save directory is too long for transmission."));
   const QStringList requests = finish();
   ASSERT_EQ(requests.size(), 1);
@@ -65,7 +66,9 @@ TEST_F(TrackerRemote, ProtocolDirectoryMustLeaveRoomForItsEnd)
   ASSERT_EQ(record.size(), 2068);
   EXPECT_EQ(record.left(8).toHex(), QByteArray("0300000009000000"));
   EXPECT_EQ(record.mid(8, 2048), QByteArray(2046, 'd') + QByteArray(2, '\0'));
-  EXPECT_EQ(record.mid(2056).toHex(), QByteArray("01000000" "1401a8c0" "a00f0000"));
+  EXPECT_EQ(record.mid(2056).toHex(), QByteArray("01000000"
+                                                 "1401a8c0"
+                                                 "a00f0000"));
 }
 
 TEST_F(TrackerRemote, MarkerRecords)
@@ -120,7 +123,11 @@ TEST_F(TrackerRemote, ParametersGoOutAndComeBack)
   double accuracy = 0.0;
   FG::takeValue(record.constData(), &accuracy);
   EXPECT_EQ(accuracy, 0.001);
-  EXPECT_EQ(record.mid(32, 24).toHex(), QByteArray("05000000" "5f000000" "00000000" "03000000" "06000000"
+  EXPECT_EQ(record.mid(32, 24).toHex(), QByteArray("05000000"
+                                                   "5f000000"
+                                                   "00000000"
+                                                   "03000000"
+                                                   "06000000"
                                                    "08000000"));
 
   // The status record carries the ellipse parameters at 16 and the facet parameters at 64.
@@ -166,7 +173,9 @@ TEST_F(TrackerRemote, WorldRecordHoldsSensorAndTransformation)
   std::memcpy(values, record.constData() + 984, sizeof values);
   EXPECT_EQ(values[1], 2.0);
   EXPECT_EQ(values[4], 5.0);
-  EXPECT_EQ(record.mid(1112).toHex(), QByteArray("000000000000e03f" "02000000" "00000000"));
+  EXPECT_EQ(record.mid(1112).toHex(), QByteArray("000000000000e03f"
+                                                 "02000000"
+                                                 "00000000"));
 }
 
 TEST(TrackerDeathTest, CommandsNeedAnInitialisedServer)

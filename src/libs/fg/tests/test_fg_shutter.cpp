@@ -69,8 +69,9 @@ TEST(FGShutter, DefaultAndExtendedMaximumFollowTheDriver)
   };
   Grabber grabber{QString()};
   GrabberTestAccess::initialize(&grabber, {{0, 0}}, 8, 4, 8);
-  for (const Case& item : {Case{DEV_TOLVIK_HETERODYNE_HR, 5000, 10000}, Case{DEV_TOLVIK_HETERODYNE_HR, 3000000, 1000000},
-                           Case{DEV_BRENN_GRAYCODE_SE, 500, 1000}, Case{DEV_VEXO2, 500, 500}})
+  for (const Case& item :
+       {Case{DEV_TOLVIK_HETERODYNE_HR, 5000, 10000}, Case{DEV_TOLVIK_HETERODYNE_HR, 3000000, 1000000},
+        Case{DEV_BRENN_GRAYCODE_SE, 500, 1000}, Case{DEV_VEXO2, 500, 500}})
   {
     GrabberTestAccess::setShutterLimits(&grabber, item.driver, us(100), us(2500000), us(2700000), us(item.server));
     EXPECT_EQ(inMicroseconds(grabber.getDefaultShutterTime(Grabber::LIMIT_MEASUREMENT)), item.expected)
@@ -174,8 +175,8 @@ TEST_F(FGShutterTest, ProbesAreRoundedToWholeMicroseconds)
   startWithLimits(QStringLiteral("123 @1 record ff000000\n123 @2 record 96000000\n"), us(249), us(1000000),
                   us(2000000));
   Time found;
-  EXPECT_TRUE(grabber->computeShutterTime({0, 1}, {0, 0}, {7, 3}, us(300), 1.0, 100, 200, Grabber::LIMIT_CAMERA,
-                                          &found, &log));
+  EXPECT_TRUE(
+      grabber->computeShutterTime({0, 1}, {0, 0}, {7, 3}, us(300), 1.0, 100, 200, Grabber::LIMIT_CAMERA, &found, &log));
   EXPECT_EQ(inMicroseconds(found), 249u);
   EXPECT_EQ(setExposures(), (QStringList{exposureHex(300), exposureHex(249)}));
 }

@@ -3,8 +3,8 @@
 #include "KybGrabber.h"
 #include "fg_bytes.h"
 #include "fg_light.h"
-#include "fg_storage.h"
 #include "fg_sensor_test_support.h"
+#include "fg_storage.h"
 #include "kyb_error.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +52,7 @@ TEST(Vexo2Slide, PositionsOfTheFields)
   };
   constexpr std::int64_t first = 40000000;
   for (const Row& row : {
-           Row{2, VexoSlideObject::SLIDE_TARGET, 1.0, first},
-           Row{2, VexoSlideObject::SLIDE_TRANSPARENT, 1.0, 6400000},
+           Row{2, VexoSlideObject::SLIDE_TARGET, 1.0, first}, Row{2, VexoSlideObject::SLIDE_TRANSPARENT, 1.0, 6400000},
            Row{2, VexoSlideObject::SLIDE_LAMBDA1A, 0.0, first - 8400000},
            Row{2, VexoSlideObject::SLIDE_LAMBDA1A, 1.0, 31590292}, // 61000 / 2 pi = 9708.45
            Row{3, VexoSlideObject::SLIDE_LAMBDA1A, -1.0, first + 6130 - 8400000},
@@ -102,7 +101,8 @@ TEST(Vexo2Slide, ProgrammingErrors)
   SlideSensor<Vexo2SlideObject> slideType1(1);
   EXPECT_DEATH(slideType1.slide().getSlidePosition(VexoSlideObject::SLIDE_TARGET, 0.0),
                "Internal program error: No kind of slide in this sensor!");
-  EXPECT_DEATH(slideType1.slide().getNominalLambdaOfFringes(), "Internal program error: No lambda for this slide type!");
+  EXPECT_DEATH(slideType1.slide().getNominalLambdaOfFringes(),
+               "Internal program error: No lambda for this slide type!");
   EXPECT_DEATH(slideType1.slide().getLambdaOfFringes(), "Internal program error: No lambda for this slide type!");
 }
 
@@ -187,7 +187,8 @@ using namespace FGTest;
 // The record of a move: the position and the flag.
 QString moveLine(std::int32_t position, bool flag)
 {
-  return QStringLiteral("46 8 ") + valueHex(position) + (flag ? QStringLiteral("01000000") : QStringLiteral("00000000"));
+  return QStringLiteral("46 8 ") + valueHex(position) +
+         (flag ? QStringLiteral("01000000") : QStringLiteral("00000000"));
 }
 
 QString nameLine(const char* name, bool flag)

@@ -52,7 +52,8 @@ TEST_F(FGSnapTest, MultiSnapImagesUsesOneBufferPerCameraAndFreesThem)
   const QStringList requests = finish();
   EXPECT_EQ(matching(requests, "^54 ").size(), 2);
   EXPECT_EQ(matching(requests, "^57 ").size(), 1);
-  EXPECT_EQ(matching(requests, "^55 "), (QStringList{QStringLiteral("55 4 14000000"), QStringLiteral("55 4 15000000")}));
+  EXPECT_EQ(matching(requests, "^55 "),
+            (QStringList{QStringLiteral("55 4 14000000"), QStringLiteral("55 4 15000000")}));
 }
 
 TEST_F(FGSnapTest, MultiSnapImagesThatCannotReadAnImageLeavesNothing)
@@ -62,7 +63,8 @@ TEST_F(FGSnapTest, MultiSnapImagesThatCannotReadAnImageLeavesNothing)
   EXPECT_FALSE(grabber->multiSnapImages({{0, 1}, {1, 0}}, false, {QStringLiteral("L"), QStringLiteral("R")}, &images,
                                         &log, false));
   EXPECT_TRUE(images.empty());
-  EXPECT_EQ(matching(finish(), "^55 "), (QStringList{QStringLiteral("55 4 28000000"), QStringLiteral("55 4 29000000")}));
+  EXPECT_EQ(matching(finish(), "^55 "),
+            (QStringList{QStringLiteral("55 4 28000000"), QStringLiteral("55 4 29000000")}));
 }
 
 TEST_F(FGSnapTest, FetchedImagesComeFromEachCamerasOwnBuffers)
@@ -115,10 +117,10 @@ TEST_F(FGSnapTest, DirectoryListsAreLimitedAndCut)
                                                  {QString(3000, u'a'), QStringLiteral("b")}, &log));
   const QStringList requests = finish();
   ASSERT_EQ(requests.size(), 1);
-  const QString expected = QStringLiteral("20 99860 ") + wordsHex({1, 0, 0, 1}) + QString(190 * 16, u'0') +
-                           wordsHex({2, 2}) + QString(2047 * 2, u'6').replace(QStringLiteral("66"), QStringLiteral("61")) +
-                           QStringLiteral("00") + QStringLiteral("62") + QString(2047 * 2, u'0') +
-                           QString(46 * 4096, u'0') + wordsHex({2, 1, 3});
+  const QString expected =
+      QStringLiteral("20 99860 ") + wordsHex({1, 0, 0, 1}) + QString(190 * 16, u'0') + wordsHex({2, 2}) +
+      QString(2047 * 2, u'6').replace(QStringLiteral("66"), QStringLiteral("61")) + QStringLiteral("00") +
+      QStringLiteral("62") + QString(2047 * 2, u'0') + QString(46 * 4096, u'0') + wordsHex({2, 1, 3});
   EXPECT_EQ(requests[0], expected);
 }
 

@@ -218,8 +218,10 @@ TEST(StorageParams, SensorKinds)
   EXPECT_FALSE(tolvik.isSaveDeviceParamsToEEpromAllowed());
   EXPECT_EQ(tolvik.getTolvikLightAmplifierFactor(), 1.0);
   EXPECT_EQ(tolvik.getTolvikLightAmplifierFactor50(), 1.0);
-  EXPECT_DEATH(vexo2.saveFirstSlidePosition(nullptr), "Internal program error: Not implemented for these storage params");
-  EXPECT_DEATH(tolvik.saveFirstSlidePosition(nullptr), "Internal program error: Not implemented for these storage params");
+  EXPECT_DEATH(vexo2.saveFirstSlidePosition(nullptr),
+               "Internal program error: Not implemented for these storage params");
+  EXPECT_DEATH(tolvik.saveFirstSlidePosition(nullptr),
+               "Internal program error: Not implemented for these storage params");
 }
 
 } // namespace
@@ -251,8 +253,8 @@ TEST_F(StorageRemote, Vexo2ReadsSlideParametersThenDeviceZeroThenDeviceOne)
   EXPECT_EQ(storage().slideParamRecord(), slideParams);
   EXPECT_EQ(storage().getHwVersion(DEVICE_TYPE_0), 10);
   EXPECT_EQ(storage().getIdentifier(DEVICE_TYPE_1), "one");
-  EXPECT_EQ(finish(), (QStringList{QStringLiteral("51 0 "), QStringLiteral("53 4 00000000"),
-                                   QStringLiteral("53 4 01000000")}));
+  EXPECT_EQ(finish(),
+            (QStringList{QStringLiteral("51 0 "), QStringLiteral("53 4 00000000"), QStringLiteral("53 4 01000000")}));
 }
 
 TEST_F(StorageRemote, BrennReadsOnlyDeviceOneAndStopsAtAFailure)

@@ -123,16 +123,17 @@ TEST_F(SoftwareTriggerRemote, OwnCodesGetOwnMessagesOthersTheGrabbers)
   Kyb::ErrorLog other;
   EXPECT_FALSE(trigger.start(1, 2, &other));
   EXPECT_TRUE(other.getLog().contains(QStringLiteral("(22) "))) << other.getLog().toStdString();
-  EXPECT_EQ(finish(), (QStringList{QStringLiteral("131072 4 07000000"), QStringLiteral("131074 0 "),
-                                   QStringLiteral("131073 8 0100000002000000"),
-                                   QStringLiteral("131073 8 0100000002000000")}));
+  EXPECT_EQ(finish(),
+            (QStringList{QStringLiteral("131072 4 07000000"), QStringLiteral("131074 0 "),
+                         QStringLiteral("131073 8 0100000002000000"), QStringLiteral("131073 8 0100000002000000")}));
 }
 
 TEST(SoftwareTriggerDeathTest, CommandsNeedAnInitialisedServer)
 {
   Kyb::Grabber grabber{QString()};
   Kyb::ErrorLog log;
-  EXPECT_DEATH(grabber.getSoftwareTriggerCommands()->stop(&log), "Internal program error: FG object is not initialized!");
+  EXPECT_DEATH(grabber.getSoftwareTriggerCommands()->stop(&log),
+               "Internal program error: FG object is not initialized!");
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 // Feeds arbitrary bytes to the Kodak camera raw readers, to the DCS660
 // lossless decoder and to the camera description parser.
 #include "decompress.h"
+#include "fuzz_memory_file.h"
 #include "image16.h"
 #include "image8.h"
 #include "image_dcs.h"
-#include "fuzz_memory_file.h"
 
-#include <kyb_tstring.h>
+#include "kyb_tstring.h"
 
 #include <cstdint>
 #include <vector>

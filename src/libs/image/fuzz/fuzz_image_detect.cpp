@@ -3,7 +3,7 @@
 #include "image.h"
 #include "image_detect.h"
 
-#include <kyb_error.h>
+#include "kyb_error.h"
 
 #include <QString>
 #include <cstddef>

@@ -7,8 +7,8 @@
 #include "image8.h"
 #include "imagecolor.h"
 
-#include <kyb_compress.h>
-#include <kyb_error.h>
+#include "kyb_compress.h"
+#include "kyb_error.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,8 @@ namespace
 {
 std::unique_ptr<Kyb::Image> imageOfClass(unsigned choice)
 {
-  switch (choice % 4) {
+  switch (choice % 4)
+  {
   case 0:
     return std::make_unique<Kyb::Image8>();
   case 1:
@@ -39,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   const unsigned choice = data[0];
   const std::unique_ptr<Kyb::Image> image = imageOfClass(choice);
-  if (choice & 4) {
+  if (choice & 4)
+  {
     Kyb::StructVector<unsigned char> payload;
     {
       Kyb::Compress compress(&payload);

@@ -29,10 +29,12 @@ struct ReaderColor : Kyb::ImageColor
   using Kyb::ImageColor::loadJPEGHeader;
 };
 
-template <class Reader> void readFile(const uint8_t* data, size_t size, bool headerOnly)
+template <class Reader>
+void readFile(const uint8_t* data, size_t size, bool headerOnly)
 {
   const int descriptor = memfd_create("fuzz_jpeg", MFD_CLOEXEC);
-  if (descriptor < 0 || write(descriptor, data, size) != ssize_t(size) || lseek(descriptor, 0, SEEK_SET) != 0) {
+  if (descriptor < 0 || write(descriptor, data, size) != ssize_t(size) || lseek(descriptor, 0, SEEK_SET) != 0)
+  {
     if (descriptor >= 0)
       close(descriptor);
     return;
@@ -54,23 +56,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const unsigned mode = data[0] % 6;
   ++data;
   --size;
-  if (mode < 2) {
+  if (mode < 2)
+  {
     Kyb::StructVector<unsigned char> buffer;
     buffer.resize(uint32_t(size));
     if (size)
       std::memcpy(buffer.data(), data, size);
-    if (mode == 0) {
+    if (mode == 0)
+    {
       Kyb::Image8 image;
       if (image.readJPEGFromBuffer(buffer))
         image.writeJPEGToBuffer(&buffer, 75);
-    } else {
+    }
+    else
+    {
       Kyb::ImageColor image;
       if (image.readJPEGFromBuffer(buffer))
         image.writeJPEGToBuffer(&buffer, 75);
     }
-  } else if (mode < 4) {
+  }
+  else if (mode < 4)
+  {
     readFile<Reader8>(data, size, mode == 3);
-  } else {
+  }
+  else
+  {
     readFile<ReaderColor>(data, size, mode == 5);
   }
   return 0;

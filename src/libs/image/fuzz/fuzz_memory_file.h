@@ -2,7 +2,7 @@
 
 // The fuzz input as an open file, for the image readers that take a descriptor.
 
-#include <kyb_error.h>
+#include "kyb_error.h"
 
 #include <cstdint>
 #include <sys/mman.h>

@@ -24,12 +24,14 @@ struct ReaderColor : Kyb::ImageColor
   using Kyb::ImageColor::loadPNGStream;
 };
 
-template <class Reader> void readAndWrite(const std::string& bytes, bool headerOnly)
+template <class Reader>
+void readAndWrite(const std::string& bytes, bool headerOnly)
 {
   std::istringstream in(bytes);
   Reader image;
   Kyb::ErrorLog log;
-  if (image.loadPNGStream(&in, &log, headerOnly) && !headerOnly) {
+  if (image.loadPNGStream(&in, &log, headerOnly) && !headerOnly)
+  {
     std::ostringstream out;
     image.savePNGStream(&out, &log, 1);
   }

@@ -1,12 +1,12 @@
 // Feeds arbitrary bytes to every TIFF reader of the image classes, and as a
 // description text to the attribute comment parser.
+#include "fuzz_memory_file.h"
 #include "image16.h"
 #include "image32.h"
 #include "image8.h"
 #include "imagecolor.h"
-#include "fuzz_memory_file.h"
 
-#include <kyb_tstring.h>
+#include "kyb_tstring.h"
 
 #include <cstdint>
 
@@ -14,9 +14,9 @@ namespace
 {
 struct Grey8 : Kyb::Image8
 {
+  using Image::parseTiffComment;
   using Image8::loadTiff;
   using Image8::loadTiffHeader;
-  using Image::parseTiffComment;
 };
 struct Grey16 : Kyb::Image16
 {

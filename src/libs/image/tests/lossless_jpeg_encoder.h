@@ -86,8 +86,8 @@ private:
     put({0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x20, 0x00});
     m_out.insert(m_out.end(), m_table.counts.begin(), m_table.counts.end());
     m_out.insert(m_out.end(), m_table.symbols.begin(), m_table.symbols.end());
-    put({0xFF, 0xC3, 0x00, 0x0E, 12, int(f.lines >> 8), int(f.lines & 0xFF), int(f.samples >> 8),
-         int(f.samples & 0xFF), 2, 0, 0x11, 0, 1, 0x11, 0});
+    put({0xFF, 0xC3, 0x00, 0x0E, 12, int(f.lines >> 8), int(f.lines & 0xFF), int(f.samples >> 8), int(f.samples & 0xFF),
+         2, 0, 0x11, 0, 1, 0x11, 0});
     put({0xFF, 0xDA, 0x00, 0x0A, 2, 0, 0, 1, 0, 1, 0, 0});
   }
 
@@ -104,8 +104,7 @@ private:
     }
     writeBits(m_code[category], m_length[category]);
     if (category > 0)
-      writeBits(static_cast<std::uint32_t>(difference < 0 ? difference + (1 << category) - 1 : difference),
-                category);
+      writeBits(static_cast<std::uint32_t>(difference < 0 ? difference + (1 << category) - 1 : difference), category);
   }
 
   void writeBits(std::uint32_t value, unsigned int count)

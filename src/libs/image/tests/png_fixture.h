@@ -39,7 +39,8 @@ inline std::string make(const Spec& spec, std::vector<std::vector<png_byte>> row
   std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
+  if (setjmp(png_jmpbuf(png)))
+  {
     png_destroy_write_struct(&png, &info);
     return {};
   }
@@ -54,7 +55,8 @@ inline std::string make(const Spec& spec, std::vector<std::vector<png_byte>> row
   if (spec.withTime)
     png_set_tIME(png, info, &spec.time);
   std::vector<png_text> texts(spec.texts.size());
-  for (std::size_t i = 0; i < texts.size(); ++i) {
+  for (std::size_t i = 0; i < texts.size(); ++i)
+  {
     texts[i].compression = PNG_TEXT_COMPRESSION_NONE;
     texts[i].key = const_cast<char*>(spec.texts[i].first.c_str());
     texts[i].text = const_cast<char*>(spec.texts[i].second.c_str());

@@ -1,6 +1,6 @@
-#include <KybStorageMatrix.h>
-#include <kyb_color.h>
-#include <kyb_os.h>
+#include "KybStorageMatrix.h"
+#include "kyb_color.h"
+#include "kyb_os.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +82,8 @@ TEST(StorageMatrix, MappedBlocksTakeEveryPageNeededPlusOneSpare)
     int pages;
   };
   const std::uint32_t page = Kyb::OS::getpagesize();
-  for (const Case& c : {Case{0, 0, 1}, Case{1, 1, 2}, Case{page, 1, 2}, Case{page + 1, 1, 3}}) {
+  for (const Case& c : {Case{0, 0, 1}, Case{1, 1, 2}, Case{page, 1, 2}, Case{page + 1, 1, 3}})
+  {
     StorageMatrix<unsigned char> matrix(c.width, c.height, true);
     EXPECT_TRUE(matrix.isMapped());
     EXPECT_EQ(Kyb::OS::getAllocatedVirtualMemorySize() - before, c.pages * pageKiB()) << c.width << "x" << c.height;
@@ -202,9 +203,8 @@ TEST(StorageMatrixDeathTest, MisuseEndsTheProgram)
 {
   StorageMatrix<unsigned char> referenced(true);
   StorageMatrix<unsigned char> owned(2, 2);
-  EXPECT_DEATH(referenced.resize(2, 2),
-               "Internal program error: StorageMatrix is set as referenceddata\nin function "
-               "Kyb::StorageMatrix<unsigned char>::resize\nin file include/KybStorageMatrix");
+  EXPECT_DEATH(referenced.resize(2, 2), "Internal program error: StorageMatrix is set as referenceddata\nin function "
+                                        "Kyb::StorageMatrix<unsigned char>::resize\nin file include/KybStorageMatrix");
   EXPECT_DEATH(owned.resize(2, 2, owned.begin()), "StorageMatrix is not set as referenceddata");
   EXPECT_DEATH(referenced.setMatrix(owned, true), "Data is only referenced\nin function .*::setMatrix");
   EXPECT_DEATH(owned.swap(&referenced), "Data is only referenced\nin function .*::swap");

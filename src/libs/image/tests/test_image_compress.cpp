@@ -3,8 +3,8 @@
 #include "../image8.h"
 #include "../imagecolor.h"
 
-#include <kyb_compress.h>
-#include <kyb_error.h>
+#include "kyb_compress.h"
+#include "kyb_error.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -55,7 +55,8 @@ std::vector<unsigned char> header(bool current, std::int32_t type, std::uint32_t
                                   std::uint32_t bpp, std::uint32_t maxValidGray)
 {
   std::vector<unsigned char> bytes;
-  if (current) {
+  if (current)
+  {
     append(bytes, std::uint32_t(4));
     append(bytes, std::uint32_t(1));
   }
@@ -77,7 +78,8 @@ void fillNoise(I& image)
 {
   auto* raw = static_cast<unsigned char*>(image.getRawData());
   std::uint32_t state = 12345;
-  for (std::size_t i = 0; i < image.getRawSize(); ++i) {
+  for (std::size_t i = 0; i < image.getRawSize(); ++i)
+  {
     state = state * 1103515245u + 12345u;
     raw[i] = std::uint8_t(state >> 24);
   }
@@ -85,8 +87,7 @@ void fillNoise(I& image)
 
 template <class I>
 class Compression : public testing::Test
-{
-};
+{};
 using ImageClasses = testing::Types<Image8, Image16, Image32, ImageColor>;
 TYPED_TEST_SUITE(Compression, ImageClasses);
 } // namespace
@@ -137,7 +138,8 @@ TEST(ImageCompress, ColourBytesAreCodedSeparatelyAlphaIncluded)
 TYPED_TEST(Compression, FileRoundTripAcrossBatchBoundaries)
 {
   QTemporaryDir dir;
-  for (const auto& [width, height] : {std::pair{5u, 64u}, std::pair{3u, 65u}, std::pair{1u, 130u}, std::pair{0u, 0u}}) {
+  for (const auto& [width, height] : {std::pair{5u, 64u}, std::pair{3u, 65u}, std::pair{1u, 130u}, std::pair{0u, 0u}})
+  {
     TypeParam image(width, height);
     fillNoise(image);
     image.setComment(QStringLiteral("Kommentar ä"));
@@ -215,7 +217,8 @@ TEST(ImageCompress, DamagedPayloadsAreRefused)
   const std::vector<unsigned char> hugeHeight = header(true, 0, 0, 0x80000000u, 8, 254);
   std::vector<unsigned char> truncatedHeader = header(true, 0, 4, 4, 8, 254);
   truncatedHeader.resize(20);
-  for (const auto& bytes : {truncatedPixels, hugeSize, hugeHeight, truncatedHeader}) {
+  for (const auto& bytes : {truncatedPixels, hugeSize, hugeHeight, truncatedHeader})
+  {
     Image8 image;
     EXPECT_FALSE(image.uncompressImage(deflate(bytes)));
   }

@@ -4,7 +4,7 @@
 #include "tiff_file_builder.h"
 #include "tiff_test_support.h"
 
-#include <kyb_time.h>
+#include "kyb_time.h"
 
 #include <gtest/gtest.h>
 

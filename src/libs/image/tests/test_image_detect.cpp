@@ -6,7 +6,7 @@
 #include "../imagecolor.h"
 #include "png_fixture.h"
 
-#include <kyb_error.h>
+#include "kyb_error.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -52,7 +52,8 @@ void writeTiff(const QString& name, const TiffSpec& spec)
   std::vector<unsigned char> row(std::size_t(width * spec.samples * spec.bits / 8 + 8), 0);
   TIFFWriteScanline(tiff, row.data(), 0, 0);
   TIFFWriteDirectory(tiff);
-  for (int i = 0; i < spec.subIfds; ++i) {
+  for (int i = 0; i < spec.subIfds; ++i)
+  {
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 1);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 1);
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
@@ -130,25 +131,26 @@ TEST_F(Detection, TiffLayouts)
     FileKind_t kind;
   };
   const Case cases[] = {
-    {"grey 8", {}, KIND_TIFF_GRAY8},
-    {"grey without photometric", {-1, 8, 1}, KIND_TIFF_GRAY8},
-    {"grey 8 bits 2 samples", {PHOTOMETRIC_MINISBLACK, 8, 2}, KIND_TIFF_GRAY16},
-    {"grey 16 bits", {PHOTOMETRIC_MINISBLACK, 16, 1}, KIND_TIFF_GRAY16},
-    {"grey 8 bits 4 samples", {PHOTOMETRIC_MINISBLACK, 8, 4}, KIND_TIFF_GRAY32},
-    {"grey 8 bits 3 samples", {PHOTOMETRIC_MINISBLACK, 8, 3}, KIND_UNKNOWN},
-    {"grey 12 bits", {PHOTOMETRIC_MINISBLACK, 12, 1}, KIND_UNKNOWN},
-    {"white is zero", {PHOTOMETRIC_MINISWHITE, 8, 1}, KIND_UNKNOWN},
-    {"rgb", {PHOTOMETRIC_RGB, 8, 3}, KIND_TIFF_RGB},
-    {"separated", {PHOTOMETRIC_SEPARATED, 8, 4}, KIND_TIFF_COLOR},
-    {"dcs420 by prefix", {PHOTOMETRIC_MINISBLACK, 8, 1, "DCS420 mono"}, KIND_DCS420},
-    {"dcs460", {PHOTOMETRIC_MINISBLACK, 8, 1, "DCS460"}, KIND_DCS460},
-    {"dcs660", {PHOTOMETRIC_MINISBLACK, 8, 1, "DCS660"}, KIND_DCS660},
-    {"nikon by prefix", {PHOTOMETRIC_RGB, 8, 3, "NIKON D1X"}, KIND_NIKON_D1},
-    {"other model", {PHOTOMETRIC_MINISBLACK, 8, 1, "Camera"}, KIND_TIFF_GRAY8},
-    {"dcs760 with three sub-directories", {PHOTOMETRIC_MINISBLACK, 8, 1, "DCS760", 3}, KIND_DCS760_DCR},
-    {"dcs760 with two sub-directories", {PHOTOMETRIC_MINISBLACK, 8, 1, "DCS760", 2}, KIND_UNKNOWN},
+      {"grey 8", {}, KIND_TIFF_GRAY8},
+      {"grey without photometric", {-1, 8, 1}, KIND_TIFF_GRAY8},
+      {"grey 8 bits 2 samples", {PHOTOMETRIC_MINISBLACK, 8, 2}, KIND_TIFF_GRAY16},
+      {"grey 16 bits", {PHOTOMETRIC_MINISBLACK, 16, 1}, KIND_TIFF_GRAY16},
+      {"grey 8 bits 4 samples", {PHOTOMETRIC_MINISBLACK, 8, 4}, KIND_TIFF_GRAY32},
+      {"grey 8 bits 3 samples", {PHOTOMETRIC_MINISBLACK, 8, 3}, KIND_UNKNOWN},
+      {"grey 12 bits", {PHOTOMETRIC_MINISBLACK, 12, 1}, KIND_UNKNOWN},
+      {"white is zero", {PHOTOMETRIC_MINISWHITE, 8, 1}, KIND_UNKNOWN},
+      {"rgb", {PHOTOMETRIC_RGB, 8, 3}, KIND_TIFF_RGB},
+      {"separated", {PHOTOMETRIC_SEPARATED, 8, 4}, KIND_TIFF_COLOR},
+      {"dcs420 by prefix", {PHOTOMETRIC_MINISBLACK, 8, 1, "DCS420 mono"}, KIND_DCS420},
+      {"dcs460", {PHOTOMETRIC_MINISBLACK, 8, 1, "DCS460"}, KIND_DCS460},
+      {"dcs660", {PHOTOMETRIC_MINISBLACK, 8, 1, "DCS660"}, KIND_DCS660},
+      {"nikon by prefix", {PHOTOMETRIC_RGB, 8, 3, "NIKON D1X"}, KIND_NIKON_D1},
+      {"other model", {PHOTOMETRIC_MINISBLACK, 8, 1, "Camera"}, KIND_TIFF_GRAY8},
+      {"dcs760 with three sub-directories", {PHOTOMETRIC_MINISBLACK, 8, 1, "DCS760", 3}, KIND_DCS760_DCR},
+      {"dcs760 with two sub-directories", {PHOTOMETRIC_MINISBLACK, 8, 1, "DCS760", 2}, KIND_UNKNOWN},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     const QString name = file("image.tif");
     writeTiff(name, c.spec);
     EXPECT_EQ(detect(name), c.kind) << c.name;
@@ -174,10 +176,11 @@ TEST_F(Detection, PngByColourType)
     int colorType, bitDepth;
     FileKind_t kind;
   };
-  for (const Case& c : {Case{PNG_COLOR_TYPE_GRAY, 8, KIND_PNG_GRAY}, Case{PNG_COLOR_TYPE_GRAY, 16, KIND_PNG_GRAY},
-                        Case{PNG_COLOR_TYPE_GRAY_ALPHA, 8, KIND_PNG_GRAY}, Case{PNG_COLOR_TYPE_RGB, 8, KIND_PNG_COLOR},
-                        Case{PNG_COLOR_TYPE_PALETTE, 8, KIND_PNG_COLOR},
-                        Case{PNG_COLOR_TYPE_RGB_ALPHA, 8, KIND_PNG_COLOR}}) {
+  for (const Case& c :
+       {Case{PNG_COLOR_TYPE_GRAY, 8, KIND_PNG_GRAY}, Case{PNG_COLOR_TYPE_GRAY, 16, KIND_PNG_GRAY},
+        Case{PNG_COLOR_TYPE_GRAY_ALPHA, 8, KIND_PNG_GRAY}, Case{PNG_COLOR_TYPE_RGB, 8, KIND_PNG_COLOR},
+        Case{PNG_COLOR_TYPE_PALETTE, 8, KIND_PNG_COLOR}, Case{PNG_COLOR_TYPE_RGB_ALPHA, 8, KIND_PNG_COLOR}})
+  {
     writeBytes(file("image.png"), png(c.colorType, c.bitDepth));
     EXPECT_EQ(detect(file("image.png")), c.kind) << c.colorType << "/" << c.bitDepth;
   }
@@ -205,7 +208,8 @@ TEST_F(Detection, OwnStreamsOfEveryClass)
   EXPECT_EQ(streamKind(colour), KIND_STREAM_COLOR);
   EXPECT_EQ(streamKind(Image16(0, 0)), KIND_STREAM_16);
 
-  for (const Image* image : std::initializer_list<const Image*>{&gray, &deep, &deeper, &colour}) {
+  for (const Image* image : std::initializer_list<const Image*>{&gray, &deep, &deeper, &colour})
+  {
     ASSERT_TRUE(image->saveCompressed(file("image.kci"), &log));
     EXPECT_EQ(detect(file("image.kci")), FileKind_t(int(KIND_STREAM_8) + int(image->getType())));
   }
@@ -219,14 +223,15 @@ TEST_F(Detection, UnrecognisedFiles)
     std::string bytes;
   };
   const Case cases[] = {
-    {"three bytes of a JPEG", std::string("\xFF\xD8\xFF", 3)},
-    {"JPEG marker without the third byte", std::string("\xFF\xD8\x00\x00 something", 15)},
-    {"TIFF signature only", "MM\0*garbage garbage"},
-    {"little-endian TIFF signature only", std::string("II*\0\x08\0\0\0", 8)},
-    {"text", "just some text that is no image"},
-    {"empty", ""},
+      {"three bytes of a JPEG", std::string("\xFF\xD8\xFF", 3)},
+      {"JPEG marker without the third byte", std::string("\xFF\xD8\x00\x00 something", 15)},
+      {"TIFF signature only", "MM\0*garbage garbage"},
+      {"little-endian TIFF signature only", std::string("II*\0\x08\0\0\0", 8)},
+      {"text", "just some text that is no image"},
+      {"empty", ""},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     writeBytes(file("file.bin"), c.bytes);
     EXPECT_EQ(detect(file("file.bin")), KIND_UNKNOWN) << c.name;
   }
@@ -264,7 +269,8 @@ TEST_F(Detection, FileTypeQueries)
   for (const Case& c : {Case{"image.tif", Image::TIFF_FILE, Image::TYPE_IMAGE8},
                         Case{"image.png", Image::PNG_FILE, Image::TYPE_IMAGE_COLOR},
                         Case{"image.jpg", Image::JPEG_FILE, Image::TYPE_IMAGE_COLOR},
-                        Case{"image.kci", Image::OTHER_FILE, Image::TYPE_IMAGE16}}) {
+                        Case{"image.kci", Image::OTHER_FILE, Image::TYPE_IMAGE16}})
+  {
     Image::FileType format = Image::TIFF_FILE;
     Image::Type type = Image::TYPE_IMAGE32;
     EXPECT_TRUE(Image::getFileType(file(c.name), &format)) << c.name;

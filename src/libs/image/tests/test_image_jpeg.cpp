@@ -19,7 +19,8 @@ std::vector<unsigned char> pattern(std::uint32_t width, std::uint32_t height, in
 {
   std::vector<unsigned char> pixels(std::size_t(width) * height * components);
   std::uint32_t seed = 12345;
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+  {
     seed = seed * 1103515245u + 12345u;
     pixels[i] = noise ? static_cast<unsigned char>(seed >> 24) : static_cast<unsigned char>((i * 7) & 0xFF);
   }
@@ -32,9 +33,8 @@ std::vector<unsigned char> toBytes(const StructVector<unsigned char>& vector)
 }
 
 // Compresses the pixels into a vector behind the raw prefix bytes.
-StructVector<unsigned char> encode(const std::vector<unsigned char>& pixels, std::uint32_t width,
-                                   std::uint32_t height, int components, int quality,
-                                   const std::vector<unsigned char>& prefix = {})
+StructVector<unsigned char> encode(const std::vector<unsigned char>& pixels, std::uint32_t width, std::uint32_t height,
+                                   int components, int quality, const std::vector<unsigned char>& prefix = {})
 {
   StructVector<unsigned char> vector;
   JPEGOutputBuffer buffer(&vector);
@@ -95,7 +95,8 @@ TEST(JpegBuffer, GreyAndColourRoundTripBehindRawPrefix)
     J_COLOR_SPACE stored;
     J_COLOR_SPACE output;
   };
-  for (const Case& c : {Case{1, JCS_GRAYSCALE, JCS_GRAYSCALE}, Case{4, JCS_YCbCr, JCS_RGB}}) {
+  for (const Case& c : {Case{1, JCS_GRAYSCALE, JCS_GRAYSCALE}, Case{4, JCS_YCbCr, JCS_RGB}})
+  {
     SCOPED_TRACE(c.components);
     const auto pixels = pattern(40, 24, c.components, false);
     const std::vector<unsigned char> prefix{1, 2, 3, 4, 5, 6, 7};

@@ -51,8 +51,8 @@ StructVector<unsigned char> vectorOf(const std::vector<unsigned char>& bytes)
 
 // A JPEG stream written by libjpeg itself: components samples per pixel of
 // the given value, stored in the given colour space.
-std::vector<unsigned char> libjpegFile(std::uint32_t width, std::uint32_t height, J_COLOR_SPACE input,
-                                       int components, J_COLOR_SPACE stored, const std::vector<unsigned char>& pixel)
+std::vector<unsigned char> libjpegFile(std::uint32_t width, std::uint32_t height, J_COLOR_SPACE input, int components,
+                                       J_COLOR_SPACE stored, const std::vector<unsigned char>& pixel)
 {
   jpeg_compress_struct info;
   jpeg_error_mgr error;
@@ -72,7 +72,8 @@ std::vector<unsigned char> libjpegFile(std::uint32_t width, std::uint32_t height
   std::vector<unsigned char> row;
   for (std::uint32_t x = 0; x < width; ++x)
     row.insert(row.end(), pixel.begin(), pixel.end());
-  for (std::uint32_t y = 0; y < height; ++y) {
+  for (std::uint32_t y = 0; y < height; ++y)
+  {
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&info, rows, 1);
   }
@@ -112,7 +113,8 @@ protected:
   }
 
   // Runs a reader on a descriptor of the file, as the load dispatch does.
-  template <class Read> bool onDescriptor(const QString& path, Read read)
+  template <class Read>
+  bool onDescriptor(const QString& path, Read read)
   {
     const int descriptor = OS::openFile(path, OS::READ_BINARY);
     EXPECT_GE(descriptor, 0);
@@ -222,7 +224,8 @@ TEST(JpegBuffer, DeepImagesKeepTheirTopEightBits)
   };
   // bpp 12: value >> 4; depths below 8 are not shifted; depths beyond the
   // pixel width are taken as the full width.
-  for (const Case& c : {Case{12, 0xABC, 0xAB}, Case{16, 0x1234, 0x12}, Case{4, 0x0F, 0x0F}, Case{40, 0xFFFF, 0xFF}}) {
+  for (const Case& c : {Case{12, 0xABC, 0xAB}, Case{16, 0x1234, 0x12}, Case{4, 0x0F, 0x0F}, Case{40, 0xFFFF, 0xFF}})
+  {
     SCOPED_TRACE(c.bpp);
     Image16 image(8, 8);
     image.setBpp(c.bpp);
@@ -272,7 +275,8 @@ TEST(JpegBuffer, ShortOrMismatchedBuffersChangeNothing)
   otherType[0] = 1;
   refused.push_back(otherType);
 
-  for (const auto& buffer : refused) {
+  for (const auto& buffer : refused)
+  {
     SCOPED_TRACE(buffer.size());
     Image8 image(3, 2);
     image.setComment(QStringLiteral("old"));
@@ -357,8 +361,7 @@ TEST_F(JpegFiles, SavedFilesLoadThroughTheDescriptor)
 
 TEST_F(JpegFiles, CmykFilesConvertThroughTheBlackChannel)
 {
-  const QString path =
-      writeFile("cmyk.jpg", libjpegFile(16, 16, JCS_CMYK, 4, JCS_CMYK, {200, 100, 50, 128}));
+  const QString path = writeFile("cmyk.jpg", libjpegFile(16, 16, JCS_CMYK, 4, JCS_CMYK, {200, 100, 50, 128}));
   ReaderColor image;
   image.setHasAlphaChannel(true);
   Kyb::ErrorLog log;
@@ -399,7 +402,8 @@ TEST_F(JpegFiles, UnreadableFilesAreReportedNotFatal)
   // A header that claims 20000 x 20000 pixels: above the reader's limit, refused before anything is allocated.
   auto huge = grey;
   for (std::size_t i = 0; i + 8 < huge.size(); ++i)
-    if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
+    if (huge[i] == 0xFF && huge[i + 1] == 0xC0)
+    {
       huge[i + 5] = huge[i + 7] = 0x4E;
       huge[i + 6] = huge[i + 8] = 0x20;
       break;
@@ -423,17 +427,23 @@ TEST_F(JpegFiles, UnreadableFilesAreReportedNotFatal)
       {"text", text, false, false, "unsupported or corrupted image"},
       {"text into colour", text, true, true, "unsupported or corrupted image"},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     SCOPED_TRACE(c.name);
     const QString path = writeFile("case.jpg", c.bytes);
     Kyb::ErrorLog log;
     bool loaded;
-    if (c.colourClass) {
+    if (c.colourClass)
+    {
       ReaderColor image;
-      loaded = onDescriptor(path, [&](int fd) { return c.header ? image.loadJPEGHeader(fd, &log) : image.loadJPEG(fd, &log); });
-    } else {
+      loaded = onDescriptor(
+          path, [&](int fd) { return c.header ? image.loadJPEGHeader(fd, &log) : image.loadJPEG(fd, &log); });
+    }
+    else
+    {
       Reader8 image;
-      loaded = onDescriptor(path, [&](int fd) { return c.header ? image.loadJPEGHeader(fd, &log) : image.loadJPEG(fd, &log); });
+      loaded = onDescriptor(
+          path, [&](int fd) { return c.header ? image.loadJPEGHeader(fd, &log) : image.loadJPEG(fd, &log); });
     }
     EXPECT_FALSE(loaded);
     EXPECT_EQ(log.getLog(), QString::fromLatin1(c.message));

@@ -3,7 +3,7 @@
 #include "../image8.h"
 #include "../imagecolor.h"
 
-#include <kyb_error.h>
+#include "kyb_error.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -60,7 +60,8 @@ TEST_F(ImageLoad, SavedTiffOfEveryClassOpensInItsClass)
   fillBytes(gray);
   fillBytes(deeper);
   fillBytes(colour);
-  for (Image* image : std::initializer_list<Image*>{&gray, &deep, &deeper, &colour}) {
+  for (Image* image : std::initializer_list<Image*>{&gray, &deep, &deeper, &colour})
+  {
     const QString name = file("saved.png"); // the name does not choose the format
     ASSERT_TRUE(image->save(name, &log, -1, -1)) << log.getLog().toStdString();
     EXPECT_EQ(image->getFileName(), name);
@@ -159,16 +160,17 @@ TEST_F(ImageLoad, ClassesRefuseKindsOfOtherClasses)
     const char* message; // empty: nothing logged
   };
   Case cases[] = {
-    {"grey into Image16", std::make_unique<Image16>(), "gray.tif", "unknown file type"},
-    {"grey into Image32", std::make_unique<Image32>(), "gray.tif", "unknown file type"},
-    {"grey into ImageColor", std::make_unique<ImageColor>(), "gray.tif", ""},
-    {"deep into Image8", std::make_unique<Image8>(), "deep.tif", ""},
-    {"missing into Image8", std::make_unique<Image8>(), "missing.tif", "cant open file"},
-    {"missing into ImageColor", std::make_unique<ImageColor>(), "missing.tif", "cant open file"},
-    {"missing into Image16", std::make_unique<Image16>(), "missing.tif", "error loading image"},
-    {"missing into Image32", std::make_unique<Image32>(), "missing.tif", "error loading image"},
+      {"grey into Image16", std::make_unique<Image16>(), "gray.tif", "unknown file type"},
+      {"grey into Image32", std::make_unique<Image32>(), "gray.tif", "unknown file type"},
+      {"grey into ImageColor", std::make_unique<ImageColor>(), "gray.tif", ""},
+      {"deep into Image8", std::make_unique<Image8>(), "deep.tif", ""},
+      {"missing into Image8", std::make_unique<Image8>(), "missing.tif", "cant open file"},
+      {"missing into ImageColor", std::make_unique<ImageColor>(), "missing.tif", "cant open file"},
+      {"missing into Image16", std::make_unique<Image16>(), "missing.tif", "error loading image"},
+      {"missing into Image32", std::make_unique<Image32>(), "missing.tif", "error loading image"},
   };
-  for (Case& c : cases) {
+  for (Case& c : cases)
+  {
     ErrorLog caseLog;
     EXPECT_FALSE(c.image->load(file(c.file), &caseLog, -1, -1)) << c.name;
     EXPECT_EQ(caseLog.getLog(), QString::fromLatin1(c.message)) << c.name;

@@ -63,8 +63,7 @@ struct Expected<ImageColor>
 
 template <class I>
 class ImageClass : public testing::Test
-{
-};
+{};
 using ImageClasses = testing::Types<Image8, Image16, Image32, ImageColor>;
 TYPED_TEST_SUITE(ImageClass, ImageClasses);
 } // namespace

@@ -45,10 +45,11 @@ TEST_F(PngTest, ColourTypeOfTheHeader)
     int bitDepth;
     std::size_t rowBytes;
   };
-  const Case cases[] = {{PNG_COLOR_TYPE_GRAY, 8, 2},     {PNG_COLOR_TYPE_GRAY, 16, 4}, {PNG_COLOR_TYPE_GRAY, 1, 1},
+  const Case cases[] = {{PNG_COLOR_TYPE_GRAY, 8, 2},       {PNG_COLOR_TYPE_GRAY, 16, 4}, {PNG_COLOR_TYPE_GRAY, 1, 1},
                         {PNG_COLOR_TYPE_GRAY_ALPHA, 8, 4}, {PNG_COLOR_TYPE_RGB, 8, 6},   {PNG_COLOR_TYPE_RGBA, 8, 8},
                         {PNG_COLOR_TYPE_PALETTE, 8, 2}};
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     SCOPED_TRACE(c.colorType * 100 + c.bitDepth);
     PngFixture::Spec spec;
     spec.colorType = c.colorType;
@@ -96,7 +97,8 @@ TEST_F(PngTest, HandlersWordTheMessageByTheStreamsOfTheContext)
        "warning while reading or writing file. libpng says: hm"},
       {&in, nullptr, "error while reading file. libpng says: boom", "warning while reading file. libpng says: hm"},
       {nullptr, &out, "error while writing file. libpng says: boom", "warning while writing file. libpng says: hm"}};
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     Kyb::ErrorLog log(true);
     PngStreamContext context(c.input, &log);
     context.output = c.output;

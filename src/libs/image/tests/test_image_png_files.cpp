@@ -30,7 +30,8 @@ struct ReaderColor : ImageColor
 
 using Rows = std::vector<std::vector<png_byte>>;
 
-template <class Image> std::string saved(const Image& image, int level = -1)
+template <class Image>
+std::string saved(const Image& image, int level = -1)
 {
   std::ostringstream out;
   ErrorLog log;
@@ -39,7 +40,8 @@ template <class Image> std::string saved(const Image& image, int level = -1)
   return out.str();
 }
 
-template <class Reader> bool load(Reader& image, const std::string& bytes, ErrorLog* log, bool headerOnly = false)
+template <class Reader>
+bool load(Reader& image, const std::string& bytes, ErrorLog* log, bool headerOnly = false)
 {
   std::istringstream in(bytes);
   return image.loadPNGStream(&in, log, headerOnly);
@@ -139,7 +141,7 @@ TEST(PngImages, OtherSampleLayoutsAreConverted)
     PngFixture::Spec spec;
     Rows rows;
     bool colour;
-    Color first; // pixel 0, 0 (grey images: r)
+    Color first;  // pixel 0, 0 (grey images: r)
     Color second; // pixel 1, 0
   };
   auto spec = [](int colorType, int bitDepth) {
@@ -163,24 +165,27 @@ TEST(PngImages, OtherSampleLayoutsAreConverted)
        Color(88, 0, 0)},
       {"palette with alpha", paletteAlpha, Rows(2, {0, 1}), true, Color(10, 20, 30, 0), Color(40, 50, 60, 200)},
       {"palette opaque", paletteOpaque, Rows(2, {1, 0}), true, Color(40, 50, 60, 255), Color(10, 20, 30, 255)},
-      {"rgb", spec(PNG_COLOR_TYPE_RGB, 8), Rows(2, {1, 2, 3, 4, 5, 6}), true, Color(1, 2, 3, 255),
+      {"rgb", spec(PNG_COLOR_TYPE_RGB, 8), Rows(2, {1, 2, 3, 4, 5, 6}), true, Color(1, 2, 3, 255), Color(4, 5, 6, 255)},
+      {"rgb 16", spec(PNG_COLOR_TYPE_RGB, 16), Rows(2, {1, 0, 2, 0, 3, 0, 4, 9, 5, 9, 6, 9}), true, Color(1, 2, 3, 255),
        Color(4, 5, 6, 255)},
-      {"rgb 16", spec(PNG_COLOR_TYPE_RGB, 16), Rows(2, {1, 0, 2, 0, 3, 0, 4, 9, 5, 9, 6, 9}), true,
-       Color(1, 2, 3, 255), Color(4, 5, 6, 255)},
       {"rgba interlaced", interlaced, Rows(2, {1, 2, 3, 4, 5, 6, 7, 8}), true, Color(1, 2, 3, 4), Color(5, 6, 7, 8)},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     SCOPED_TRACE(c.name);
     const std::string bytes = PngFixture::make(c.spec, c.rows);
     ASSERT_FALSE(bytes.empty());
     ErrorLog log;
-    if (c.colour) {
+    if (c.colour)
+    {
       ReaderColor image;
       ASSERT_TRUE(load(image, bytes, &log));
       EXPECT_EQ(image.getPixel(0, 1), c.first);
       EXPECT_EQ(image.getPixel(1, 1), c.second);
       EXPECT_FALSE(image.hasAlphaChannel());
-    } else {
+    }
+    else
+    {
       Reader8 image;
       ASSERT_TRUE(load(image, bytes, &log));
       EXPECT_EQ(image.getPixel(0, 1), c.first.r);
@@ -252,14 +257,18 @@ TEST(PngImages, UnreadableStreamsAreReportedNotFatal)
       {"no png", "GIF89a and more", false,
        QStringLiteral("error while reading file. libpng says: Not a PNG file\nfail to load image")},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     SCOPED_TRACE(c.name);
     ErrorLog log(true);
     bool loaded;
-    if (c.colour) {
+    if (c.colour)
+    {
       ReaderColor image;
       loaded = load(image, c.bytes, &log);
-    } else {
+    }
+    else
+    {
       Reader8 image;
       loaded = load(image, c.bytes, &log);
     }

@@ -3,8 +3,8 @@
 #include "../image8.h"
 #include "../imagecolor.h"
 
-#include <io_ostream.h>
-#include <kyb_error.h>
+#include "io_ostream.h"
+#include "kyb_error.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +64,7 @@ std::string handMade(std::uint32_t blockVersion, std::uint32_t width, std::uint3
 
 template <class I>
 class StreamRoundTrip : public testing::Test
-{
-};
+{};
 using ImageClasses = testing::Types<Image8, Image16, Image32, ImageColor>;
 TYPED_TEST_SUITE(StreamRoundTrip, ImageClasses);
 } // namespace
@@ -178,17 +177,18 @@ TEST(ImageStream, RefusedStreams)
   }
   const std::string good = handMade(2, 2, 2, true);
   const Case cases[] = {
-    {"block version 3", handMade(3, 2, 2, true), "invalid data block version"},
-    {"foreign file type", foreign.str(), "invlid image file type"},
-    {"not a stream", std::string(100, 'x'), ""},
-    {"empty", std::string(), ""},
-    {"truncated", good.substr(0, good.size() - 3), ""},
-    // 65536 x 65536 pixels promised by a block of 34 bytes
-    {"size beyond the block", handMade(2, 65536, 65536, true), "unsupported or corrupted image"},
-    // no pixels, but a row table of 32 GiB
-    {"height beyond the block", handMade(2, 0, 0xFFFFFFFFu, true), "unsupported or corrupted image"},
+      {"block version 3", handMade(3, 2, 2, true), "invalid data block version"},
+      {"foreign file type", foreign.str(), "invlid image file type"},
+      {"not a stream", std::string(100, 'x'), ""},
+      {"empty", std::string(), ""},
+      {"truncated", good.substr(0, good.size() - 3), ""},
+      // 65536 x 65536 pixels promised by a block of 34 bytes
+      {"size beyond the block", handMade(2, 65536, 65536, true), "unsupported or corrupted image"},
+      // no pixels, but a row table of 32 GiB
+      {"height beyond the block", handMade(2, 0, 0xFFFFFFFFu, true), "unsupported or corrupted image"},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     Image8 image;
     ErrorLog log;
     EXPECT_FALSE(load(image, c.bytes, log)) << c.name;

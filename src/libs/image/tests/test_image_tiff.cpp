@@ -35,9 +35,18 @@ void expectSamePixels(const Img& a, const Img& b)
   EXPECT_EQ(std::memcmp(a.getRawData(), b.getRawData(), a.getRawSize()), 0);
 }
 
-unsigned char grey8(std::uint32_t x, std::uint32_t y) { return static_cast<unsigned char>(x * 31 + y * 7); }
-unsigned short grey12(std::uint32_t x, std::uint32_t y) { return static_cast<unsigned short>((x * 977 + y * 131) % 4096); }
-unsigned int grey32(std::uint32_t x, std::uint32_t y) { return 0xF1020304u + x * 0x01010101u + y * 977u; }
+unsigned char grey8(std::uint32_t x, std::uint32_t y)
+{
+  return static_cast<unsigned char>(x * 31 + y * 7);
+}
+unsigned short grey12(std::uint32_t x, std::uint32_t y)
+{
+  return static_cast<unsigned short>((x * 977 + y * 131) % 4096);
+}
+unsigned int grey32(std::uint32_t x, std::uint32_t y)
+{
+  return 0xF1020304u + x * 0x01010101u + y * 977u;
+}
 Kyb::Color colour(std::uint32_t x, std::uint32_t y)
 {
   return Kyb::Color(static_cast<unsigned char>(x * 40), static_cast<unsigned char>(y * 50),
@@ -91,8 +100,7 @@ TEST_F(TiffFiles, everyClassReadsBackWhatItWrote)
     ASSERT_TRUE(saveToFile(rgba, path("c.tif"), &log));
     TiffImageColor rgba2;
     rgba2.setHasAlphaChannel(true);
-    ASSERT_TRUE(runOnFile(rgba2, &TiffImageColor::loadTiffScanline, path("c.tif"), &log))
-        << log.getLog().toStdString();
+    ASSERT_TRUE(runOnFile(rgba2, &TiffImageColor::loadTiffScanline, path("c.tif"), &log)) << log.getLog().toStdString();
     expectSamePixels(rgba, rgba2); // alpha bytes included
     EXPECT_FALSE(rgba2.hasAlphaChannel());
     EXPECT_TRUE(log.getLog().isEmpty());
@@ -284,12 +292,12 @@ TEST_F(TiffFiles, paletteFilesAreReadTopRowFirstThroughRgba)
     blue[i] = 0x8080;
   }
   const std::vector<std::uint8_t> rows{10, 11, 20, 21, 30, 31};
-  ASSERT_TRUE(writeTiff(path("pal.tif"), spec, rows,
-                        [&](TIFF* tif) { TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data()); }));
+  ASSERT_TRUE(writeTiff(path("pal.tif"), spec, rows, [&](TIFF* tif) {
+    TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+  }));
   TiffImageColor image;
   Kyb::ErrorLog log;
-  ASSERT_TRUE(runOnFile(image, &TiffImageColor::loadTiffComplete, path("pal.tif"), &log))
-      << log.getLog().toStdString();
+  ASSERT_TRUE(runOnFile(image, &TiffImageColor::loadTiffComplete, path("pal.tif"), &log)) << log.getLog().toStdString();
   EXPECT_EQ(image.getPixel(0, 0).r, 10);
   EXPECT_EQ(image.getPixel(0, 0).g, 245);
   EXPECT_EQ(image.getPixel(1, 2).r, 31);

@@ -54,9 +54,11 @@ TEST(TiffComment, parsesEveryDescriptionForm)
       {"ATTRIBUTES: 0 4 5   older", "older", {4, 5}},
       {"Time: 30 40\nType: raw\nComment:   my text\nGain: 1\nOffset: 2\nSensitivity: 3\nAD-Channel0: 4\n"
        "AD-Channel1: 5\n",
-       "my text", {30, 40}},
+       "my text",
+       {30, 40}},
       {"Time: 30 40\nType: raw\nComment:   my text\nOffset: 2\nSensitivity: 3\nAD-Channel0: 4\nAD-Channel1: 5",
-       "Offset: 2Sensitivity: 3AD-Channel0: 4AD-Channel1: 5", {30, 40}},
+       "Offset: 2Sensitivity: 3AD-Channel0: 4AD-Channel1: 5",
+       {30, 40}},
       {"Time: 30 40\nType: raw\nComment:\nGain: 1\n", "", {30, 40}},
       {"Time: 30 40\nType: raw", "old", {30, 40}}, // the text may end after any line
       {"EMD 01234567890123456789012345678901emd comment", "emd comment", {1, 1}},
@@ -78,12 +80,8 @@ TEST(TiffComment, parsesEveryDescriptionForm)
 TEST(TiffComment, unreadableNumbersEndTheParseWithoutInventingValues)
 {
   const char* descriptions[] = {
-      "ATTRIBUTES2: xx 1 2 comment",
-      "ATTRIBUTES2: 64 -1 2 comment",
-      "ATTRIBUTES2: 64 5",
-      "ATTRIBUTES2: 96 zz 1 2 comment",
-      "ATTRIBUTES: 1 oops 1 2 comment",
-      "Time: soon\nComment: x",
+      "ATTRIBUTES2: xx 1 2 comment",    "ATTRIBUTES2: 64 -1 2 comment",   "ATTRIBUTES2: 64 5",
+      "ATTRIBUTES2: 96 zz 1 2 comment", "ATTRIBUTES: 1 oops 1 2 comment", "Time: soon\nComment: x",
   };
   for (const char* description : descriptions)
   {
@@ -107,10 +105,8 @@ TEST(TiffComment, bitDepthSetsTheGreatestValidValueOfDeepImagesOnly)
     std::uint32_t maxValidGray;
   };
   const Case cases[] = {
-      {"ATTRIBUTES2: 32 12 ", 12, 4094},
-      {"ATTRIBUTES2: 32 16 ", 16, 65518},
-      {"ATTRIBUTES2: 32 1 ", 1, 0},
-      {"ATTRIBUTES2: 32 0 ", 16, 65000}, // no largest value: ignored
+      {"ATTRIBUTES2: 32 12 ", 12, 4094},  {"ATTRIBUTES2: 32 16 ", 16, 65518},
+      {"ATTRIBUTES2: 32 1 ", 1, 0},       {"ATTRIBUTES2: 32 0 ", 16, 65000}, // no largest value: ignored
       {"ATTRIBUTES2: 32 40 ", 16, 65000},
   };
   for (const Case& c : cases)

@@ -23,7 +23,8 @@ Bytes noisePng()
   Image8 image(100, 100);
   std::uint32_t seed = 7;
   for (std::uint32_t y = 0; y < 100; ++y)
-    for (std::uint32_t x = 0; x < 100; ++x) {
+    for (std::uint32_t x = 0; x < 100; ++x)
+    {
       seed = seed * 1103515245u + 12345u;
       image.setPixel(x, y, static_cast<unsigned char>(seed >> 24));
     }
@@ -72,7 +73,8 @@ TEST(WlanBlock, ScramblingTwiceGivesTheBlockBackAndSkipsEveryFifteenthByte)
     block[i] = static_cast<unsigned char>(i * 7);
   auto scrambled = block;
   ImageNS::scrambleWLANBlock(scrambled.data());
-  for (std::size_t i = 0; i < block.size(); ++i) {
+  for (std::size_t i = 0; i < block.size(); ++i)
+  {
     const unsigned char key = block[i] ^ scrambled[i];
     if (i % 15 == 14)
       EXPECT_EQ(key, 0) << i; // the key's terminating zero
@@ -127,7 +129,8 @@ TEST_F(WlanFiles, FilesThatAreNoScrambledImageLeaveNoCopy)
       {"short.png", Bytes(4095, 'x'), QStringLiteral("invalid file size")},
       {"empty.png", Bytes(), QStringLiteral("invalid file size")},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     SCOPED_TRACE(c.name);
     const QString name = writeFile(QString::fromLatin1(c.name), c.bytes);
     ErrorLog log;

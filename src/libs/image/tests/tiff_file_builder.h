@@ -42,12 +42,12 @@ inline TiffEntry textEntry(std::uint16_t tag, std::string text)
 }
 
 // A one-strip 8-bit grey image of width × height: the tags every directory needs.
-inline std::vector<TiffEntry> stripImageEntries(std::uint32_t width, std::uint32_t height,
-                                                std::uint32_t stripOffset, std::uint32_t stripBytes)
+inline std::vector<TiffEntry> stripImageEntries(std::uint32_t width, std::uint32_t height, std::uint32_t stripOffset,
+                                                std::uint32_t stripBytes)
 {
-  return {longEntry(256, {width}),       longEntry(257, {height}),     shortEntry(258, {8}),
-          shortEntry(262, {1}),          longEntry(273, {stripOffset}), shortEntry(277, {1}),
-          longEntry(278, {height}),      longEntry(279, {stripBytes})};
+  return {longEntry(256, {width}),  longEntry(257, {height}),      shortEntry(258, {8}),
+          shortEntry(262, {1}),     longEntry(273, {stripOffset}), shortEntry(277, {1}),
+          longEntry(278, {height}), longEntry(279, {stripBytes})};
 }
 
 class TiffFileBuilder

@@ -8,8 +8,8 @@
 #include "image8.h"
 #include "imagecolor.h"
 
-#include <kyb_error.h>
-#include <kyb_tstring.h>
+#include "kyb_error.h"
+#include "kyb_tstring.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,16 +23,18 @@ namespace KybTest
 {
 struct TiffImage8 : Kyb::Image8
 {
+  using Image::createTiffComment;
+  using Image::parseTiffComment;
   using Image8::Image8;
   using Image8::loadTiff;
   using Image8::loadTiffHeader;
   using Image8::saveTiff;
-  using Image::createTiffComment;
-  using Image::parseTiffComment;
 };
 
 struct TiffImage16 : Kyb::Image16
 {
+  using Image::createTiffComment;
+  using Image::parseTiffComment;
   using Image16::Image16;
   using Image16::loadDCS660;
   using Image16::loadDCS660Header;
@@ -41,29 +43,27 @@ struct TiffImage16 : Kyb::Image16
   using Image16::loadTiff;
   using Image16::loadTiffHeader;
   using Image16::saveTiff;
-  using Image::createTiffComment;
-  using Image::parseTiffComment;
 };
 
 struct TiffImage32 : Kyb::Image32
 {
+  using Image::createTiffComment;
+  using Image::parseTiffComment;
   using Image32::Image32;
   using Image32::loadTiff;
   using Image32::loadTiffHeader;
   using Image32::saveTiff;
-  using Image::createTiffComment;
-  using Image::parseTiffComment;
 };
 
 struct TiffImageColor : Kyb::ImageColor
 {
+  using Image::createTiffComment;
+  using Image::parseTiffComment;
   using ImageColor::ImageColor;
   using ImageColor::loadTiffComplete;
   using ImageColor::loadTiffHeader;
   using ImageColor::loadTiffScanline;
   using ImageColor::saveTiff;
-  using Image::createTiffComment;
-  using Image::parseTiffComment;
 };
 
 // A descriptor that closes itself.

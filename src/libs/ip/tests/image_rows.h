@@ -3,11 +3,11 @@
 // Small images written and read as rows of pixel values, for the image
 // processing tests.
 
-#include <image16.h>
-#include <image32.h>
-#include <image8.h>
-#include <imagecolor.h>
-#include <kyb_ip.h>
+#include "image16.h"
+#include "image32.h"
+#include "image8.h"
+#include "imagecolor.h"
+#include "kyb_ip.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +15,8 @@
 #include <utility>
 #include <vector>
 
-namespace Kyb::IP::Test {
+namespace Kyb::IP::Test
+{
 
 template <class Img>
 using Pixel = std::remove_cv_t<std::remove_reference_t<decltype(std::declval<const Img&>().getPixel(0, 0))>>;

@@ -3,10 +3,10 @@
 // Small images written as rows of numbers, read back the same way, and the
 // OpenCV views of them that serve as an independent oracle.
 
-#include <image16.h>
-#include <image32.h>
-#include <image8.h>
-#include <imagecolor.h>
+#include "image16.h"
+#include "image32.h"
+#include "image8.h"
+#include "imagecolor.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>

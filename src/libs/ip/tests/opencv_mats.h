@@ -9,7 +9,8 @@
 
 #include <cstring>
 
-namespace Kyb::IP::Test {
+namespace Kyb::IP::Test
+{
 
 // Pixels are copied bit for bit; 32-bit values go into signed 32-bit cells.
 template <class Img>
@@ -49,7 +50,8 @@ Rows<Img> noiseRows(unsigned width, unsigned height, unsigned seed)
   std::mt19937 random(seed);
   Rows<Img> rows(height, std::vector<Pixel<Img>>(width));
   for (auto& row : rows)
-    for (auto& pixel : row) {
+    for (auto& pixel : row)
+    {
       const std::uint32_t value = random();
       std::memcpy(&pixel, &value, sizeof(pixel));
     }

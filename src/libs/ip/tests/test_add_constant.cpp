@@ -1,6 +1,6 @@
 #include "ip_test_images.h"
 
-#include <kyb_ip.h>
+#include "kyb_ip.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +20,12 @@ struct Case
 TEST(AddConstant, ClipsAtTheGreyRangeOrWrapsAroundIt)
 {
   const Case cases[] = {
-    {8, 250, 10, 255, 4},       {8, 3, -5, 0, 254},          {8, 77, 0, 77, 77},
-    {12, 4000, 200, 4095, 104}, {12, 5000, 10, 5010, 914},   // above the range: not saturated
-    {16, 0, -1, 0, 65535},      {8, 5, INT32_MIN, 0, 5},
+      {8, 250, 10, 255, 4},       {8, 3, -5, 0, 254},        {8, 77, 0, 77, 77},
+      {12, 4000, 200, 4095, 104}, {12, 5000, 10, 5010, 914}, // above the range: not saturated
+      {16, 0, -1, 0, 65535},      {8, 5, INT32_MIN, 0, 5},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     SCOPED_TRACE(testing::Message() << "bpp " << c.bpp << " a " << c.a << " c " << c.c);
     const auto source = makeImage<Image16>({{c.a}}, c.bpp);
     const std::unique_ptr<Image> clipped(addConstant(source.get(), c.c, CONSTADD_CLIP));

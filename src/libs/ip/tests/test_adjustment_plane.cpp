@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-namespace Kyb::IP::Test {
-namespace {
+namespace Kyb::IP::Test
+{
+namespace
+{
 
 Rows<Image8> maskOf(unsigned width, unsigned height, std::initializer_list<std::pair<unsigned, unsigned>> on)
 {
@@ -20,7 +22,8 @@ TEST(AdjustmentPlane, FitsTheMaskedPixelsAndWritesThePlaneEverywhere)
   Rows<Image8> mask(5, std::vector<std::uint8_t>(6, 0));
   for (unsigned y = 0; y < 5; ++y)
     for (unsigned x = 0; x < 6; ++x)
-      if ((x + y) % 2 == 0) {
+      if ((x + y) % 2 == 0)
+      {
         rows[y][x] = std::uint16_t(10 + 3 * x + 5 * y);
         mask[y][x] = 200;
       }
@@ -30,7 +33,8 @@ TEST(AdjustmentPlane, FitsTheMaskedPixelsAndWritesThePlaneEverywhere)
   const Rows<Image16> out = rowsOf<Image16>(result.get());
   ASSERT_EQ(out.size(), 5u);
   for (unsigned y = 0; y < 5; ++y)
-    for (unsigned x = 0; x < 6; ++x) {
+    for (unsigned x = 0; x < 6; ++x)
+    {
       const int expected = 10 + 3 * int(x) + 5 * int(y);
       // Truncation may land a hair below an exact value.
       EXPECT_TRUE(out[y][x] == expected || out[y][x] == expected - 1) << x << "," << y << ": " << out[y][x];
@@ -42,9 +46,9 @@ TEST(AdjustmentPlane, UndeterminedPlanesGiveZeros)
 {
   const auto image = imageFromRows<Image8>({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
   const std::vector<Rows<Image8>> masks = {maskOf(3, 3, {}), maskOf(3, 3, {{1, 1}}),
-                                           maskOf(3, 3, {{0, 1}, {1, 1}, {2, 1}}),
-                                           maskOf(3, 3, {{2, 0}, {2, 2}})};
-  for (const Rows<Image8>& mask : masks) {
+                                           maskOf(3, 3, {{0, 1}, {1, 1}, {2, 1}}), maskOf(3, 3, {{2, 0}, {2, 2}})};
+  for (const Rows<Image8>& mask : masks)
+  {
     const auto mask8 = imageFromRows<Image8>(mask);
     const Owned result(createAdjustmentPlane(image.get(), mask8.get()));
     EXPECT_EQ(rowsOf<Image8>(result.get()), (Rows<Image8>{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}));
@@ -82,7 +86,8 @@ TEST(AdjustmentPlaneDeath, ChecksMaskSizeThenImageClass)
   const auto grey = filledImage<Image8>(3, 3, 1);
   const auto mask16 = filledImage<Image16>(3, 3, 1);
   EXPECT_DEATH(createAdjustmentPlane(grey.get(), mask16.get()),
-               "Internal program error: Image8 needed for mask\nin function Kyb::IP::createAdjustmentPlane\nin file adjustment_plane");
+               "Internal program error: Image8 needed for mask\nin function Kyb::IP::createAdjustmentPlane\nin file "
+               "adjustment_plane");
   EXPECT_DEATH(createAdjustmentPlane(grey.get(), nullptr), "Image8 needed for mask");
   const auto color = filledImage<ImageColor>(3, 3, Color(1, 1, 1));
   const auto mask = filledImage<Image8>(3, 3, 1);

@@ -1,6 +1,6 @@
 #include "ip_test_images.h"
 
-#include <kyb_ip.h>
+#include "kyb_ip.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +29,12 @@ Rows directly(const Rows& pixels, std::uint32_t size)
   const std::int64_t height = pixels.size(), width = pixels[0].size(), reach = size / 2;
   Rows out = pixels;
   for (std::int64_t y = 0; y < height; ++y)
-    for (std::int64_t x = 0; x < width; ++x) {
+    for (std::int64_t x = 0; x < width; ++x)
+    {
       std::uint64_t sum = 0, count = 0;
       for (std::int64_t v = std::max<std::int64_t>(0, y - reach); v <= std::min(height - 1, y + reach); ++v)
-        for (std::int64_t u = std::max<std::int64_t>(0, x - reach); u <= std::min(width - 1, x + reach); ++u) {
+        for (std::int64_t u = std::max<std::int64_t>(0, x - reach); u <= std::min(width - 1, x + reach); ++u)
+        {
           sum += pixels[v][u];
           ++count;
         }
@@ -63,7 +65,8 @@ TEST(AverageFilter, AgreesWithTheDirectSumForEveryPixelType)
   const auto image8 = noiseImage<Image8>(41, 17, 255, 20);
   const auto image16 = noiseImage<Image16>(17, 41, 65535, 21);
   const auto image32 = noiseImage<Image32>(13, 11, 4294967295u, 22);
-  for (std::uint32_t size : {3u, 5u, 15u, 16u}) {
+  for (std::uint32_t size : {3u, 5u, 15u, 16u})
+  {
     SCOPED_TRACE(size);
     EXPECT_EQ(averaged(*image8, size), directly(pixelsOf(*image8), size));
     EXPECT_EQ(averaged(*image16, size), directly(pixelsOf(*image16), size));

@@ -1,6 +1,6 @@
 #include "ip_test_images.h"
 
-#include <kyb_ip.h>
+#include "kyb_ip.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
@@ -26,7 +26,8 @@ TEST(GlobalBinarization, PixelsAboveTheThresholdBecome255)
 TEST(GlobalBinarization, MatchesOpenCVThreshold)
 {
   const auto image = noiseImage<Image8>(320, 240, 255, 13);
-  for (std::uint32_t threshold : {0u, 127u, 254u, 255u, 1000u}) {
+  for (std::uint32_t threshold : {0u, 127u, 254u, 255u, 1000u})
+  {
     const std::unique_ptr<Image8> result(globalBinarization(image.get(), threshold));
     cv::Mat expected;
     cv::threshold(toMat(*image), expected, std::min(threshold, 255u), 255, cv::THRESH_BINARY);
@@ -51,9 +52,8 @@ TEST(GlobalBinarization, CarriesNameTimeAndCommentOnly)
 TEST(GlobalBinarizationDeathTest, ColourImagesAreRefused)
 {
   const ImageColor color(1, 1);
-  EXPECT_DEATH(delete globalBinarization(&color, 1),
-               report("Image8, Image16 or Image32 needed for img", "Kyb::IP::globalBinarization",
-                      "binarization_global"));
+  EXPECT_DEATH(delete globalBinarization(&color, 1), report("Image8, Image16 or Image32 needed for img",
+                                                            "Kyb::IP::globalBinarization", "binarization_global"));
 }
 
 } // namespace

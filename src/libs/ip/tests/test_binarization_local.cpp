@@ -1,6 +1,6 @@
 #include "ip_test_images.h"
 
-#include <kyb_ip.h>
+#include "kyb_ip.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +35,15 @@ Rows directly(const Rows& pixels, std::uint32_t largest, std::uint32_t xSize, st
   const std::int64_t nx = (width + cw - 1) / cw, ny = (height + ch - 1) / ch;
   Rows out = filled(width, height, 0);
   for (std::int64_t y = 0; y < height; ++y)
-    for (std::int64_t x = 0; x < width; ++x) {
+    for (std::int64_t x = 0; x < width; ++x)
+    {
       const std::int64_t cx = x / cw, cy = y / ch;
       std::int64_t lo = largest, hi = 0;
       for (std::int64_t wy = std::max<std::int64_t>(cy - reach, 0) * ch;
            wy < std::min(std::min(cy + reach, ny - 1) * ch + ch, height); ++wy)
         for (std::int64_t wx = std::max<std::int64_t>(cx - reach, 0) * cw;
-             wx < std::min(std::min(cx + reach, nx - 1) * cw + cw, width); ++wx) {
+             wx < std::min(std::min(cx + reach, nx - 1) * cw + cw, width); ++wx)
+        {
           lo = std::min<std::int64_t>(lo, pixels[wy][wx]);
           hi = std::max<std::int64_t>(hi, pixels[wy][wx]);
         }
@@ -84,15 +86,22 @@ TEST(LocalBinarization, AgreesWithTheRuleWrittenOutForAnyGrid)
     std::int32_t offset;
   };
   const Case cases[] = {
-    {15, 15, 7, 0.5, 5}, {15, 15, 7, 0.5, -5}, {16, 16, 4, 0.3, 0}, {5, 9, 5, 0.7, 2},
-    {3, 3, 1, 0.5, 0},   {40, 2, 2, 0.25, -3}, {7, 7, 7, 0.5, 0},   {200, 200, 3, 0.5, 1},
-    {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0.5, 0}, // one-pixel cells, a window over all of them
+      {15, 15, 7, 0.5, 5},
+      {15, 15, 7, 0.5, -5},
+      {16, 16, 4, 0.3, 0},
+      {5, 9, 5, 0.7, 2},
+      {3, 3, 1, 0.5, 0},
+      {40, 2, 2, 0.25, -3},
+      {7, 7, 7, 0.5, 0},
+      {200, 200, 3, 0.5, 1},
+      {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0.5, 0}, // one-pixel cells, a window over all of them
   };
   const auto image8 = noiseImage<Image8>(37, 29, 255, 15);
   const auto image16 = noiseImage<Image16>(23, 31, 4095, 16);
   image16->setBpp(12);
   const auto image32 = noiseImage<Image32>(19, 17, 4294967295u, 17);
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     SCOPED_TRACE(testing::Message() << c.xSize << " x " << c.ySize << " / " << c.blockSize);
     EXPECT_EQ(binarized(*image8, c.xSize, c.ySize, c.factor, c.offset, c.blockSize),
               directly(pixelsOf(*image8), 255, c.xSize, c.ySize, c.factor, c.offset, c.blockSize));

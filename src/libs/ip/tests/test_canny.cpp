@@ -10,8 +10,10 @@
 #include <random>
 #include <set>
 
-namespace Kyb::IP::Test {
-namespace {
+namespace Kyb::IP::Test
+{
+namespace
+{
 
 // The edge detector written out step by step, plain and slow: double mask
 // sums, integer division, a candidate set and a first-in first-out trace.
@@ -27,13 +29,15 @@ std::vector<std::vector<T>> literalCanny(const std::vector<std::vector<T>>& in, 
   std::vector<std::vector<std::int32_t>> K(n, std::vector<std::int32_t>(n));
   std::int32_t S = 0;
   for (int a = 0; a < n; ++a)
-    for (int b = 0; b < n; ++b) {
+    for (int b = 0; b < n; ++b)
+    {
       K[a][b] = std::int32_t(std::exp(-double((a - h) * (a - h) + (b - h) * (b - h)) / c) * f * 100);
       S += std::abs(K[a][b]);
     }
   auto smoothed = result, magnitude = result;
   for (int y = h; y < H - h; ++y)
-    for (int x = h; x < W - h; ++x) {
+    for (int x = h; x < W - h; ++x)
+    {
       std::uint32_t acc = 0;
       for (int a = 0; a < n; ++a)
         for (int b = 0; b < n; ++b)
@@ -43,16 +47,18 @@ std::vector<std::vector<T>> literalCanny(const std::vector<std::vector<T>>& in, 
     }
   const int gxMask[3][3] = {{-1, 0, 1}, {-2, 0, 2}, {-1, 0, 1}};
   const int gyMask[3][3] = {{1, 2, 1}, {0, 0, 0}, {-1, -2, -1}};
-  const double T6[7] = {-std::tan(1.1780972450961724), -std::tan(0.7853981633974483),
-                        -std::tan(0.39269908169872414), std::tan(0.0), std::tan(0.39269908169872414),
-                        std::tan(0.7853981633974483), std::tan(1.1780972450961724)};
+  const double T6[7] = {
+      -std::tan(1.1780972450961724), -std::tan(0.7853981633974483), -std::tan(0.39269908169872414), std::tan(0.0),
+      std::tan(0.39269908169872414), std::tan(0.7853981633974483),  std::tan(1.1780972450961724)};
   std::vector<std::vector<int>> dir(H, std::vector<int>(W, 0));
   auto inner = [&](int x, int y) { return y >= h + 1 && y < H - h - 1 && x >= h + 1 && x < W - h - 1; };
   for (int y = h + 1; y < H - h - 1; ++y)
-    for (int x = h + 1; x < W - h - 1; ++x) {
+    for (int x = h + 1; x < W - h - 1; ++x)
+    {
       double A = 0, B = 0;
       for (int r = 0; r < 3; ++r)
-        for (int q = 0; q < 3; ++q) {
+        for (int q = 0; q < 3; ++q)
+        {
           A += gxMask[r][q] * double(smoothed[y - 1 + r][x - 1 + q]);
           B += gyMask[r][q] * double(smoothed[y - 1 + r][x - 1 + q]);
         }
@@ -70,7 +76,8 @@ std::vector<std::vector<T>> literalCanny(const std::vector<std::vector<T>>& in, 
     }
   const int accepted[3][3] = {{0x0F, 0x3C, 0xF0}, {0xC3, 0, 0xC3}, {0xF0, 0x3C, 0x0F}};
   for (int y = h + 1; y < H - h - 1; ++y)
-    for (int x = h + 1; x < W - h - 1; ++x) {
+    for (int x = h + 1; x < W - h - 1; ++x)
+    {
       const T m = magnitude[y][x];
       if (m < low)
         continue;
@@ -84,10 +91,12 @@ std::vector<std::vector<T>> literalCanny(const std::vector<std::vector<T>>& in, 
   const int steps[8][2] = {{1, 0}, {1, 1}, {1, 1}, {0, 1}, {0, 1}, {1, -1}, {1, -1}, {1, 0}};
   std::set<std::pair<unsigned, unsigned>> candidates;
   for (int y = h + 1; y < H - h - 1; ++y)
-    for (int x = h + 1; x < W - h - 1; ++x) {
+    for (int x = h + 1; x < W - h - 1; ++x)
+    {
       if (result[y][x] < low || dir[y][x] >= 8)
         continue;
-      if (result[y][x] < high) {
+      if (result[y][x] < high)
+      {
         candidates.insert({unsigned(x), unsigned(y)});
         continue;
       }
@@ -96,7 +105,8 @@ std::vector<std::vector<T>> literalCanny(const std::vector<std::vector<T>>& in, 
       dir[y][x] += 8;
       queue.push({x + step[0], y + step[1]});
       queue.push({x - step[0], y - step[1]});
-      while (!queue.empty()) {
+      while (!queue.empty())
+      {
         const auto [px, py] = queue.front();
         queue.pop();
         if (!inner(px, py) || result[py][px] < low || dir[py][px] >= 8)
@@ -121,7 +131,8 @@ Rows<Img> noisyDisc(unsigned width, unsigned height, std::uint32_t maxGray, unsi
   std::uniform_int_distribution<std::uint32_t> noise(0, maxGray / 8);
   Rows<Img> rows(height, std::vector<Pixel<Img>>(width));
   for (unsigned y = 0; y < height; ++y)
-    for (unsigned x = 0; x < width; ++x) {
+    for (unsigned x = 0; x < width; ++x)
+    {
       const double dx = x - width / 2.0, dy = y - height / 3.0;
       const bool inside = dx * dx + dy * dy < width * height / 10.0 || x > width - width / 4;
       rows[y][x] = Pixel<Img>((inside ? maxGray - maxGray / 4 : maxGray / 8) + noise(random));
@@ -141,14 +152,15 @@ void expectLikeLiteral(unsigned bpp, std::uint32_t maxGray)
 {
   const Case cases[] = {{3, 1.0, 10, 40}, {5, 1.4, 5, 20}, {5, 0.8, 0, 30}, {7, 2.0, 12, 12}, {3, 0.6, 30, 5}};
   unsigned seed = 1;
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     const Rows<Img> rows = noisyDisc<Img>(41, 29, maxGray, seed++);
     const auto image = imageFromRows<Img>(rows, bpp);
     const std::uint32_t low = std::uint32_t(std::uint64_t(maxGray) * c.low / 256);
     const std::uint32_t high = std::uint32_t(std::uint64_t(maxGray) * c.high / 256);
     const Owned result(canny(image.get(), c.size, c.sigma, low, high));
     EXPECT_EQ(rowsOf<Img>(result.get()), literalCanny(rows, maxGray, int(c.size), c.sigma, low, high))
-      << "size " << c.size << " sigma " << c.sigma;
+        << "size " << c.size << " sigma " << c.sigma;
   }
 }
 
@@ -262,7 +274,8 @@ TEST(CannyDeath, RejectsKernelSizeBeforeTheImageType)
 {
   const auto color = filledImage<ImageColor>(9, 9, Color(1, 2, 3));
   const auto grey = filledImage<Image8>(9, 9, 0);
-  for (unsigned size : {1u, 2u, 4u}) {
+  for (unsigned size : {1u, 2u, 4u})
+  {
     EXPECT_DEATH(canny(nullptr, size, 1.0, 1, 2), "Internal program error: gauss_size muss ungerade und >= 3 sein");
     EXPECT_DEATH(canny(color.get(), size, 1.0, 1, 2), "gauss_size muss ungerade und >= 3 sein");
     EXPECT_DEATH(canny(grey.get(), size, 1.0, 1, 2), "gauss_size muss ungerade und >= 3 sein");

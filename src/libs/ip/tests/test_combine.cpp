@@ -1,7 +1,7 @@
-#include <kyb_ip.h>
+#include "kyb_ip.h"
 
-#include <image16.h>
-#include <image8.h>
+#include "image16.h"
+#include "image8.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,8 @@
 #include <map>
 #include <memory>
 
-namespace {
+namespace
+{
 
 // One row of 200 pixels with the values f(0) ... f(199).
 std::unique_ptr<Kyb::Image8> exposure(const std::function<unsigned(unsigned)>& f)
@@ -86,13 +87,19 @@ TEST(Combine, SaturatedPixelsContinueAboveTheBrighterExposure)
   // Inside the zone: 230 + (s - 230)(1 - w) + w (d - 114), w = (s - 230) / 10.
   const std::map<unsigned, unsigned> blended = {{115, 230}, {117, 233}, {118, 234}, {119, 235}, {120, 236}};
   // x = 116 (s = 232) would come out at 232.0 up to rounding and is left out.
-  for (unsigned x = 0; x < 200; ++x) {
+  for (unsigned x = 0; x < 200; ++x)
+  {
     const unsigned s = std::min(255u, 2 * x);
-    if (s < 230) {
+    if (s < 230)
+    {
       EXPECT_EQ(merged->getPixel(x, 0), s) << x;
-    } else if (s > 240) {
+    }
+    else if (s > 240)
+    {
       EXPECT_EQ(merged->getPixel(x, 0), x + 121) << x;
-    } else if (blended.count(x)) {
+    }
+    else if (blended.count(x))
+    {
       EXPECT_EQ(merged->getPixel(x, 0), blended.at(x)) << x;
     }
   }
@@ -177,7 +184,8 @@ TEST(CombineDeathTest, MisfitListsAndDestinationsAreRefused)
   EXPECT_DEATH(Kyb::IP::combine({&deep}), "source images must be of type Image8\nin function Kyb::IP::combine");
   EXPECT_DEATH(Kyb::IP::combine({first.get(), &deep}, &dst), "source images must be of type Image8");
   EXPECT_DEATH(Kyb::IP::combine({first.get(), nullptr}, &dst), "source images must be of type Image8");
-  EXPECT_DEATH(Kyb::IP::combine({first.get(), &other}, &dst), "images have different size\nin function Kyb::IP::combine");
+  EXPECT_DEATH(Kyb::IP::combine({first.get(), &other}, &dst),
+               "images have different size\nin function Kyb::IP::combine");
   EXPECT_DEATH(Kyb::IP::combine({first.get(), &tall}, &dst), "images have different size");
   EXPECT_DEATH(Kyb::IP::combine({first.get()}, &dst8), "destination image must be of type Image16");
   EXPECT_DEATH(Kyb::IP::combine({first.get()}, nullptr), "destination image must be of type Image16");

@@ -1,14 +1,15 @@
-#include <kyb_ip.h>
+#include "kyb_ip.h"
 
-#include <image16.h>
-#include <image8.h>
-#include <imagecolor.h>
+#include "image16.h"
+#include "image8.h"
+#include "imagecolor.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 std::unique_ptr<Kyb::ImageColor> colourImage(unsigned width, unsigned height)
 {
@@ -51,7 +52,8 @@ TEST(CombineColorPlanes, ThreePlanesGiveAlphaZero)
   const Planes planes(*img);
   const std::unique_ptr<Kyb::ImageColor> combined(Kyb::IP::combineColorPlanes(planes.first(3)));
   for (unsigned y = 0; y < 3; ++y)
-    for (unsigned x = 0; x < 4; ++x) {
+    for (unsigned x = 0; x < 4; ++x)
+    {
       Kyb::Color expected = img->getPixel(x, y);
       expected.a = 0;
       EXPECT_EQ(combined->getPixel(x, y), expected) << x << ", " << y;
@@ -89,14 +91,17 @@ TEST(CombineColorPlanesDeathTest, PlanesOfAnotherClassOrSizeAreRefused)
   const Planes planes(*img);
   Kyb::Image16 deep(2, 2);
   Kyb::Image8 wide(3, 2);
-  for (Kyb::Image* odd : {static_cast<Kyb::Image*>(&deep), static_cast<Kyb::Image*>(nullptr)}) {
+  for (Kyb::Image* odd : {static_cast<Kyb::Image*>(&deep), static_cast<Kyb::Image*>(nullptr)})
+  {
     std::vector<Kyb::Image*> list = planes.first(3);
     list[1] = odd;
-    EXPECT_DEATH(Kyb::IP::combineColorPlanes(list), "planes must be of type Image8\nin function Kyb::IP::combineColorPlanes");
+    EXPECT_DEATH(Kyb::IP::combineColorPlanes(list),
+                 "planes must be of type Image8\nin function Kyb::IP::combineColorPlanes");
   }
   std::vector<Kyb::Image*> list = planes.images;
   list[3] = &wide;
-  EXPECT_DEATH(Kyb::IP::combineColorPlanes(list), "planes have different size\nin function Kyb::IP::combineColorPlanes");
+  EXPECT_DEATH(Kyb::IP::combineColorPlanes(list),
+               "planes have different size\nin function Kyb::IP::combineColorPlanes");
 }
 
 } // namespace

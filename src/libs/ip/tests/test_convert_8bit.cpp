@@ -1,6 +1,6 @@
 #include "ip_test_images.h"
 
-#include <kyb_ip.h>
+#include "kyb_ip.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,8 @@ TEST(ConvertTo8Bit, LargeSixteenBitImagesAgreeWithTheFormula)
   const Rows in = pixelsOf(*image), out = pixelsOf(*result);
   std::uint32_t lo = in[0][0], hi = lo;
   for (const auto& row : in)
-    for (std::uint32_t v : row) {
+    for (std::uint32_t v : row)
+    {
       lo = std::min(lo, v);
       hi = std::max(hi, v);
     }

@@ -5,8 +5,10 @@
 
 #include <random>
 
-namespace Kyb::IP::Test {
-namespace {
+namespace Kyb::IP::Test
+{
+namespace
+{
 
 Rows<Image8> randomBinary(unsigned width, unsigned height, unsigned seed)
 {
@@ -29,7 +31,8 @@ TEST(Erosion, MinimumCountOneOnBinaryImagesEqualsTheMinimumFilter)
   } sizes[] = {{37, 23}, {1, 9}, {9, 1}, {2, 2}, {3, 3}, {64, 5}};
   unsigned seed = 7;
   for (const auto& size : sizes)
-    for (const Neighbours_t neighbours : {NEIGHBOURS_4, NEIGHBOURS_8}) {
+    for (const Neighbours_t neighbours : {NEIGHBOURS_4, NEIGHBOURS_8})
+    {
       const Rows<Image8> rows = randomBinary(size.width, size.height, seed++);
       const auto image = imageFromRows<Image8>(rows);
       const Owned result(erosion(image.get(), neighbours, 1));
@@ -56,21 +59,22 @@ TEST(Erosion, CountsBackgroundNeighboursInsideTheImageOnly)
     Rows<Image8> expected;
   };
   const Case cases[] = {
-    {ring, NEIGHBOURS_8, 1, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
-    {ring, NEIGHBOURS_4, 1, {{1, 0, 3}, {0, 0, 0}, {6, 0, 8}}},
-    {ring, NEIGHBOURS_8, 2, ring},
-    {ring, NEIGHBOURS_4, 5, ring},
-    {ring, NEIGHBOURS_8, 0, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
-    {corner, NEIGHBOURS_8, 3, {{0, 0}, {0, 0}}},
-    {corner, NEIGHBOURS_8, 4, corner},
-    {corner, NEIGHBOURS_4, 2, {{0, 0}, {0, 0}}},
-    {corner, NEIGHBOURS_4, 3, corner},
-    {lone, NEIGHBOURS_8, 1, lone},
-    {lone, NEIGHBOURS_8, 0, {{0}}},
-    // Only the value 1 selects eight neighbours.
-    {ring, Neighbours_t(2), 1, {{1, 0, 3}, {0, 0, 0}, {6, 0, 8}}},
+      {ring, NEIGHBOURS_8, 1, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+      {ring, NEIGHBOURS_4, 1, {{1, 0, 3}, {0, 0, 0}, {6, 0, 8}}},
+      {ring, NEIGHBOURS_8, 2, ring},
+      {ring, NEIGHBOURS_4, 5, ring},
+      {ring, NEIGHBOURS_8, 0, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+      {corner, NEIGHBOURS_8, 3, {{0, 0}, {0, 0}}},
+      {corner, NEIGHBOURS_8, 4, corner},
+      {corner, NEIGHBOURS_4, 2, {{0, 0}, {0, 0}}},
+      {corner, NEIGHBOURS_4, 3, corner},
+      {lone, NEIGHBOURS_8, 1, lone},
+      {lone, NEIGHBOURS_8, 0, {{0}}},
+      // Only the value 1 selects eight neighbours.
+      {ring, Neighbours_t(2), 1, {{1, 0, 3}, {0, 0, 0}, {6, 0, 8}}},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     const auto image = imageFromRows<Image8>(c.rows);
     const Owned result(erosion(image.get(), c.neighbours, c.minimum));
     EXPECT_EQ(rowsOf<Image8>(result.get()), c.expected) << c.neighbours << " " << c.minimum;

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-namespace Kyb::IP::Test {
-namespace {
+namespace Kyb::IP::Test
+{
+namespace
+{
 
-const Rows<Image8> kRinged = {{5, 5, 5, 5, 5, 5},
-                              {5, 9, 9, 9, 1, 5},
-                              {5, 9, 5, 9, 5, 5},
-                              {5, 9, 9, 5, 5, 5},
-                              {1, 5, 5, 5, 5, 5}};
+const Rows<Image8> kRinged = {
+    {5, 5, 5, 5, 5, 5}, {5, 9, 9, 9, 1, 5}, {5, 9, 5, 9, 5, 5}, {5, 9, 9, 5, 5, 5}, {1, 5, 5, 5, 5, 5}};
 
 TEST(FluidFill, SpreadsThroughAxisNeighboursInRange)
 {
@@ -20,25 +19,66 @@ TEST(FluidFill, SpreadsThroughAxisNeighboursInRange)
     Rows<Image8> expected;
   };
   const Case cases[] = {
-    {"ring of 9 stops the fill; its diagonal gap does not let it through", 2, 2, 4, 6, 7,
-     {{5, 5, 5, 5, 5, 5}, {5, 9, 9, 9, 1, 5}, {5, 9, 7, 9, 5, 5}, {5, 9, 9, 5, 5, 5}, {1, 5, 5, 5, 5, 5}}},
-    {"outside of the ring", 0, 0, 5, 5, 2,
-     {{2, 2, 2, 2, 2, 2}, {2, 9, 9, 9, 1, 2}, {2, 9, 5, 9, 2, 2}, {2, 9, 9, 2, 2, 2}, {1, 2, 2, 2, 2, 2}}},
-    {"start pixel out of range still spreads", 1, 1, 9, 9, 3,
-     {{5, 5, 5, 5, 5, 5}, {5, 3, 3, 3, 1, 5}, {5, 3, 5, 3, 5, 5}, {5, 3, 3, 5, 5, 5}, {1, 5, 5, 5, 5, 5}}},
-    {"minimum above maximum changes the start only", 2, 2, 6, 4, 7,
-     {{5, 5, 5, 5, 5, 5}, {5, 9, 9, 9, 1, 5}, {5, 9, 7, 9, 5, 5}, {5, 9, 9, 5, 5, 5}, {1, 5, 5, 5, 5, 5}}},
-    {"whole range fills everything", 5, 4, 0, 255, 8,
-     {{8, 8, 8, 8, 8, 8}, {8, 8, 8, 8, 8, 8}, {8, 8, 8, 8, 8, 8}, {8, 8, 8, 8, 8, 8}, {8, 8, 8, 8, 8, 8}}},
-    {"fill value 0 keeps unreached pixels of value 1", 0, 0, 5, 5, 0,
-     {{0, 0, 0, 0, 0, 0}, {0, 9, 9, 9, 1, 0}, {0, 9, 5, 9, 0, 0}, {0, 9, 9, 0, 0, 0}, {1, 0, 0, 0, 0, 0}}},
-    {"fill value 256 stores its low bits and ends", 0, 0, 5, 5, 256,
-     {{0, 0, 0, 0, 0, 0}, {0, 9, 9, 9, 1, 0}, {0, 9, 5, 9, 0, 0}, {0, 9, 9, 0, 0, 0}, {1, 0, 0, 0, 0, 0}}},
-    {"fill value with the low bits 1", 0, 0, 5, 5, 257,
-     {{1, 1, 1, 1, 1, 1}, {1, 9, 9, 9, 1, 1}, {1, 9, 5, 9, 1, 1}, {1, 9, 9, 1, 1, 1}, {1, 1, 1, 1, 1, 1}}},
+      {"ring of 9 stops the fill; its diagonal gap does not let it through",
+       2,
+       2,
+       4,
+       6,
+       7,
+       {{5, 5, 5, 5, 5, 5}, {5, 9, 9, 9, 1, 5}, {5, 9, 7, 9, 5, 5}, {5, 9, 9, 5, 5, 5}, {1, 5, 5, 5, 5, 5}}},
+      {"outside of the ring",
+       0,
+       0,
+       5,
+       5,
+       2,
+       {{2, 2, 2, 2, 2, 2}, {2, 9, 9, 9, 1, 2}, {2, 9, 5, 9, 2, 2}, {2, 9, 9, 2, 2, 2}, {1, 2, 2, 2, 2, 2}}},
+      {"start pixel out of range still spreads",
+       1,
+       1,
+       9,
+       9,
+       3,
+       {{5, 5, 5, 5, 5, 5}, {5, 3, 3, 3, 1, 5}, {5, 3, 5, 3, 5, 5}, {5, 3, 3, 5, 5, 5}, {1, 5, 5, 5, 5, 5}}},
+      {"minimum above maximum changes the start only",
+       2,
+       2,
+       6,
+       4,
+       7,
+       {{5, 5, 5, 5, 5, 5}, {5, 9, 9, 9, 1, 5}, {5, 9, 7, 9, 5, 5}, {5, 9, 9, 5, 5, 5}, {1, 5, 5, 5, 5, 5}}},
+      {"whole range fills everything",
+       5,
+       4,
+       0,
+       255,
+       8,
+       {{8, 8, 8, 8, 8, 8}, {8, 8, 8, 8, 8, 8}, {8, 8, 8, 8, 8, 8}, {8, 8, 8, 8, 8, 8}, {8, 8, 8, 8, 8, 8}}},
+      {"fill value 0 keeps unreached pixels of value 1",
+       0,
+       0,
+       5,
+       5,
+       0,
+       {{0, 0, 0, 0, 0, 0}, {0, 9, 9, 9, 1, 0}, {0, 9, 5, 9, 0, 0}, {0, 9, 9, 0, 0, 0}, {1, 0, 0, 0, 0, 0}}},
+      {"fill value 256 stores its low bits and ends",
+       0,
+       0,
+       5,
+       5,
+       256,
+       {{0, 0, 0, 0, 0, 0}, {0, 9, 9, 9, 1, 0}, {0, 9, 5, 9, 0, 0}, {0, 9, 9, 0, 0, 0}, {1, 0, 0, 0, 0, 0}}},
+      {"fill value with the low bits 1",
+       0,
+       0,
+       5,
+       5,
+       257,
+       {{1, 1, 1, 1, 1, 1}, {1, 9, 9, 9, 1, 1}, {1, 9, 5, 9, 1, 1}, {1, 9, 9, 1, 1, 1}, {1, 1, 1, 1, 1, 1}}},
   };
   const auto image = imageFromRows<Image8>(kRinged);
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     const Owned result(fluidFill(image.get(), c.x, c.y, c.minimum, c.maximum, c.value));
     EXPECT_EQ(rowsOf<Image8>(result.get()), c.expected) << c.what;
   }
@@ -55,8 +95,9 @@ TEST(FluidFill, ThirtyTwoBitBoundsCompareWholeValues)
 TEST(FluidFillDeath, ChecksTheStartPointBeforeTheImageType)
 {
   const auto image = filledImage<Image16>(4, 3, 1);
-  EXPECT_DEATH(fluidFill(image.get(), 4, 0, 0, 9, 1),
-               "Internal program error: Startpunkt ausserhalb des Bildes\nin function Kyb::IP::fluidFill\nin file fluidfill");
+  EXPECT_DEATH(
+      fluidFill(image.get(), 4, 0, 0, 9, 1),
+      "Internal program error: Startpunkt ausserhalb des Bildes\nin function Kyb::IP::fluidFill\nin file fluidfill");
   EXPECT_DEATH(fluidFill(image.get(), 0, 3, 0, 9, 1), "Startpunkt ausserhalb des Bildes");
   const auto empty = std::make_unique<Image8>(0, 0, QString());
   EXPECT_DEATH(fluidFill(empty.get(), 0, 0, 0, 9, 1), "Startpunkt ausserhalb des Bildes");

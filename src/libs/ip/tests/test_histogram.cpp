@@ -1,6 +1,6 @@
 #include "ip_test_images.h"
 
-#include <kyb_ip.h>
+#include "kyb_ip.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
@@ -13,7 +13,10 @@ namespace
 {
 using Table = std::vector<unsigned int>;
 
-std::unique_ptr<Table> own(Table* table) { return std::unique_ptr<Table>(table); }
+std::unique_ptr<Table> own(Table* table)
+{
+  return std::unique_ptr<Table>(table);
+}
 
 TEST(Histogram, EqualizeAndLightenFromCumulativeCounts)
 {
@@ -79,7 +82,7 @@ TEST(Histogram, ColourPixelsCountAtTheirGreyValue)
   const auto table = own(createEqualizeHistogram(&image));
   ASSERT_EQ(table->size(), 256u);
   EXPECT_EQ((*table)[74], 0u);
-  EXPECT_EQ((*table)[75], 127u); // red counts at 75
+  EXPECT_EQ((*table)[75], 127u);  // red counts at 75
   EXPECT_EQ((*table)[134], 255u); // green at 134
 }
 
@@ -101,7 +104,8 @@ TEST(Histogram, UseMatchesOpenCVLookUpTable)
   const auto image = noiseImage<Image8>(300, 200, 255, 18);
   Table table(256);
   cv::Mat lut(1, 256, CV_8U);
-  for (unsigned i = 0; i < 256; ++i) {
+  for (unsigned i = 0; i < 256; ++i)
+  {
     table[i] = (i * 37 + 11) % 256;
     lut.at<std::uint8_t>(0, static_cast<int>(i)) = static_cast<std::uint8_t>(table[i]);
   }
@@ -154,8 +158,7 @@ TEST(HistogramDeathTest, TableSizeDepthAndClass)
   EXPECT_DEATH(delete createLightenHistogram(nullptr),
                report("Image8, Image16 or Image32 needed for img", "Kyb::IP::createLightenHistogram", "histogram"));
   EXPECT_DEATH(delete createReplaceGrayInterval(&color, 1, 2, 3),
-               report("Image8, Image16 or Image32 needed for img", "Kyb::IP::createReplaceGrayInterval",
-                      "histogram"));
+               report("Image8, Image16 or Image32 needed for img", "Kyb::IP::createReplaceGrayInterval", "histogram"));
   EXPECT_DEATH(delete createReplaceGrayInterval(&deep, 1, 2, 3),
                report("BPP to high", "Kyb::IP::createReplaceGrayInterval", "histogram"));
 }

@@ -1,6 +1,6 @@
 #include "ip_test_images.h"
 
-#include <kyb_ip.h>
+#include "kyb_ip.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@ TEST(IPFrameDeathTest, NullAndColourImagesGetTheTypeMessageOfTheOperation)
   EXPECT_DEATH(delete phaseCorrectMultiplication(color.get(), 2.0),
                report(GREY, "Kyb::IP::phaseCorrectMultiplication", "multiply"));
   EXPECT_DEATH(delete powerByConstant(nullptr, 2), report(GREY, "Kyb::IP::powerByConstant", "pow"));
-  EXPECT_DEATH(delete convertTo8Bit(nullptr),
-               report("Image8, Image16, Image32 or ImageColor needed for img", "Kyb::IP::convertTo8Bit", "convert_8bit"));
+  EXPECT_DEATH(delete convertTo8Bit(nullptr), report("Image8, Image16, Image32 or ImageColor needed for img",
+                                                     "Kyb::IP::convertTo8Bit", "convert_8bit"));
 }
 
 TEST(IPFrameDeathTest, PairsOfDifferentClassesAreRefusedBeforeDepthAndSize)
@@ -45,9 +45,9 @@ TEST(IPFrameDeathTest, TheWorkersCheckDepthBeforeSize)
                report("img1 and img2 must have the same bit-depth", "Kyb::IP::IPNS::_addImages", "add_img"));
   EXPECT_DEATH(delete addImages(depth16.get(), other16.get(), ADD_CLIP),
                report("img1 and img2 must have the same size", "Kyb::IP::IPNS::_addImages", "add_img"));
-  EXPECT_DEATH(delete logicalOperation(depth12.get(), depth16.get(), LOGICAL_AND),
-               report("img1 and img2 must have the same bit-depth", "Kyb::IP::IPNS::_logicalOperation",
-                      "log_operation"));
+  EXPECT_DEATH(
+      delete logicalOperation(depth12.get(), depth16.get(), LOGICAL_AND),
+      report("img1 and img2 must have the same bit-depth", "Kyb::IP::IPNS::_logicalOperation", "log_operation"));
   EXPECT_DEATH(delete logicalOperation(depth16.get(), other16.get(), LOGICAL_AND),
                report("img1 and img2 must have the same size", "Kyb::IP::IPNS::_logicalOperation", "log_operation"));
 }
@@ -59,12 +59,13 @@ TEST(IPFrame, ResultsCarryTheInputsAttributesAndDepth)
   source->setShutter(0.25);
   source->setMaxValidGray(4000);
   const std::unique_ptr<Image> results[] = {
-    std::unique_ptr<Image>(addConstant(source.get(), 1, CONSTADD_CLIP)),
-    std::unique_ptr<Image>(invert(source.get())),
-    std::unique_ptr<Image>(addImages(source.get(), source.get(), ADD_MEAN)),
-    std::unique_ptr<Image>(medianFilter(source.get(), 3)),
+      std::unique_ptr<Image>(addConstant(source.get(), 1, CONSTADD_CLIP)),
+      std::unique_ptr<Image>(invert(source.get())),
+      std::unique_ptr<Image>(addImages(source.get(), source.get(), ADD_MEAN)),
+      std::unique_ptr<Image>(medianFilter(source.get(), 3)),
   };
-  for (const auto& result : results) {
+  for (const auto& result : results)
+  {
     ASSERT_NE(dynamic_cast<Image16*>(result.get()), nullptr);
     EXPECT_EQ(result->getFileName(), "source.tif");
     EXPECT_EQ(result->getComment(), "comment");
@@ -80,15 +81,16 @@ TEST(IPFrame, EmptyImagesGiveEmptyResults)
 {
   const auto empty = std::make_unique<Image16>(0, 5);
   const std::unique_ptr<Image> results[] = {
-    std::unique_ptr<Image>(addImages(empty.get(), empty.get(), ADD_SCALE)),
-    std::unique_ptr<Image>(subtractImages(empty.get(), empty.get(), SUB_SCALE)),
-    std::unique_ptr<Image>(convertTo8Bit(empty.get())),
-    std::unique_ptr<Image>(averageFilter(empty.get(), 3)),
-    std::unique_ptr<Image>(medianFilter(empty.get(), 3)),
-    std::unique_ptr<Image>(LLSFilter(empty.get(), 3)),
-    std::unique_ptr<Image>(localBinarization(empty.get(), 15, 15, 0.5, 0, 7)),
+      std::unique_ptr<Image>(addImages(empty.get(), empty.get(), ADD_SCALE)),
+      std::unique_ptr<Image>(subtractImages(empty.get(), empty.get(), SUB_SCALE)),
+      std::unique_ptr<Image>(convertTo8Bit(empty.get())),
+      std::unique_ptr<Image>(averageFilter(empty.get(), 3)),
+      std::unique_ptr<Image>(medianFilter(empty.get(), 3)),
+      std::unique_ptr<Image>(LLSFilter(empty.get(), 3)),
+      std::unique_ptr<Image>(localBinarization(empty.get(), 15, 15, 0.5, 0, 7)),
   };
-  for (const auto& result : results) {
+  for (const auto& result : results)
+  {
     EXPECT_EQ(result->getWidth(), 0u);
     EXPECT_EQ(result->getHeight(), 5u);
   }

@@ -1,6 +1,6 @@
 #include "ip_test_images.h"
 
-#include <kyb_ip.h>
+#include "kyb_ip.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +33,12 @@ Rows directly(const Rows& pixels, std::uint32_t size, double largest)
   const std::int64_t height = pixels.size(), width = pixels[0].size(), h = size / 2;
   Rows out = pixels;
   for (std::int64_t y = 0; y < height; ++y)
-    for (std::int64_t x = 0; x < width; ++x) {
+    for (std::int64_t x = 0; x < width; ++x)
+    {
       double n = 0, Sx = 0, Sy = 0, Sxx = 0, Syy = 0, Sxy = 0, G = 0, Gx = 0, Gy = 0;
       for (std::int64_t dy = -h; dy <= h; ++dy)
-        for (std::int64_t dx = -h; dx <= h; ++dx) {
+        for (std::int64_t dx = -h; dx <= h; ++dx)
+        {
           if (y + dy < 0 || y + dy >= height || x + dx < 0 || x + dx >= width)
             continue;
           const double g = pixels[y + dy][x + dx];
@@ -46,7 +48,7 @@ Rows directly(const Rows& pixels, std::uint32_t size, double largest)
         }
       const double D = ((n * Syy * Sxx - Syy * Sx * Sx) - n * Sxy * Sxy) + 2 * Sxy * Sy * Sx - Sy * Sy * Sxx;
       const double A =
-        ((Gy * Sxy * Sx + (Syy * Sxx * G - Syy * Sx * Gx)) - Gy * Sy * Sxx) + Gx * Sxy * Sy - G * Sxy * Sxy;
+          ((Gy * Sxy * Sx + (Syy * Sxx * G - Syy * Sx * Gx)) - Gy * Sy * Sxx) + Gx * Sxy * Sy - G * Sxy * Sxy;
       const double v = D == 0 ? (A == 0 ? G / n : 0) : A / D;
       out[y][x] = static_cast<std::uint32_t>(v < 0 ? 0 : v > largest ? largest : v);
     }
@@ -89,7 +91,8 @@ TEST(LLSFilter, AgreesWithSumsOverTheWindowForEveryPixelType)
   const auto image16 = noiseImage<Image16>(17, 23, 4095, 32);
   image16->setBpp(12);
   const auto image32 = noiseImage<Image32>(11, 9, 4294967295u, 33);
-  for (std::uint32_t size : {2u, 3u, 7u, 30u}) {
+  for (std::uint32_t size : {2u, 3u, 7u, 30u})
+  {
     SCOPED_TRACE(size);
     EXPECT_EQ(planeFiltered(*image8, size), directly(pixelsOf(*image8), size, 255));
     EXPECT_EQ(planeFiltered(*image16, size), directly(pixelsOf(*image16), size, 4095));

@@ -1,6 +1,6 @@
 #include "ip_test_images.h"
 
-#include <kyb_ip.h>
+#include "kyb_ip.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
@@ -38,8 +38,7 @@ TEST(LogicalOperationDeathTest, UnknownOperationIsRefused)
 {
   const auto a = makeImage<Image8>({{1}});
   EXPECT_DEATH(delete logicalOperation(a.get(), a.get(), static_cast<LogicalOp_t>(3)),
-               report("Nicht implementierte logische Operation", "Kyb::IP::IPNS::_logicalOperation",
-                      "log_operation"));
+               report("Nicht implementierte logische Operation", "Kyb::IP::IPNS::_logicalOperation", "log_operation"));
 }
 
 } // namespace

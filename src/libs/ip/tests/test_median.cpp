@@ -1,6 +1,6 @@
 #include "ip_test_images.h"
 
-#include <kyb_ip.h>
+#include "kyb_ip.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
@@ -26,7 +26,8 @@ Rows directly(const Rows& pixels, std::uint32_t size)
   const std::int64_t height = pixels.size(), width = pixels[0].size(), reach = size / 2;
   Rows out = pixels;
   for (std::int64_t y = 0; y < height; ++y)
-    for (std::int64_t x = 0; x < width; ++x) {
+    for (std::int64_t x = 0; x < width; ++x)
+    {
       std::vector<std::uint32_t> window;
       for (std::int64_t v = std::max<std::int64_t>(0, y - reach); v <= std::min(height - 1, y + reach); ++v)
         for (std::int64_t u = std::max<std::int64_t>(0, x - reach); u <= std::min(width - 1, x + reach); ++u)
@@ -53,7 +54,8 @@ TEST(MedianFilter, AgreesWithTheSortedWindowForEveryPixelType)
   const auto image32 = noiseImage<Image32>(17, 13, 4294967295u, 27);
   const auto narrow8 = noiseImage<Image8>(6, 9, 255, 35); // too narrow for whole vectors of windows
   const auto narrow16 = noiseImage<Image16>(12, 4, 65535, 36);
-  for (std::uint32_t size : {0u, 2u, 3u, 5u, 8u, 15u, 40u, 0xFFFFFFFFu}) {
+  for (std::uint32_t size : {0u, 2u, 3u, 5u, 8u, 15u, 40u, 0xFFFFFFFFu})
+  {
     SCOPED_TRACE(size);
     EXPECT_EQ(medianOf(*image8, size), directly(pixelsOf(*image8), size));
     EXPECT_EQ(medianOf(*image16, size), directly(pixelsOf(*image16), size));

@@ -1,6 +1,6 @@
 #include "ip_test_images.h"
 
-#include <kyb_ip.h>
+#include "kyb_ip.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,11 @@ TEST(PowerByConstant, RaisesModuloTheRange)
   };
   const Rows input{{16, 3, 2, 0, 1}};
   const Case cases[] = {
-    {0, input}, {1, input}, {2, {{0, 9, 4, 0, 1}}}, {5, {{0, 243, 32, 0, 1}}}, {7, {{0, 139, 128, 0, 1}}},
+      {0, input}, {1, input}, {2, {{0, 9, 4, 0, 1}}}, {5, {{0, 243, 32, 0, 1}}}, {7, {{0, 139, 128, 0, 1}}},
   };
   const auto image = makeImage<Image8>(input);
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     const std::unique_ptr<Image> result(powerByConstant(image.get(), c.exponent));
     EXPECT_EQ(pixelsOf<Image8>(result.get()), c.expected) << "exponent " << c.exponent;
   }

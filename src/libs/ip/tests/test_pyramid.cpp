@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 
-namespace Kyb::IP::Test {
-namespace {
+namespace Kyb::IP::Test
+{
+namespace
+{
 
 TEST(Pyramid, BlockMeansRoundedDownWithoutTheIncompleteBlocks)
 {
-  const auto image = imageFromRows<Image8>({{1, 2, 3, 4, 99},
-                                            {5, 6, 7, 9, 99},
-                                            {10, 10, 0, 0, 99},
-                                            {10, 11, 0, 1, 99},
-                                            {99, 99, 99, 99, 99}});
+  const auto image = imageFromRows<Image8>(
+      {{1, 2, 3, 4, 99}, {5, 6, 7, 9, 99}, {10, 10, 0, 0, 99}, {10, 11, 0, 1, 99}, {99, 99, 99, 99, 99}});
   const Owned result(createImagePyramid(image.get(), 2));
   EXPECT_EQ(rowsOf<Image8>(result.get()), (Rows<Image8>{{3, 5}, {10, 0}}));
 }
@@ -41,8 +40,9 @@ TEST(Pyramid, LargeSixteenBitBlocksDoNotWrap)
 TEST(PyramidDeath, RejectsFactorZeroFirstAndThenOtherClasses)
 {
   const auto wide = filledImage<Image32>(4, 4, 1);
-  EXPECT_DEATH(createImagePyramid(wide.get(), 0),
-               "Internal program error: factor muß grösser 0 sein\nin function Kyb::IP::createImagePyramid\nin file pyramid");
+  EXPECT_DEATH(
+      createImagePyramid(wide.get(), 0),
+      "Internal program error: factor muß grösser 0 sein\nin function Kyb::IP::createImagePyramid\nin file pyramid");
   EXPECT_DEATH(createImagePyramid(wide.get(), 2), "Image8 or Image16 needed for img");
   const auto color = filledImage<ImageColor>(4, 4, Color(1, 1, 1));
   EXPECT_DEATH(createImagePyramid(color.get(), 2), "Image8 or Image16 needed for img");

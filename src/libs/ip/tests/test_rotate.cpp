@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
-namespace Kyb::IP::Test {
-namespace {
+namespace Kyb::IP::Test
+{
+namespace
+{
 
 template <class Img>
 void expectLikeRotate(unsigned bpp)
@@ -13,13 +15,13 @@ void expectLikeRotate(unsigned bpp)
   {
     Angle_t angle;
     cv::RotateFlags flags;
-  } angles[] = {{ANGLE_90, cv::ROTATE_90_COUNTERCLOCKWISE},
-                {ANGLE_180, cv::ROTATE_180},
-                {ANGLE_270, cv::ROTATE_90_CLOCKWISE}};
+  } angles[] = {
+      {ANGLE_90, cv::ROTATE_90_COUNTERCLOCKWISE}, {ANGLE_180, cv::ROTATE_180}, {ANGLE_270, cv::ROTATE_90_CLOCKWISE}};
   unsigned seed = 21;
   // Sizes across the tiles of the quarter turn, and thin images.
   for (const auto& [width, height] : {std::pair{131u, 70u}, {1u, 5u}, {6u, 1u}, {64u, 128u}})
-    for (const auto& a : angles) {
+    for (const auto& a : angles)
+    {
       const Rows<Img> rows = noiseRows<Img>(width, height, seed++);
       const auto image = imageFromRows<Img>(rows, bpp);
       const Owned result(rotateImage(image.get(), a.angle));
@@ -59,8 +61,9 @@ TEST(Rotate, HalfTurnEqualsThePointMirrorAndKeepsBitDepth)
 
 TEST(RotateDeath, RejectsUnknownImagesAndAngles)
 {
-  EXPECT_DEATH(rotateImage(nullptr, ANGLE_90),
-               "Image8, Image16, Image32 or ImageColor needed for img\nin function Kyb::IP::rotateImage\nin file rotate");
+  EXPECT_DEATH(
+      rotateImage(nullptr, ANGLE_90),
+      "Image8, Image16, Image32 or ImageColor needed for img\nin function Kyb::IP::rotateImage\nin file rotate");
   const auto image = filledImage<Image8>(3, 3, 1);
   EXPECT_DEATH(rotateImage(image.get(), Angle_t(3)), "angle must be ANGLE_90, ANGLE_180 or ANGLE_270");
 }

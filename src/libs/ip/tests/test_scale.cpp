@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-namespace Kyb::IP::Test {
-namespace {
+namespace Kyb::IP::Test
+{
+namespace
+{
 
 TEST(Scale, OwnSizeCopiesEveryPixel)
 {
@@ -42,8 +44,8 @@ TEST(Scale, ColourChannelsAreWeightedAndAlphaBecomesOpaque)
   const Owned result(scaleImage(image.get(), 3, 0));
   EXPECT_EQ(result->getWidth(), 3u);
   EXPECT_EQ(result->getHeight(), 0u);
-  const auto tall = imageFromRows<ImageColor>({{Color(10, 0, 200, 0), Color(20, 100, 100, 7)},
-                                               {Color(10, 0, 200, 0), Color(20, 100, 100, 7)}});
+  const auto tall = imageFromRows<ImageColor>(
+      {{Color(10, 0, 200, 0), Color(20, 100, 100, 7)}, {Color(10, 0, 200, 0), Color(20, 100, 100, 7)}});
   const Owned scaled(scaleImage(tall.get(), 3, 2));
   const Rows<ImageColor> out = rowsOf<ImageColor>(scaled.get());
   EXPECT_EQ(out[0][0], Color(10, 0, 200, 255));
@@ -66,7 +68,8 @@ TEST(ScaleDeath, RejectsTargetsOfOnePixelAndEmptyInputs)
   EXPECT_DEATH(scaleImage(image.get(), 0, 1), "target width and height must not be 1");
   const auto empty = std::make_unique<Image8>(0, 4, QString());
   EXPECT_DEATH(scaleImage(empty.get(), 4, 4), "img without pixels can not be scaled");
-  EXPECT_DEATH(scaleImage(nullptr, 4, 4), "Image8, Image16, Image32 or ImageColor needed for img\nin function Kyb::IP::scaleImage");
+  EXPECT_DEATH(scaleImage(nullptr, 4, 4),
+               "Image8, Image16, Image32 or ImageColor needed for img\nin function Kyb::IP::scaleImage");
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 
 #include <climits>
 
-namespace Kyb::IP::Test {
-namespace {
+namespace Kyb::IP::Test
+{
+namespace
+{
 
 // Result pixel (x, y) is input pixel (x - dx, y - dy), or 0 outside.
 template <class Img>
@@ -13,7 +15,8 @@ Rows<Img> shiftedRows(const Rows<Img>& rows, int dx, int dy)
 {
   Rows<Img> out(rows.size(), std::vector<Pixel<Img>>(rows[0].size(), Pixel<Img>{}));
   for (long y = 0; y < long(rows.size()); ++y)
-    for (long x = 0; x < long(rows[0].size()); ++x) {
+    for (long x = 0; x < long(rows[0].size()); ++x)
+    {
       const long sx = x - dx, sy = y - dy;
       if (sx >= 0 && sy >= 0 && sx < long(rows[0].size()) && sy < long(rows.size()))
         out[y][x] = rows[sy][sx];
@@ -25,9 +28,10 @@ TEST(Shift, MovesContentAndClearsWhatItUncovers)
 {
   const Rows<Image16> rows = noiseRows<Image16>(7, 5, 8);
   const auto image = imageFromRows<Image16>(rows, 16);
-  const std::pair<int, int> shifts[] = {{0, 0}, {1, -1}, {-3, 2}, {6, 4}, {7, 0}, {-7, 0}, {0, 5}, {0, -9},
-                                        {INT_MAX, 0}, {INT_MIN, INT_MIN}};
-  for (const auto& [dx, dy] : shifts) {
+  const std::pair<int, int> shifts[] = {{0, 0},  {1, -1}, {-3, 2}, {6, 4},       {7, 0},
+                                        {-7, 0}, {0, 5},  {0, -9}, {INT_MAX, 0}, {INT_MIN, INT_MIN}};
+  for (const auto& [dx, dy] : shifts)
+  {
     const Owned result(shiftImage(image.get(), dx, dy));
     EXPECT_EQ(rowsOf<Image16>(result.get()), shiftedRows<Image16>(rows, dx, dy)) << dx << "," << dy;
   }

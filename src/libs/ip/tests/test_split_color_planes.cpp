@@ -1,13 +1,14 @@
-#include <kyb_ip.h>
+#include "kyb_ip.h"
 
-#include <image8.h>
-#include <imagecolor.h>
+#include "image8.h"
+#include "imagecolor.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 std::unique_ptr<Kyb::ImageColor> colourImage(unsigned width, unsigned height)
 {
@@ -23,7 +24,8 @@ using Planes = std::vector<std::unique_ptr<Kyb::Image8>>;
 Planes take(const std::vector<Kyb::Image*>& images)
 {
   Planes planes;
-  for (Kyb::Image* img : images) {
+  for (Kyb::Image* img : images)
+  {
     planes.emplace_back(dynamic_cast<Kyb::Image8*>(img));
     EXPECT_TRUE(planes.back()) << "planes are 8-bit images";
   }
@@ -35,13 +37,15 @@ TEST(SplitColorPlanes, OnePlanePerByteInTheOrderRedGreenBlueAlpha)
   const auto img = colourImage(3, 2);
   const Planes planes = take(Kyb::IP::splitColorPlanes(img.get()));
   ASSERT_EQ(planes.size(), 4u);
-  for (const auto& plane : planes) {
+  for (const auto& plane : planes)
+  {
     ASSERT_TRUE(plane);
     EXPECT_EQ(plane->getWidth(), 3u);
     EXPECT_EQ(plane->getHeight(), 2u);
   }
   for (unsigned y = 0; y < 2; ++y)
-    for (unsigned x = 0; x < 3; ++x) {
+    for (unsigned x = 0; x < 3; ++x)
+    {
       const Kyb::Color c = img->getPixel(x, y);
       EXPECT_EQ(planes[0]->getPixel(x, y), c.r);
       EXPECT_EQ(planes[1]->getPixel(x, y), c.g);
@@ -57,7 +61,8 @@ TEST(SplitColorPlanes, PlanesCarryDefaultAttributesNotTheColourImages)
   img->setComment("holiday");
   img->setMaxValidGray(100);
   img->setShutter(0.01);
-  for (const auto& plane : take(Kyb::IP::splitColorPlanes(img.get()))) {
+  for (const auto& plane : take(Kyb::IP::splitColorPlanes(img.get())))
+  {
     EXPECT_TRUE(plane->getFileName().isEmpty());
     EXPECT_TRUE(plane->getComment().isEmpty());
     EXPECT_EQ(plane->getMaxValidGray(), 254u);
@@ -68,7 +73,8 @@ TEST(SplitColorPlanes, PlanesCarryDefaultAttributesNotTheColourImages)
 TEST(SplitColorPlanes, AnEmptyImageGivesEmptyPlanes)
 {
   const Kyb::ImageColor img;
-  for (const auto& plane : take(Kyb::IP::splitColorPlanes(&img))) {
+  for (const auto& plane : take(Kyb::IP::splitColorPlanes(&img)))
+  {
     EXPECT_EQ(plane->getWidth(), 0u);
     EXPECT_EQ(plane->getHeight(), 0u);
   }

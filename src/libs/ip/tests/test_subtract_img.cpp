@@ -1,6 +1,6 @@
 #include "ip_test_images.h"
 
-#include <kyb_ip.h>
+#include "kyb_ip.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
@@ -53,7 +53,8 @@ TEST(SubtractImages, ModuloAtTheDepthAndAtThirtyTwoBits)
 
 TEST(SubtractImages, ClipAndAbsMatchOpenCV)
 {
-  for (std::uint32_t size : {7u, 300u}) {
+  for (std::uint32_t size : {7u, 300u})
+  {
     const auto a = noiseImage<Image8>(size, 50, 255, 7), b = noiseImage<Image8>(size, 50, 255, 8);
     const std::unique_ptr<Image> clipped(subtractImages(a.get(), b.get(), SUB_CLIP));
     const std::unique_ptr<Image> absolute(subtractImages(a.get(), b.get(), SUB_ABS));

@@ -1,8 +1,8 @@
 #include "ip_test_images.h"
 
-#include <kyb_ip.h>
+#include "kyb_ip.h"
 
-#include <KybStorageMatrix.h>
+#include "KybStorageMatrix.h"
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
@@ -14,8 +14,9 @@ namespace
 {
 std::unique_ptr<StorageMatrix<int>> kernelOf(const std::vector<std::vector<int>>& weights)
 {
-  auto kernel = std::make_unique<StorageMatrix<int>>(weights.empty() ? 0 : static_cast<std::uint32_t>(weights[0].size()),
-                                                     static_cast<std::uint32_t>(weights.size()), false);
+  auto kernel =
+      std::make_unique<StorageMatrix<int>>(weights.empty() ? 0 : static_cast<std::uint32_t>(weights[0].size()),
+                                           static_cast<std::uint32_t>(weights.size()), false);
   for (std::size_t y = 0; y < weights.size(); ++y)
     for (std::size_t x = 0; x < weights[y].size(); ++x)
       (*kernel)[static_cast<std::uint32_t>(y)][x] = weights[y][x];
@@ -64,8 +65,8 @@ TEST(UserDefinedFilter, DivisionOffsetAbsoluteAndClamping)
 TEST(UserDefinedFilter, MatchesOpenCVFilter2DWithAZeroBorder)
 {
   const auto image = noiseImage<Image8>(47, 31, 255, 34);
-  const std::vector<std::vector<int>> weights{{1, -2, 0, 1, 3}, {0, 4, -1, 2, 0}, {-3, 1, 5, 1, -1},
-                                              {2, 0, -4, 0, 1}, {1, 1, 0, -2, 2}};
+  const std::vector<std::vector<int>> weights{
+      {1, -2, 0, 1, 3}, {0, 4, -1, 2, 0}, {-3, 1, 5, 1, -1}, {2, 0, -4, 0, 1}, {1, 1, 0, -2, 2}};
   cv::Mat cvKernel(5, 5, CV_32F);
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 5; ++x)

@@ -6,14 +6,17 @@
 
 using namespace D3D;
 
-namespace {
+namespace
+{
 
-struct Result {
+struct Result
+{
   double values[3];
   double vec[3][3];
 };
 
-Result decompose(const double (&m)[3][3]) {
+Result decompose(const double (&m)[3][3])
+{
   const double* rows[3] = {m[0], m[1], m[2]};
   Result r;
   double* out[3] = {r.vec[0], r.vec[1], r.vec[2]};
@@ -21,15 +24,17 @@ Result decompose(const double (&m)[3][3]) {
   return r;
 }
 
-void expectParallel(const double* v, double x, double y, double z) {
+void expectParallel(const double* v, double x, double y, double z)
+{
   const double d = v[0] * x + v[1] * y + v[2] * z;
   EXPECT_NEAR(std::fabs(d), 1.0, 1e-12) << v[0] << " " << v[1] << " " << v[2];
 }
 
-}  // namespace
+} // namespace
 
 // The cubic's pi/3 is a 13-digit constant, so eigenvalues carry ~1e-12 of it.
-TEST(WxEigen3, DiagonalMatricesSortByMagnitude) {
+TEST(WxEigen3, DiagonalMatricesSortByMagnitude)
+{
   const Result a = decompose({{3, 0, 0}, {0, 1, 0}, {0, 0, 2}});
   EXPECT_NEAR(a.values[0], 1, 1e-12);
   EXPECT_NEAR(a.values[1], 2, 1e-12);
@@ -45,10 +50,12 @@ TEST(WxEigen3, DiagonalMatricesSortByMagnitude) {
   expectParallel(b.vec[2], 1, 0, 0);
 }
 
-TEST(WxEigen3, RepeatedEigenvaluesGiveAnOrthonormalFrame) {
+TEST(WxEigen3, RepeatedEigenvaluesGiveAnOrthonormalFrame)
+{
   const double s = 1 / std::sqrt(2.0);
   const Result id = decompose({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
-  for (double v : id.values) EXPECT_NEAR(v, 1, 1e-12);
+  for (double v : id.values)
+    EXPECT_NEAR(v, 1, 1e-12);
   const double expectId[3][3] = {{0, 0, 1}, {s, s, 0}, {s, -s, 0}};
   const Result d = decompose({{2, 0, 0}, {0, 2, 0}, {0, 0, 1}});
   EXPECT_NEAR(d.values[0], 1, 1e-12);
@@ -56,30 +63,38 @@ TEST(WxEigen3, RepeatedEigenvaluesGiveAnOrthonormalFrame) {
   EXPECT_NEAR(d.values[2], 2, 1e-12);
   const double expectD[3][3] = {{0, 0, 1}, {s, s, 0}, {-s, s, 0}};
   for (int k = 0; k < 3; ++k)
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
       EXPECT_NEAR(id.vec[k][i], expectId[k][i], 1e-12);
       EXPECT_NEAR(d.vec[k][i], expectD[k][i], 1e-12);
     }
 }
 
-TEST(WxEigen3, GeneralMatricesGiveRightHandedEigenframes) {
+TEST(WxEigen3, GeneralMatricesGiveRightHandedEigenframes)
+{
   const double cases[][3][3] = {{{4, 1, -2}, {1, 3, 0.5}, {-2, 0.5, 1}},
                                 {{1e3, 2, 3}, {2, -7, 1}, {3, 1, 0.01}},
                                 {{2, 1, 1}, {1, 2, 1}, {1, 1, 2}}};
-  for (const auto& m : cases) {
+  for (const auto& m : cases)
+  {
     const Result r = decompose(m);
     EXPECT_LE(std::fabs(r.values[0]), std::fabs(r.values[1]));
     EXPECT_LE(std::fabs(r.values[1]), std::fabs(r.values[2]));
     const double scale = std::fabs(r.values[2]);
-    for (int k = 0; k < 3; ++k) {
-      for (int i = 0; i < 3; ++i) {
+    for (int k = 0; k < 3; ++k)
+    {
+      for (int i = 0; i < 3; ++i)
+      {
         double av = 0;
-        for (int j = 0; j < 3; ++j) av += m[i][j] * r.vec[k][j];
+        for (int j = 0; j < 3; ++j)
+          av += m[i][j] * r.vec[k][j];
         EXPECT_NEAR(av, r.values[k] * r.vec[k][i], 1e-10 * scale);
       }
-      for (int l = 0; l < 3; ++l) {
+      for (int l = 0; l < 3; ++l)
+      {
         double dot = 0;
-        for (int i = 0; i < 3; ++i) dot += r.vec[k][i] * r.vec[l][i];
+        for (int i = 0; i < 3; ++i)
+          dot += r.vec[k][i] * r.vec[l][i];
         EXPECT_NEAR(dot, k == l ? 1.0 : 0.0, 1e-10);
       }
     }
@@ -92,17 +107,21 @@ TEST(WxEigen3, GeneralMatricesGiveRightHandedEigenframes) {
   }
 }
 
-TEST(WxEigen3, ScatterOfPlanarPointsGivesNormalFirst) {
+TEST(WxEigen3, ScatterOfPlanarPointsGivesNormalFirst)
+{
   // Points on the plane through the origin with normal (1, 2, 2)/3.
   const double n[3] = {1.0 / 3, 2.0 / 3, 2.0 / 3};
   const double u[3] = {2.0 / 3, 1.0 / 3, -2.0 / 3}, w[3] = {2.0 / 3, -2.0 / 3, 1.0 / 3};
   double m[3][3] = {};
   for (int a = -3; a <= 3; ++a)
-    for (int b = -2; b <= 2; ++b) {
+    for (int b = -2; b <= 2; ++b)
+    {
       double p[3];
-      for (int i = 0; i < 3; ++i) p[i] = a * u[i] + 1.7 * b * w[i];
       for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) m[i][j] += p[i] * p[j];
+        p[i] = a * u[i] + 1.7 * b * w[i];
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+          m[i][j] += p[i] * p[j];
     }
   const Result r = decompose(m);
   EXPECT_NEAR(r.values[0], 0.0, 1e-9);

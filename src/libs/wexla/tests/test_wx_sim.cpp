@@ -10,50 +10,59 @@
 using namespace D3D;
 using namespace fit_shapes;
 
-namespace {
+namespace
+{
 
 // Sphere element of radius 10 at (1, 2, 3) with n spread foot points.
-void makeSphere(FElement& e, uint32_t n) {
+void makeSphere(FElement& e, uint32_t n)
+{
   ASSERT_EQ(e.MpAnzAendern(n), 1);
   e.par[0] = 10.0;
   e.pos[0] = 1;
   e.pos[1] = 2;
   e.pos[2] = 3;
-  for (uint32_t i = 0; i < n; ++i) {
+  for (uint32_t i = 0; i < n; ++i)
+  {
     e.fp[2 * i] = spread(i, n, -3, 3);
     e.fp[2 * i + 1] = spread(3 * i + 1, n, -1.2, 1.2);
   }
 }
 
-double radiusOffset(const FElement& e, uint32_t i, const Vec& centre, double r) {
+double radiusOffset(const FElement& e, uint32_t i, const Vec& centre, double r)
+{
   const Vec p = {e.mp[i][0], e.mp[i][1], e.mp[i][2]};
   const Vec d = add(p, centre, -1.0);
   return std::sqrt(dot(d, d)) - r;
 }
 
-}  // namespace
+} // namespace
 
-TEST(WxSim, WithoutOffsetsOrNoisePointsAreNominal) {
+TEST(WxSim, WithoutOffsetsOrNoisePointsAreNominal)
+{
   FElement e(&kugel_obj);
   makeSphere(e, 20);
   double result = -1;
   e.Sim(nullptr, nullptr, nullptr, 0.0, 0.0, &result);
   EXPECT_EQ(result, 0.0);
-  for (uint32_t i = 0; i < 20; ++i) {
+  for (uint32_t i = 0; i < 20; ++i)
+  {
     double F[3];
     e.Npkt(i, nullptr, nullptr, F, 0);
     // The foot point search stops at a residual of 1e-8 per component.
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(e.mp[i][k], F[k], 1e-7);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(e.mp[i][k], F[k], 1e-7);
     const Vec n = {e.normale[i][0], e.normale[i][1], e.normale[i][2]};
     EXPECT_NEAR(dot(n, unit(add({F[0], F[1], F[2]}, {1, 2, 3}, -1.0))), 1.0, 1e-12);
   }
 }
 
-TEST(WxSim, TranslatedPlane) {
+TEST(WxSim, TranslatedPlane)
+{
   FElement e(&ebene_obj);
   ASSERT_EQ(e.MpAnzAendern(5), 1);
   e.korrart = 0;
-  for (uint32_t i = 0; i < 5; ++i) {
+  for (uint32_t i = 0; i < 5; ++i)
+  {
     e.fp[2 * i] = i;
     e.fp[2 * i + 1] = -2.0 * i;
   }
@@ -61,14 +70,16 @@ TEST(WxSim, TranslatedPlane) {
   double result = -1;
   e.Sim(shift, nullptr, nullptr, 0.0, 0.0, &result);
   EXPECT_EQ(result, 0.0);
-  for (uint32_t i = 0; i < 5; ++i) {
-    EXPECT_NEAR(e.mp[i][0], i, 1e-7);  // foot point search tolerance
+  for (uint32_t i = 0; i < 5; ++i)
+  {
+    EXPECT_NEAR(e.mp[i][0], i, 1e-7); // foot point search tolerance
     EXPECT_NEAR(e.mp[i][1], -2.0 * i, 1e-7);
     EXPECT_NEAR(e.mp[i][2], 1.0, 1e-12);
   }
 }
 
-TEST(WxSim, NormalDeviationsMatchTheReportedSize) {
+TEST(WxSim, NormalDeviationsMatchTheReportedSize)
+{
   const Vec centre = {1, 2, 3};
   FElement least(&kugel_obj);
   makeSphere(least, 2000);
@@ -76,7 +87,8 @@ TEST(WxSim, NormalDeviationsMatchTheReportedSize) {
   least.Sim(nullptr, nullptr, nullptr, 0.05, 0.1, &result);
   EXPECT_NEAR(result, 0.1, 0.01);
   double sum = 0;
-  for (uint32_t i = 0; i < 2000; ++i) sum += std::pow(radiusOffset(least, i, centre, 10), 2);
+  for (uint32_t i = 0; i < 2000; ++i)
+    sum += std::pow(radiusOffset(least, i, centre, 10), 2);
   EXPECT_NEAR(std::sqrt(sum / 1999), result, 1e-9);
 
   FElement zone(&kugel_obj);
@@ -84,7 +96,8 @@ TEST(WxSim, NormalDeviationsMatchTheReportedSize) {
   zone.gauss = 0;
   zone.Sim(nullptr, nullptr, nullptr, 0.0, 0.1, &result);
   double largest = 0;
-  for (uint32_t i = 0; i < 500; ++i) {
+  for (uint32_t i = 0; i < 500; ++i)
+  {
     const double c = radiusOffset(zone, i, centre, 10);
     EXPECT_LE(std::fabs(c), 0.1 + 1e-9);
     largest = std::max(largest, std::fabs(c));
@@ -98,11 +111,13 @@ TEST(WxSim, NormalDeviationsMatchTheReportedSize) {
   EXPECT_NEAR(std::fabs(radiusOffset(single, 0, centre, 10)), result, 1e-9);
 }
 
-TEST(WxSim, FitRecoversTheDeviatingObject) {
+TEST(WxSim, FitRecoversTheDeviatingObject)
+{
   FElement e(&zylinder_obj);
   ASSERT_EQ(e.MpAnzAendern(300), 1);
   e.par[0] = 4.0;
-  for (uint32_t i = 0; i < 300; ++i) {
+  for (uint32_t i = 0; i < 300; ++i)
+  {
     e.fp[2 * i] = spread(i, 300, -3.1, 3.1);
     e.fp[2 * i + 1] = spread(7 * i + 2, 300, -5, 5);
   }
@@ -111,7 +126,8 @@ TEST(WxSim, FitRecoversTheDeviatingObject) {
   e.Sim(dTrans, dRot, dPar, 0.0, 0.0, &result);
   FElement fit(&zylinder_obj);
   ASSERT_EQ(fit.MpAnzAendern(300), 1);
-  for (uint32_t i = 0; i < 300; ++i) std::copy(e.mp[i], e.mp[i] + 3, fit.mp[i]);
+  for (uint32_t i = 0; i < 300; ++i)
+    std::copy(e.mp[i], e.mp[i] + 3, fit.mp[i]);
   fit.Grob();
   EXPECT_GT(fit.Bestfit(1e-12), 0);
   EXPECT_NEAR(fit.par[0], 4.3, 1e-8);

@@ -8,7 +8,8 @@ int main(int argc, char** argv)
 {
   FGStandIn::Server server(argc > 1 ? argv[1] : "");
   std::string error;
-  if (!server.run(&error)) {
+  if (!server.run(&error))
+  {
     std::fprintf(stderr, "kyb-server stand-in: %s\n", error.c_str());
     return 1;
   }

@@ -73,11 +73,11 @@ TEST(BaVec3dTest, OrthogonalFollowsLargestComponents)
     V3 expected;
   };
   const Case cases[] = {
-    {{1, 2, 3}, {0, 3, -2}},   // |y| > |x|, |x| < |z|
-    {{3, 1, 2}, {2, 0, -3}},   // |y| <= |x|, |y| < |z|
-    {{3, 2, 1}, {2, -3, 0}},   // z smallest
-    {{0, 0, 1}, {1, 0, 0}},    // |y| <= |x| = 0 < |z|
-    {{0, 0, 0}, {0, 0, 0}},
+      {{1, 2, 3}, {0, 3, -2}}, // |y| > |x|, |x| < |z|
+      {{3, 1, 2}, {2, 0, -3}}, // |y| <= |x|, |y| < |z|
+      {{3, 2, 1}, {2, -3, 0}}, // z smallest
+      {{0, 0, 1}, {1, 0, 0}},  // |y| <= |x| = 0 < |z|
+      {{0, 0, 0}, {0, 0, 0}},
   };
   for (const auto& c : cases)
   {
@@ -89,8 +89,7 @@ TEST(BaVec3dTest, OrthogonalFollowsLargestComponents)
 TEST(BaVec3dTest, AngleIsAccurateOverTheWholeRange)
 {
   // Unit vectors at known angles, including those where acos loses digits.
-  for (double angle : {0.0, 1e-9, 1e-4, 0.3, std::numbers::pi / 4, 1.5, 2.5, std::numbers::pi - 1e-7,
-                       std::numbers::pi})
+  for (double angle : {0.0, 1e-9, 1e-4, 0.3, std::numbers::pi / 4, 1.5, 2.5, std::numbers::pi - 1e-7, std::numbers::pi})
   {
     const V3 a(1, 0, 0);
     const V3 b(std::cos(angle) * 5, std::sin(angle) * 5, 0);

@@ -41,20 +41,20 @@ TEST(Box3dTest, SquaredDistanceOfLines)
     double expected;
   };
   const Case cases[] = {
-    {Line3d(V3(-5, 0.5, 0.5), V3(1, 0, 0)), 0.0},          // through the box
-    {Line3d(V3(5, 5, 5), V3(-1, -1, -1)), 0.0},            // along the diagonal
-    {Line3d(V3(-5, 3, 0.5), V3(1, 0, 0)), 4.0},            // parallel to x, 2 above
-    {Line3d(V3(3, 4, 0.5), V3(0, 0, 1)), 4.0 + 9.0},       // vertical, off a corner edge
-    {Line3d(V3(3, 0, 5), V3(0, 1, 0)), 4.0 + 16.0},        // along y, off the edge (1,*,1)
-    {Line3d(V3(2, 0, 0), V3(0, 1, -1)), 1.0},              // skew, nearest to the face x = 1
-    {Line3d(V3(0, 3, 0), V3(1, 0, 1)), 4.0},               // crosses above the top face
-    {Line3d(V3(2, 2, 2), V3(0, 0, 0)), 3.0},               // a line without direction is its point
-    {Line3d(V3(1, 1, 2), V3(1, -1, 0)), 1.0},              // touching line above the edge
-    {Line3d(V3(-1, 2, 0), V3(1, 1, 0)), 2.0},              // diagonal passing the corner (0,1)
+      {Line3d(V3(-5, 0.5, 0.5), V3(1, 0, 0)), 0.0},    // through the box
+      {Line3d(V3(5, 5, 5), V3(-1, -1, -1)), 0.0},      // along the diagonal
+      {Line3d(V3(-5, 3, 0.5), V3(1, 0, 0)), 4.0},      // parallel to x, 2 above
+      {Line3d(V3(3, 4, 0.5), V3(0, 0, 1)), 4.0 + 9.0}, // vertical, off a corner edge
+      {Line3d(V3(3, 0, 5), V3(0, 1, 0)), 4.0 + 16.0},  // along y, off the edge (1,*,1)
+      {Line3d(V3(2, 0, 0), V3(0, 1, -1)), 1.0},        // skew, nearest to the face x = 1
+      {Line3d(V3(0, 3, 0), V3(1, 0, 1)), 4.0},         // crosses above the top face
+      {Line3d(V3(2, 2, 2), V3(0, 0, 0)), 3.0},         // a line without direction is its point
+      {Line3d(V3(1, 1, 2), V3(1, -1, 0)), 1.0},        // touching line above the edge
+      {Line3d(V3(-1, 2, 0), V3(1, 1, 0)), 2.0},        // diagonal passing the corner (0,1)
   };
   for (const auto& c : cases)
     EXPECT_NEAR(box.distance2(c.line), c.expected, 1e-12)
-      << c.line.getPoint().x << " " << c.line.getPoint().y << " " << c.line.getPoint().z;
+        << c.line.getPoint().x << " " << c.line.getPoint().y << " " << c.line.getPoint().z;
 }
 
 TEST(RectTest, GrowsAndTests)

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <map>
+#include <numbers>
 #include <set>
 
 using namespace Kyb;
@@ -40,7 +40,7 @@ TEST(EllipseTest, FitRecoversExactEllipses)
     double a, b, angle, expectedAngle;
   };
   const Case cases[] = {
-    {30, 12, 0.6, 0.6}, {8, 7.5, 2.9, 2.9}, {20, 5, -0.4, pi - 0.4}, {15, 10, pi + 0.3, 0.3}, {6, 3, 0.0, 0.0},
+      {30, 12, 0.6, 0.6}, {8, 7.5, 2.9, 2.9}, {20, 5, -0.4, pi - 0.4}, {15, 10, pi + 0.3, 0.3}, {6, 3, 0.0, 0.0},
   };
   for (const auto& c : cases)
   {
@@ -64,7 +64,7 @@ TEST(EllipseTest, QualityIsTheEdgeScatterInPixels)
   Ellipse ellipse;
   EXPECT_LT(ellipse.getQuality(), 0.0);
   const double quality =
-    ellipse.adjust(ellipsePoints({50, 60}, 25, 15, 1.0, 60, [](int i) { return i % 2 == 0 ? 0.1 : -0.1; }));
+      ellipse.adjust(ellipsePoints({50, 60}, 25, 15, 1.0, 60, [](int i) { return i % 2 == 0 ? 0.1 : -0.1; }));
   EXPECT_NEAR(quality, 0.1, 0.01);
   EXPECT_NEAR(ellipse.getBigRadius(), 25, 0.05);
   EXPECT_NEAR(ellipse.getCenter().x, 50, 0.05);
@@ -113,8 +113,8 @@ struct Family
   unsigned bits;
   unsigned codes;
 };
-constexpr Family FAMILIES[] = {{Ellipse::BARCODE_10, 10, 97}, {Ellipse::BARCODE_12, 12, 300},
-                               {Ellipse::BARCODE_15, 15, 429}};
+constexpr Family FAMILIES[] = {
+    {Ellipse::BARCODE_10, 10, 97}, {Ellipse::BARCODE_12, 12, 300}, {Ellipse::BARCODE_15, 15, 429}};
 
 // Every ring word that decodes, with its code.
 std::vector<std::pair<std::uint32_t, int>> decodableWords(const Family& f)
@@ -161,7 +161,7 @@ TEST(EllipseTest, SingleBitErrorsOfFifteenBitCodesGiveNoCode)
   for (const auto& [word, code] : decodableWords(f))
     for (unsigned bit = 0; bit < f.bits; ++bit)
       EXPECT_EQ(-1, decode(ringProfile(word ^ (1u << bit), f.bits, 0, false), f.bits, false, f.family))
-        << word << " " << bit;
+          << word << " " << bit;
 }
 
 TEST(EllipseTest, BarcodeIsTheSameForEveryTurnOfTheRing)
@@ -174,11 +174,10 @@ TEST(EllipseTest, BarcodeIsTheSameForEveryTurnOfTheRing)
     {
       Ellipse turned;
       ASSERT_TRUE(turned.findBarcode(ringProfile(word, 10, shift, true), 120, 6, 10, true, Ellipse::BARCODE_10))
-        << shift;
+          << shift;
       EXPECT_EQ(turned.getEllipseId(), first.getEllipseId());
       // The code start moved back by the turn.
-      EXPECT_NEAR(std::remainder(turned.getBCAngle() - first.getBCAngle() + 2 * pi * shift / 60, 2 * pi), 0.0,
-                  1e-12);
+      EXPECT_NEAR(std::remainder(turned.getBCAngle() - first.getBCAngle() + 2 * pi * shift / 60, 2 * pi), 0.0, 1e-12);
     }
   }
 }
@@ -202,8 +201,7 @@ TEST(EllipseTest, BarcodeReadsBitsByMajorityAndRefusesDamagedOrUncodedRings)
 
   Ellipse ellipse(BaPoint2d<double>(0, 0, -2));
   for (std::uint32_t word : {0u, 0x3FFu, 0b0101010101u, 0b0000000001u, 0b0111111111u})
-    EXPECT_FALSE(ellipse.findBarcode(ringProfile(word, 10, 0, false), 120, 6, 10, false, Ellipse::BARCODE_10))
-      << word;
+    EXPECT_FALSE(ellipse.findBarcode(ringProfile(word, 10, 0, false), 120, 6, 10, false, Ellipse::BARCODE_10)) << word;
   // Bits that do not match the family, or a profile of the wrong length.
   EXPECT_FALSE(ellipse.findBarcode(ringProfile(3, 12, 0, false), 120, 6, 12, false, Ellipse::BARCODE_10));
   EXPECT_FALSE(ellipse.findBarcode(std::vector<double>(59, 40.0), 120, 6, 10, false, Ellipse::BARCODE_10));

@@ -19,8 +19,8 @@ V3 move(const V3& p, const V3& axis, double angle, const V3& shift)
   return p * c + axis.cross(p) * s + axis * (axis.dot(p) * (1 - c)) + shift;
 }
 
-const std::vector<P3> nominal{P3(0, 0, 0, 100),   P3(10, 0, 1, 101),  P3(3, 7, 0, 102),   P3(-4, 5, 6, 103),
-                              P3(8, 9, -3, 104),  P3(1, -6, 2, 105),  P3(-7, -2, -5, 106), P3(5, 3, 9, 107)};
+const std::vector<P3> nominal{P3(0, 0, 0, 100),  P3(10, 0, 1, 101), P3(3, 7, 0, 102),    P3(-4, 5, 6, 103),
+                              P3(8, 9, -3, 104), P3(1, -6, 2, 105), P3(-7, -2, -5, 106), P3(5, 3, 9, 107)};
 
 // The actual set: nominal points 6, 3, 0, 4, 1, 7 moved rigidly (ids 1..6),
 // plus two points that have no nominal partner.

@@ -31,16 +31,15 @@ TEST(LineSegment2dTest, OverlapTable)
     bool expected;
   };
   const Case cases[] = {
-    {{0, 0}, {2, 2}, {0, 2}, {2, 0}, true},     // proper crossing
-    {{0, 0}, {2, 2}, {3, 3}, {4, 4}, false},    // collinear, apart
-    {{0, 0}, {2, 2}, {1, 1}, {4, 4}, true},     // collinear, overlapping
-    {{0, 0}, {2, 2}, {2, 2}, {4, 0}, true},     // shared end point
-    {{0, 0}, {2, 0}, {1, 0}, {1, 5}, true},     // T-junction
-    {{0, 0}, {2, 0}, {1, 1e-300}, {1, 5}, false}, // just above the segment
-    {{0, 0}, {2, 0}, {3, -1}, {3, 1}, false},   // the line, not the segment, is crossed
-    {{0, 0}, {0, 0}, {0, 0}, {1, 1}, true},     // a point segment on the other
-    {{0, 0}, {0, 0}, {1, 0}, {1, 1}, false},
-    {{0, 0}, {1, 0}, {0, 1}, {1, 1}, false},    // parallel
+      {{0, 0}, {2, 2}, {0, 2}, {2, 0}, true},       // proper crossing
+      {{0, 0}, {2, 2}, {3, 3}, {4, 4}, false},      // collinear, apart
+      {{0, 0}, {2, 2}, {1, 1}, {4, 4}, true},       // collinear, overlapping
+      {{0, 0}, {2, 2}, {2, 2}, {4, 0}, true},       // shared end point
+      {{0, 0}, {2, 0}, {1, 0}, {1, 5}, true},       // T-junction
+      {{0, 0}, {2, 0}, {1, 1e-300}, {1, 5}, false}, // just above the segment
+      {{0, 0}, {2, 0}, {3, -1}, {3, 1}, false},     // the line, not the segment, is crossed
+      {{0, 0}, {0, 0}, {0, 0}, {1, 1}, true},       // a point segment on the other
+      {{0, 0}, {0, 0}, {1, 0}, {1, 1}, false},      {{0, 0}, {1, 0}, {0, 1}, {1, 1}, false}, // parallel
   };
   for (const auto& c : cases)
   {

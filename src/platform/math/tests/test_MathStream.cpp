@@ -16,7 +16,7 @@ namespace
 {
 // Writes one block of exactly `size` bytes (endBlock checks the size) and
 // returns the whole stream.
-template<class Write>
+template <class Write>
 std::string writeBlock(std::uint32_t size, Write write)
 {
   std::ostringstream bytes;
@@ -38,8 +38,8 @@ TEST(MathStreamTest, ValuesRoundTripWithTheirStatedSizes)
   const BaPoint3d<double> p3(9, 10, 11, -1);
   const Line3d line(BaVec3d<double>(1, 2, 3), BaVec3d<double>(0, 0.5, 0));
   Plane3d plane(BaVec3d<double>(0, 1, 0), BaVec3d<double>(0, 4, 0));
-  const std::uint32_t size = SIZE_OF_VEC2D + SIZE_OF_VEC3D + SIZE_OF_FLOAT_VEC3D + SIZE_OF_POINT2D +
-                             SIZE_OF_POINT3D + SIZE_OF_LINE3D + SIZE_OF_PLANE3D;
+  const std::uint32_t size = SIZE_OF_VEC2D + SIZE_OF_VEC3D + SIZE_OF_FLOAT_VEC3D + SIZE_OF_POINT2D + SIZE_OF_POINT3D +
+                             SIZE_OF_LINE3D + SIZE_OF_PLANE3D;
   EXPECT_EQ(size, 16u + 24 + 12 + 20 + 28 + 48 + 32);
   std::istringstream bytes(writeBlock(size, [&](OutStream& out) {
     writeVec2d(out, v2);

@@ -101,9 +101,9 @@ TEST(Plane3dTest, AdjustFailsWithoutAPlane)
   EXPECT_LT(plane.adjust(std::vector<V3>{V3(1, 1, 1), V3(1, 1, 1), V3(1, 1, 1)}), 0.0);
   EXPECT_LT(plane.adjust(std::vector<V3>{V3(0, 0, INFINITY), V3(1, 0, 0), V3(0, 1, 0)}), 0.0);
   // Spread equally in all directions: no normal stands out.
-  EXPECT_LT(plane.adjust(std::vector<V3>{V3(1, 0, 0), V3(-1, 0, 0), V3(0, 1, 0), V3(0, -1, 0), V3(0, 0, 1),
-                                         V3(0, 0, -1)}),
-            0.0);
+  EXPECT_LT(
+      plane.adjust(std::vector<V3>{V3(1, 0, 0), V3(-1, 0, 0), V3(0, 1, 0), V3(0, -1, 0), V3(0, 0, 1), V3(0, 0, -1)}),
+      0.0);
 }
 
 TEST(GeneralPlane3dTest, VirtualDirectionsAndCopies)

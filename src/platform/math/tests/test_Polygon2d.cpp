@@ -26,13 +26,12 @@ TEST(Polygon2dTest, InsideTestOnAConcavePolygon)
     bool inside;
   };
   const Case cases[] = {
-    {{0.5, 0.5}, true},  {{3, 0.5}, true},  {{0.5, 3}, true},
-    {{2, 2}, false},     {{5, 0.5}, false}, {{-0.1, 2}, false},
-    {{4, 0.5}, true},    // on an edge
-    {{1, 1}, true},      // on the reflex corner
-    {{0, 4}, true},      // on a corner
-    {{2, 1}, true},      // on the inner edge, level with a vertex
-    {{2, 1.0000001}, false},
+      {{0.5, 0.5}, true},      {{3, 0.5}, true},   {{0.5, 3}, true}, {{2, 2}, false},
+      {{5, 0.5}, false},       {{-0.1, 2}, false}, {{4, 0.5}, true}, // on an edge
+      {{1, 1}, true},                                                // on the reflex corner
+      {{0, 4}, true},                                                // on a corner
+      {{2, 1}, true},                                                // on the inner edge, level with a vertex
+      {{2, 1.0000001}, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(shape.isInPolygon(c.point), c.inside) << c.point.x << "," << c.point.y;
@@ -107,10 +106,14 @@ namespace
 class BoolMatrix
 {
 public:
-  BoolMatrix(unsigned int width, unsigned int height) : m_width(width), m_height(height), m_cells(width * height, true) {}
+  BoolMatrix(unsigned int width, unsigned int height) : m_width(width), m_height(height), m_cells(width * height, true)
+  {}
   unsigned int getWidth() const { return m_width; }
   unsigned int getHeight() const { return m_height; }
-  std::vector<bool>::reference operator()(unsigned int row, unsigned int column) { return m_cells[row * m_width + column]; }
+  std::vector<bool>::reference operator()(unsigned int row, unsigned int column)
+  {
+    return m_cells[row * m_width + column];
+  }
 
 private:
   unsigned int m_width;

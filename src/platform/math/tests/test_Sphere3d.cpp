@@ -10,4 +10,3 @@ TEST(Sphere3dTest, SignedDistance)
   EXPECT_DOUBLE_EQ(sphere.distance({1, 1, 6}), 3.0);
   EXPECT_DOUBLE_EQ(sphere.distance({1, 1, 1}), -2.0);
 }
-

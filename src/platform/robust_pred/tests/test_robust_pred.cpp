@@ -204,10 +204,7 @@ class RandomPoints
 public:
   explicit RandomPoints(unsigned seed) : m_engine(seed) {}
 
-  double uniform(double low, double high)
-  {
-    return std::uniform_real_distribution<>(low, high)(m_engine);
-  }
+  double uniform(double low, double high) { return std::uniform_real_distribution<>(low, high)(m_engine); }
   int integer(int low, int high) { return std::uniform_int_distribution<>(low, high)(m_engine); }
 
   Point inSquare() { return {uniform(-1, 1), uniform(-1, 1)}; }
@@ -240,8 +237,7 @@ TEST(RobustPredTest, RandomPointsMatchTheExactReference)
   RandomPoints random(1);
   for (int i = 0; i < 2000; ++i)
   {
-    const Point a = random.inSquare(), b = random.inSquare(), c = random.inSquare(),
-                d = random.inSquare();
+    const Point a = random.inSquare(), b = random.inSquare(), c = random.inSquare(), d = random.inSquare();
     ASSERT_EQ(signOf(ccw(a, b, c)), referenceCcw(a, b, c));
     ASSERT_EQ(signOf(inCircle(a, b, c, d)), referenceInCircle(a, b, c, d));
   }
@@ -264,11 +260,9 @@ TEST(RobustPredTest, NearlyCollinearAndNearlyCocircularPointsMatchTheExactRefere
     for (Point& q : p)
     {
       const double angle = random.uniform(0, 6.283185307179586);
-      q = random.nudged(
-          {centre[0] + radius * std::cos(angle), centre[1] + radius * std::sin(angle)});
+      q = random.nudged({centre[0] + radius * std::cos(angle), centre[1] + radius * std::sin(angle)});
     }
-    ASSERT_EQ(signOf(inCircle(p[0], p[1], p[2], p[3])), referenceInCircle(p[0], p[1], p[2], p[3]))
-        << i;
+    ASSERT_EQ(signOf(inCircle(p[0], p[1], p[2], p[3])), referenceInCircle(p[0], p[1], p[2], p[3])) << i;
   }
 }
 
@@ -282,8 +276,8 @@ TEST(RobustPredTest, RandomMagnitudesAndDegeneraciesMatchTheExactReference)
     int low, high;
   };
   RandomPoints random(3);
-  for (const Regime regime : {Regime{-60, 60}, Regime{-1074, -800}, Regime{800, 1020},
-                              Regime{-1074, 1020}, Regime{-300, 300}})
+  for (const Regime regime :
+       {Regime{-60, 60}, Regime{-1074, -800}, Regime{800, 1020}, Regime{-1074, 1020}, Regime{-300, 300}})
   {
     SCOPED_TRACE(regime.low);
     for (int i = 0; i < 400; ++i)
@@ -293,8 +287,7 @@ TEST(RobustPredTest, RandomMagnitudesAndDegeneraciesMatchTheExactReference)
         for (double& v : q)
           v = random.integer(0, 4) == 0 ? 0.0 : random.withExponent(regime.low, regime.high);
       ASSERT_EQ(signOf(ccw(p[0], p[1], p[2])), referenceCcw(p[0], p[1], p[2]));
-      ASSERT_EQ(signOf(inCircle(p[0], p[1], p[2], p[3])),
-                referenceInCircle(p[0], p[1], p[2], p[3]));
+      ASSERT_EQ(signOf(inCircle(p[0], p[1], p[2], p[3])), referenceInCircle(p[0], p[1], p[2], p[3]));
     }
   }
   for (int i = 0; i < 2000; ++i)

@@ -1,8 +1,10 @@
 #pragma once
 
 // Function numbers of the test module program.
-namespace EchoFunction {
-enum : int {
+namespace EchoFunction
+{
+enum : int
+{
   ECHO = 1,        // int, string, double vector, string vector, bool -> transformed
   USER_ERROR = 2,  // throws UserException(7, "no model")
   DATA_ERROR = 3,  // reads a string that is not there

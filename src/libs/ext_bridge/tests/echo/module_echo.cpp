@@ -15,7 +15,8 @@
 
 using namespace ExtModule;
 
-namespace {
+namespace
+{
 
 std::string environmentText(const char* name, const char* fallback)
 {
@@ -50,7 +51,8 @@ void sumSharedMemory(Data& request, Data* reply)
   if (!server->readFromSharedMemory(bytes.data(), count, offset))
     throw UserException(1, "range outside the shared block");
   uint64_t sum = 0;
-  for (unsigned char& byte : bytes) {
+  for (unsigned char& byte : bytes)
+  {
     sum += byte;
     byte = static_cast<unsigned char>(~byte);
   }
