@@ -1,0 +1,3 @@
+#pragma once
+
+#define KYBFIGURE2_EXPORT __attribute__((visibility("default")))

@@ -1,0 +1,3 @@
+#pragma once
+
+#define KYBLEGEND2_EXPORT __attribute__((visibility("default")))
