@@ -253,6 +253,21 @@ std::string fileBytes(const QString& name)
   std::ifstream in(QFile::encodeName(name).toStdString(), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// The file's bytes with the save time of every stream header blanked: two saves
+// of the same calibration differ only there when a second passes between them.
+std::string fileBytesWithoutSaveTimes(const QString& name)
+{
+  constexpr std::size_t saveTimeOffset = 64; // seconds since 1970, 4 bytes
+  std::string bytes = fileBytes(name);
+  const std::string headerStart = "Kyb-V5.x";
+  for (std::size_t at = bytes.find(headerStart); at != std::string::npos; at = bytes.find(headerStart, at + 1))
+  {
+    if (at + saveTimeOffset + 4 <= bytes.size())
+      bytes.replace(at + saveTimeOffset, 4, 4, '\0');
+  }
+  return bytes;
+}
 } // namespace
 
 TEST(CalFile, RoundTripKeepsEveryRecord)
@@ -312,7 +327,7 @@ TEST(CalFile, RoundTripKeepsEveryRecord)
   // Writing what was read gives the same bytes again.
   const QString again = dir.filePath(QStringLiteral("again.cal"));
   ASSERT_TRUE(saveCalibration(again, read, readInfo, &log));
-  EXPECT_EQ(fileBytes(again), fileBytes(name));
+  EXPECT_EQ(fileBytesWithoutSaveTimes(again), fileBytesWithoutSaveTimes(name));
 }
 
 TEST(CalFile, EmptyCalibrationWritesElevenEmptyBlocks)
