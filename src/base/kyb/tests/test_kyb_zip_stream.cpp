@@ -160,16 +160,37 @@ TEST(ZipOutStream, WritesThroughStreamOperators)
   EXPECT_EQ(unzipped(target.str()), expected.str());
 }
 
-TEST(ZipOutStream, WithoutFinishTheStreamStaysUnterminated)
+TEST(ZipOutStream, DestructorFinishesAnUnfinishedStream)
 {
+  const std::string data = sampleData(50'000);
   std::ostringstream target;
   {
     Kyb::ZipOutStream zip(&target, 1);
-    zip << "lost";
+    zip.write(data.data(), std::streamsize(data.size()));
   }
-  EXPECT_EQ(target.str().size(), HEADER_SIZE);
-  std::istringstream source(target.str());
-  EXPECT_EQ(unzipped(source), "");
+  // The end mark closes the stream.
+  ASSERT_GE(target.str().size(), HEADER_SIZE + 2);
+  EXPECT_EQ(target.str().substr(target.str().size() - 2), std::string(2, '\0'));
+  EXPECT_EQ(unzipped(target.str()), data);
+}
+
+// Finishing in the destructor is best effort: a target that fails, even one
+// that throws, leaves the destructor quietly.
+TEST(ZipOutStream, DestructorSwallowsWriteErrors)
+{
+  char room[HEADER_SIZE + 4];
+  struct FixedBuffer : std::streambuf
+  {
+    FixedBuffer(char* at, size_t size) { setp(at, at + size); }
+  } buffer(room, sizeof(room));
+  std::ostream target(&buffer);
+  target.exceptions(std::ios::badbit | std::ios::failbit);
+  const std::string data = randomBytes(1000);
+  EXPECT_NO_THROW({
+    Kyb::ZipOutStream zip(&target, 1);
+    zip.write(data.data(), std::streamsize(data.size())); // stays in the input area
+  });
+  EXPECT_TRUE(target.bad());
 }
 
 TEST(ZipOutStream, FailingTargetFailsTheStreamAndFinishThrows)
