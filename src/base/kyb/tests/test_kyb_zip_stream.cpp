@@ -13,6 +13,7 @@
 #include <iterator>
 #include <random>
 #include <sstream>
+#include <vector>
 
 namespace
 {
@@ -36,6 +37,20 @@ std::string sampleData(size_t size)
       data[i] = char('a' + i % 7);
   return data;
 }
+
+// A stream that takes `size` bytes and fails after them.
+class FixedTarget : public std::ostream
+{
+public:
+  explicit FixedTarget(size_t size) : std::ostream(nullptr), m_buffer(size) { rdbuf(&m_buffer); }
+
+private:
+  struct Buffer : std::streambuf
+  {
+    explicit Buffer(size_t size) : room(size) { setp(room.data(), room.data() + size); }
+    std::vector<char> room;
+  } m_buffer;
+};
 
 std::string zipped(const std::string& data, unsigned version = 3)
 {
@@ -178,12 +193,7 @@ TEST(ZipOutStream, DestructorFinishesAnUnfinishedStream)
 // that throws, leaves the destructor quietly.
 TEST(ZipOutStream, DestructorSwallowsWriteErrors)
 {
-  char room[HEADER_SIZE + 4];
-  struct FixedBuffer : std::streambuf
-  {
-    FixedBuffer(char* at, size_t size) { setp(at, at + size); }
-  } buffer(room, sizeof(room));
-  std::ostream target(&buffer);
+  FixedTarget target(HEADER_SIZE + 4);
   target.exceptions(std::ios::badbit | std::ios::failbit);
   const std::string data = randomBytes(1000);
   EXPECT_NO_THROW({
@@ -196,12 +206,7 @@ TEST(ZipOutStream, DestructorSwallowsWriteErrors)
 TEST(ZipOutStream, FailingTargetFailsTheStreamAndFinishThrows)
 {
   // Room for the header and a little more.
-  char room[HEADER_SIZE + 100];
-  struct FixedBuffer : std::streambuf
-  {
-    FixedBuffer(char* at, size_t size) { setp(at, at + size); }
-  } buffer(room, sizeof(room));
-  std::ostream target(&buffer);
+  FixedTarget target(HEADER_SIZE + 100);
   Kyb::ZipOutStream zip(&target, 1);
   ASSERT_TRUE(zip.good());
   const std::string data = randomBytes(50'000);
