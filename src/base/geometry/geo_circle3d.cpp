@@ -2,6 +2,7 @@
 
 #include "Circle3d.h"
 #include "Line3d.h"
+#include "Plane3d.h"
 
 #include <cmath>
 #include <limits>
@@ -55,9 +56,7 @@ double radialDistance(const Circle3d& circle, const BaVec3d<double>& p)
 
 double signedDistance(const Circle3d& circle, const BaVec3d<double>& p, BaVec3d<double>* foot)
 {
-  const BaVec3d<double>& n = circle.getNormal();
-  const BaVec3d<double> offset = p - circle.getCenter();
-  const BaVec3d<double> inPlane = offset - n * (offset.dot(n) / n.lengthSquared());
+  const BaVec3d<double> inPlane = Plane3d(circle.getNormal(), circle.getCenter()).perpend(p) - circle.getCenter();
   const double sign = inPlane.length() < circle.getRadius() ? -1.0 : 1.0;
   const double distance = circle.distance(p, foot);
   return sign * distance;

@@ -128,6 +128,7 @@ private:
   bool compressPending(bool finishing) { return compress(pbase(), unsigned(pptr() - pbase()), finishing); }
   bool writeChunk(const char* data, unsigned length);
   void saveOwnedFile();
+  void finishQuietly();
   void drop();
 
   std::ostream* m_target;
@@ -200,12 +201,32 @@ ZipOutStreamBuffer::ZipOutStreamBuffer(std::ostream* target, const QString& file
 ZipOutStreamBuffer::~ZipOutStreamBuffer()
 {
   if (!m_finished)
-    drop();
+    finishQuietly();
   if (m_stream)
   {
     deflateEnd(m_stream);
     delete m_stream;
   }
+}
+
+// A caller's stream gets its end mark, so that nothing written is lost; a
+// file of its own is only ever moved into place by finish(), so an abandoned
+// save leaves the previous file. Errors cannot be reported here.
+void ZipOutStreamBuffer::finishQuietly()
+{
+  if (m_target && !m_ownsTarget)
+  {
+    try
+    {
+      if (compressPending(true))
+        m_target->flush();
+    }
+    catch (...)
+    {
+      // The target's own exceptions must not leave a destructor.
+    }
+  }
+  drop();
 }
 
 // Forgets the target; a file of its own is closed and removed.

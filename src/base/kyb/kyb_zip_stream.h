@@ -19,10 +19,11 @@ class ZipInStreamBuffer;
 // length of 0 ends the stream.
 
 // Everything written lands deflated in a file or in a caller's stream. The data
-// is complete only after finish(): it writes the last chunk and the end mark,
+// is complete after finish(): it writes the last chunk and the end mark,
 // flushes the target and, for a file of its own, syncs the file and moves it
 // into place. Until then a file of its own is written under "<name>.tmp", so
-// that a save that fails half-way leaves the previous file untouched.
+// that a save that fails half-way leaves the previous file untouched. A
+// caller's stream is also finished by the destructor, without error reports.
 // Flushing the std::ostream pushes no compressed data.
 class KYB_EXPORT ZipOutStream : public std::ostream
 {
@@ -32,12 +33,12 @@ public:
   ZipOutStream(std::ostream* target, unsigned version);
   ZipOutStream(const ZipOutStream&) = delete;
   ZipOutStream& operator=(const ZipOutStream&) = delete;
-  // Only cleans up: without finish() the stream stays unterminated and a file
-  // of its own is removed.
+  // Finishes an unfinished stream into a caller's target, quietly: errors are
+  // not reported. A file of its own is removed unless finish() succeeded.
   ~ZipOutStream() override;
 
   // Throws Kyb::Exception when the data cannot be written completely; a second
-  // call after success does nothing.
+  // call after success does nothing. The way to learn whether the data arrived.
   void finish();
 
 private:

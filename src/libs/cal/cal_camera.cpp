@@ -420,16 +420,15 @@ BaVec2d<double> Camera::correctedPixel(const BaVec2d<double>& image) const
 
 // Inverts the distortion by fixed-point iteration: the estimate (principal
 // point included, like the distorted target) is the target minus the
-// correction at the estimate. The output starts as the measured
-// pixel, so callers that ignore a failed iteration still get a defined
-// position. A convergence first seen in the last iteration counts as failure.
+// correction at the estimate. Without convergence the output is left as the
+// caller gave it; a convergence first seen in the last iteration counts as
+// failure. A converged pixel outside the image is written and refused.
 bool Camera::uncorrectedPixel(const BaVec2d<double>& corrected, BaVec2d<double>& pixel, CompressionMode_t mode, int hpx,
                               int hpy, unsigned int width, unsigned int height, double r0,
                               const InternalOrientation& io)
 {
   constexpr int MAX_ITERATIONS = 20;
   constexpr double TOLERANCE = 0.005;
-  pixel = corrected;
   const BaVec2d<double> target = toImage(corrected, mode, hpx, hpy, width, height);
   BaVec2d<double> estimate = target;
   BaVec2d<double> lastCorrection{0.0, 0.0};

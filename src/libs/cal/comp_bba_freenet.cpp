@@ -6,6 +6,8 @@
 
 #include "kyb_progress.h"
 
+#include <QScopeGuard>
+
 #include <functional>
 #include <map>
 
@@ -124,9 +126,11 @@ bool BundleAdjustment::runFreeNet(Calibration::BBAMode_t runMode, unsigned int r
     error = ERROR_INVALID_CONSTRAINTS;
     return false;
   }
-  // The transformation leaves the calibration unchanged when it fails; then
-  // the first run's adjustment is taken back as well.
+  // A run restores only what it changed itself; every failure after the first
+  // run, an exception included, takes the whole call back, the first run's
+  // adjustment and the transformation with it.
   const Snapshot before(*calibration);
+  auto restoreBefore = qScopeGuard([&] { before.restore(*calibration); });
   DatumAside datum(*calibration);
   const int firstEnd = computeErrors ? Progress::max(progressMin, progressMax, 7, 1) : progressMax;
   if (!run(runMode, reserved, maxIterations, runTemperature, dependencies, false, progressMin, firstEnd))
@@ -139,7 +143,6 @@ bool BundleAdjustment::runFreeNet(Calibration::BBAMode_t runMode, unsigned int r
   calibration->setCoordinateSystem(CoordSystem());
   if (!transformed)
   {
-    before.restore(*calibration);
     error = ERROR_INVALID_CONSTRAINTS;
     return false;
   }
@@ -155,6 +158,7 @@ bool BundleAdjustment::runFreeNet(Calibration::BBAMode_t runMode, unsigned int r
   }
   else if (failedPoints)
     *failedPoints = 0;
+  restoreBefore.dismiss();
   datum.restore();
   calibration->setBundleAdjustmentTime(start.absoluteDifference(Time::actualTime()));
   return true;

@@ -18,12 +18,13 @@ const CameraEntry* RunPlan::entry(const Camera* camera) const
 Snapshot::Snapshot(Calibration& calibration)
 {
   for (auto it = calibration.getObjectPointBegin(); it != calibration.getObjectPointEnd(); ++it)
-    points.push_back({it->first, {it->second.position, it->second.excluded}});
+    points.push_back({it->first, {it->second.position, it->second.deviation, it->second.normal, it->second.excluded}});
   for (auto camera = calibration.getCameraBegin(); camera != calibration.getCameraEnd(); ++camera)
   {
     cameras.push_back({*camera, camera->getOrientation(), camera->getOrientationError()});
     for (auto image = camera->getImageBegin(); image != camera->getImageEnd(); ++image)
-      images.push_back({*image, image->getPrjCenter(), image->getAngles()});
+      images.push_back(
+          {*image, image->getPrjCenter(), image->getAngles(), image->getPrjCenterError(), image->getAnglesError()});
   }
   for (auto it = calibration.getAdapterBegin(); it != calibration.getAdapterEnd(); ++it)
     adapters.emplace_back(*it, (*it)->unused);
@@ -35,6 +36,8 @@ void Snapshot::restore(Calibration& calibration) const
     if (ObjectPoint* point = calibration.getObjectPointP(id))
     {
       point->position = values.position;
+      point->deviation = values.deviation;
+      point->normal = values.normal;
       point->excluded = values.excluded;
     }
   for (const CameraValues& values : cameras)
@@ -46,6 +49,8 @@ void Snapshot::restore(Calibration& calibration) const
   {
     values.image->setPrjCenter(values.prjCenter);
     values.image->setAngles(values.angles);
+    values.image->setPrjCenterError(values.prjCenterError);
+    values.image->setAnglesError(values.anglesError);
   }
   for (const auto& [adapter, unused] : adapters)
     adapter->unused = unused;

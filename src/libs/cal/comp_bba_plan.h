@@ -57,11 +57,15 @@ struct RunPlan
   const CameraEntry* entry(const Camera* camera) const;
 };
 
+// What an adjustment or a transformation of the block changes, to be given
+// back when it fails.
 struct Snapshot
 {
   struct PointValues
   {
     BaVec3d<double> position;
+    BaVec3d<double> deviation;
+    BaVec3d<float> normal;
     bool excluded;
   };
   struct ImageValues
@@ -69,6 +73,8 @@ struct Snapshot
     Image* image;
     BaVec3d<double> prjCenter;
     BaVec3d<double> angles;
+    BaVec3d<double> prjCenterError;
+    BaVec3d<double> anglesError;
   };
   struct CameraValues
   {

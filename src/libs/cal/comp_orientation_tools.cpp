@@ -9,8 +9,9 @@ namespace Kyb::Cal::OrientationNS
 {
 bool idealPixel(const Camera& camera, const BaVec2d<double>& measured, BaVec2d<double>& ideal)
 {
-  // A failed undistortion hands back the measured pixel unchanged; a converged
-  // one may lie outside the image and still be a valid ideal pixel.
+  // A failed undistortion leaves the measured pixel in place; a converged one
+  // may lie outside the image and still be a valid ideal pixel.
+  ideal = measured;
   return camera.uncorrectedPixel(measured, ideal) || !(ideal == measured);
 }
 

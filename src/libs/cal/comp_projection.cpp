@@ -106,8 +106,8 @@ Line3d Image::computePixelRay(const BaVec2d<double>& pixel, const BaVec3d<double
                               const BaVec3d<double>& angles, Camera::CompressionMode_t mode, int hpx, int hpy,
                               unsigned int width, unsigned int height, double r0, const InternalOrientation& io)
 {
-  // A failed undistortion leaves the measured pixel in `ideal`.
-  BaVec2d<double> ideal;
+  // Where the undistortion does not converge, the measured pixel gives the ray.
+  BaVec2d<double> ideal = pixel;
   Camera::uncorrectedPixel(pixel, ideal, mode, hpx, hpy, width, height, r0, io);
   const BaVec2d<double> image = Camera::toImage(ideal, mode, hpx, hpy, width, height);
   BaVec3d<double> direction(image.x - io.x0, image.y - io.y0, -io.c);

@@ -340,7 +340,11 @@ bool Image16::loadDCS760DCR(int fileDescriptor, ErrorLog* log)
       !readFirstRawStrip(tif.get(), stripSize, &strip))
     return logImageError(log, UNSUPPORTED_IMAGE);
   tif.reset();
-  unpackDCS760(strip, pixelsOf(*this));
+  // A short strip fills only the first pixels; the rest must read as 0, not as
+  // whatever the memory held, or the bit-depth check below would decide at random.
+  const std::span<std::uint16_t> pixels = pixelsOf(*this);
+  std::fill(pixels.begin(), pixels.end(), std::uint16_t{0});
+  unpackDCS760(strip, pixels);
   setHasAlphaChannel(false);
   return withinBitDepth(*this);
 }

@@ -6,21 +6,21 @@ Circle3d::Circle3d(const BaVec3d<double>& centre, const BaVec3d<double>& normal,
     : m_centre(centre),
       m_normal(normal),
       m_radius(radius)
-{
-  if (!m_normal.normalize())
-    m_normal = {0.0, 0.0, 1.0};
-}
+{}
 
+// The normal may be of any length (a circumcircle keeps the cross product of
+// its edges), so the offset along it is taken with its squared length.
 double Circle3d::distance(const BaVec3d<double>& p, BaVec3d<double>* foot) const
 {
   const BaVec3d<double> offset = p - m_centre;
-  BaVec3d<double> radial = offset - m_normal * offset.dot(m_normal);
-  if (!radial.normalize())
+  const double normalSquared = m_normal.lengthSquared();
+  BaVec3d<double> radial = normalSquared > 0.0 ? offset - m_normal * (offset.dot(m_normal) / normalSquared) : offset;
+  if (!radial.setLength(m_radius))
   {
     radial = m_normal.getOrthogonal();
-    radial.normalize();
+    radial.setLength(m_radius);
   }
-  const BaVec3d<double> nearest = m_centre + radial * m_radius;
+  const BaVec3d<double> nearest = m_centre + radial;
   if (foot)
     *foot = nearest;
   return (p - nearest).length();

@@ -5,7 +5,8 @@
 
 namespace Kyb
 {
-// A circle in space: centre, the normal of its plane and its radius.
+// A circle in space: centre, the normal of its plane and its radius, kept as
+// given. The normal need not be of unit length.
 class KYBMATH_EXPORT Circle3d
 {
 public:

@@ -15,29 +15,37 @@ namespace
 {
 // Radius 2 around (1, 2, 3) in a plane parallel to z = 0.
 const Circle3d circle(V(1, 2, 3), V(0, 0, 1), 2.0);
+// The same circle with a normal of another length and direction.
+const Circle3d longNormal(V(1, 2, 3), V(0, 0, -4), 2.0);
 } // namespace
 
 TEST(GeoCircle3dTest, RadialDistanceIgnoresHeightAboveThePlane)
 {
-  EXPECT_NEAR(Geometry::radialDistance(circle, V(3, 2, 50)), 0.0, 1e-12);
-  EXPECT_NEAR(Geometry::signedRadialDistance(circle, V(1, 2.5, -7)), -1.5, 1e-12);
-  EXPECT_NEAR(Geometry::radialDistance(circle, V(1, 2.5, -7)), 1.5, 1e-12);
-  EXPECT_NEAR(Geometry::signedRadialDistance(circle, V(1, 6, 3)), 2.0, 1e-12);
+  for (const Circle3d& c : {circle, longNormal})
+  {
+    EXPECT_NEAR(Geometry::radialDistance(c, V(3, 2, 50)), 0.0, 1e-12);
+    EXPECT_NEAR(Geometry::signedRadialDistance(c, V(1, 2.5, -7)), -1.5, 1e-12);
+    EXPECT_NEAR(Geometry::radialDistance(c, V(1, 2.5, -7)), 1.5, 1e-12);
+    EXPECT_NEAR(Geometry::signedRadialDistance(c, V(1, 6, 3)), 2.0, 1e-12);
+  }
 }
 
 TEST(GeoCircle3dTest, SignedDistanceToTheCurveWithFoot)
 {
-  V foot;
-  // Inside, 1 above the plane: nearest curve point (1, 4, 3), distance sqrt(1 + 1).
-  EXPECT_NEAR(Geometry::signedDistance(circle, V(1, 3, 4), &foot), -std::sqrt(2.0), 1e-12);
-  expectNear(foot, V(1, 4, 3));
-  // Outside in the plane.
-  EXPECT_NEAR(Geometry::signedDistance(circle, V(6, 2, 3), &foot), 3.0, 1e-12);
-  expectNear(foot, V(3, 2, 3));
-  // The centre is radius away from every curve point, inside.
-  EXPECT_NEAR(Geometry::signedDistance(circle, V(1, 2, 3), &foot), -2.0, 1e-12);
-  EXPECT_NEAR((foot - V(1, 2, 3)).length(), 2.0, 1e-12);
-  EXPECT_NEAR((foot - V(1, 2, 3)).z, 0.0, 1e-12);
+  for (const Circle3d& c : {circle, longNormal})
+  {
+    V foot;
+    // Inside, 1 above the plane: nearest curve point (1, 4, 3), distance sqrt(1 + 1).
+    EXPECT_NEAR(Geometry::signedDistance(c, V(1, 3, 4), &foot), -std::sqrt(2.0), 1e-12);
+    expectNear(foot, V(1, 4, 3));
+    // Outside in the plane.
+    EXPECT_NEAR(Geometry::signedDistance(c, V(6, 2, 3), &foot), 3.0, 1e-12);
+    expectNear(foot, V(3, 2, 3));
+    // The centre is radius away from every curve point, inside.
+    EXPECT_NEAR(Geometry::signedDistance(c, V(1, 2, 3), &foot), -2.0, 1e-12);
+    EXPECT_NEAR((foot - V(1, 2, 3)).length(), 2.0, 1e-12);
+    EXPECT_NEAR((foot - V(1, 2, 3)).z, 0.0, 1e-12);
+  }
 }
 
 TEST(GeoCircle3dTest, CircumCircleOfAKnownTriangle)
@@ -50,11 +58,13 @@ TEST(GeoCircle3dTest, CircumCircleOfAKnownTriangle)
   const auto onCircle = [&](double angle) { return centre + e1 * (5 * std::cos(angle)) + e2 * (5 * std::sin(angle)); };
   for (double start : {0.0, 1.0, 2.5, 4.0})
   {
+    const V p1 = onCircle(start), p2 = onCircle(start + 0.7), p3 = onCircle(start + 2.9);
     Circle3d result;
-    ASSERT_TRUE(Geometry::createCircumCircle(onCircle(start), onCircle(start + 0.7), onCircle(start + 2.9), &result));
+    ASSERT_TRUE(Geometry::createCircumCircle(p1, p2, p3, &result));
     expectNear(result.getCenter(), centre, 1e-9);
     EXPECT_NEAR(result.getRadius(), 5.0, 1e-9);
-    EXPECT_NEAR(std::fabs(result.getNormal().dot(e1.cross(e2))), 1.0, 1e-12);
+    // The normal is the cross product of the edges as it stands, not normalised.
+    EXPECT_EQ(result.getNormal(), (p3 - p1).cross(p2 - p1));
   }
 }
 

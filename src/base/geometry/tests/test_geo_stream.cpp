@@ -50,7 +50,7 @@ TEST(GeoStreamTest, SphereWritesTheRadiusBeforeTheCentre)
 
 TEST(GeoStreamTest, RoundTripInFieldOrderWithoutConeReordering)
 {
-  const Circle3d circle(V(1, 2, 3), V(0, 0, 1), 2.5);
+  const Circle3d circle(V(1, 2, 3), V(0, 0, 2), 2.5);
   const Cylinder3d cylinder(V(4, 5, 6), V(0, 2, 0), 7.5);
   Cone3d cone;
   cone.set(V(1, 1, 1), V(2, 2, 2), 5.0, 1.0);
@@ -72,7 +72,7 @@ TEST(GeoStreamTest, RoundTripInFieldOrderWithoutConeReordering)
   readCone3d(in, &coneRead);
   readSphere3d(in, &sphereRead);
   EXPECT_EQ(circleRead.getCenter().y, 2.0);
-  EXPECT_EQ(circleRead.getNormal().z, 1.0);
+  EXPECT_EQ(circleRead.getNormal(), V(0, 0, 2)); // as stored, not normalised
   EXPECT_EQ(circleRead.getRadius(), 2.5);
   EXPECT_EQ(cylinderRead.getPoint().z, 6.0);
   EXPECT_EQ(cylinderRead.getDirection().y, 2.0);

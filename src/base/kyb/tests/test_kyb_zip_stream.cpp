@@ -13,6 +13,7 @@
 #include <iterator>
 #include <random>
 #include <sstream>
+#include <vector>
 
 namespace
 {
@@ -36,6 +37,20 @@ std::string sampleData(size_t size)
       data[i] = char('a' + i % 7);
   return data;
 }
+
+// A stream that takes `size` bytes and fails after them.
+class FixedTarget : public std::ostream
+{
+public:
+  explicit FixedTarget(size_t size) : std::ostream(nullptr), m_buffer(size) { rdbuf(&m_buffer); }
+
+private:
+  struct Buffer : std::streambuf
+  {
+    explicit Buffer(size_t size) : room(size) { setp(room.data(), room.data() + size); }
+    std::vector<char> room;
+  } m_buffer;
+};
 
 std::string zipped(const std::string& data, unsigned version = 3)
 {
@@ -160,27 +175,38 @@ TEST(ZipOutStream, WritesThroughStreamOperators)
   EXPECT_EQ(unzipped(target.str()), expected.str());
 }
 
-TEST(ZipOutStream, WithoutFinishTheStreamStaysUnterminated)
+TEST(ZipOutStream, DestructorFinishesAnUnfinishedStream)
 {
+  const std::string data = sampleData(50'000);
   std::ostringstream target;
   {
     Kyb::ZipOutStream zip(&target, 1);
-    zip << "lost";
+    zip.write(data.data(), std::streamsize(data.size()));
   }
-  EXPECT_EQ(target.str().size(), HEADER_SIZE);
-  std::istringstream source(target.str());
-  EXPECT_EQ(unzipped(source), "");
+  // The end mark closes the stream.
+  ASSERT_GE(target.str().size(), HEADER_SIZE + 2);
+  EXPECT_EQ(target.str().substr(target.str().size() - 2), std::string(2, '\0'));
+  EXPECT_EQ(unzipped(target.str()), data);
+}
+
+// Finishing in the destructor is best effort: a target that fails, even one
+// that throws, leaves the destructor quietly.
+TEST(ZipOutStream, DestructorSwallowsWriteErrors)
+{
+  FixedTarget target(HEADER_SIZE + 4);
+  target.exceptions(std::ios::badbit | std::ios::failbit);
+  const std::string data = randomBytes(1000);
+  EXPECT_NO_THROW({
+    Kyb::ZipOutStream zip(&target, 1);
+    zip.write(data.data(), std::streamsize(data.size())); // stays in the input area
+  });
+  EXPECT_TRUE(target.bad());
 }
 
 TEST(ZipOutStream, FailingTargetFailsTheStreamAndFinishThrows)
 {
   // Room for the header and a little more.
-  char room[HEADER_SIZE + 100];
-  struct FixedBuffer : std::streambuf
-  {
-    FixedBuffer(char* at, size_t size) { setp(at, at + size); }
-  } buffer(room, sizeof(room));
-  std::ostream target(&buffer);
+  FixedTarget target(HEADER_SIZE + 100);
   Kyb::ZipOutStream zip(&target, 1);
   ASSERT_TRUE(zip.good());
   const std::string data = randomBytes(50'000);

@@ -149,12 +149,11 @@ Block cameraBlock(std::uint32_t version, int hpx)
   return block;
 }
 
-// One image of camera `cameraId`, with the given point records.
-Block imageBlock(std::uint32_t version, int cameraId, const std::function<void(Bytes&)>& points, std::uint32_t n)
+// Image `imageId` of camera `cameraId`, with n point records.
+void imageRecord(Bytes& b, std::uint32_t version, int imageId, int cameraId, const std::function<void(Bytes&)>& points,
+                 std::uint32_t n)
 {
-  Block block{version, {}};
-  Bytes& b = block.content;
-  b.u32(2).u32(1).i32(1).i32(cameraId).str(QStringLiteral("a.tif"));
+  b.i32(imageId).i32(cameraId).str(QStringLiteral("a.tif"));
   b.v3(1, 2, 3).v3(0, 0, 0).v3(0.1, 0.2, 0.3).v3(0, 0, 0).i32(0).i32(-1).i32(-1).flag(false);
   if (version >= 2)
     b.flag(true);
@@ -165,12 +164,20 @@ Block imageBlock(std::uint32_t version, int cameraId, const std::function<void(B
     b.u32(0).flag(true);
   b.u32(n);
   points(b);
+}
+
+// One image of camera `cameraId`, with the given point records.
+Block imageBlock(std::uint32_t version, int cameraId, const std::function<void(Bytes&)>& points, std::uint32_t n)
+{
+  Block block{version, {}};
+  block.content.u32(2).u32(1);
+  imageRecord(block.content, version, 1, cameraId, points, n);
   return block;
 }
 
-void currentPoint(Bytes& b, std::uint32_t version, int id)
+void currentPoint(Bytes& b, std::uint32_t version, int id, ImagePoint::Type_t type = ImagePoint::CODED)
 {
-  b.i32(id).u32(0).v2(10, 20).v2(0.5, 0.25).v2(1, 1).flag(false).flag(true);
+  b.i32(id).u32(type).v2(10, 20).v2(0.5, 0.25).v2(1, 1).flag(false).flag(true);
   if (version >= 6)
     b.flag(true);
   if (version >= 8)
@@ -533,6 +540,13 @@ TEST(CalFileLegacy, DuplicateImagePointIsDroppedAndLoadingGoesOn)
 
 TEST(CalFileLegacy, ObjectPointVersions)
 {
+  // Two uncoded rays in images of a measuring camera keep point 20 a mark, so
+  // its stored flags stand.
+  Block images{9, {}};
+  images.content.u32(2).u32(2);
+  for (int image : {1, 2})
+    imageRecord(
+        images.content, 9, image, 4, [](Bytes& b) { currentPoint(b, 9, 20, ImagePoint::UNCODED); }, 1);
   for (std::uint32_t version = 1; version <= 6; ++version)
   {
     Block block{version, {}};
@@ -548,15 +562,13 @@ TEST(CalFileLegacy, ObjectPointVersions)
       b.f64(4.0);
     if (version >= 6)
       b.f32(0).f32(1).f32(0);
-    const Loaded back = load(calStream({{3, block}}));
+    const Loaded back = load(calStream({{1, cameraBlock(1, 0)}, {2, images}, {3, block}}));
     ASSERT_TRUE(back.ok) << version << back.log.toStdString();
     const ObjectPoint& p = back.cal->getObjectPoint(20);
     EXPECT_TRUE(p.excluded);
     EXPECT_EQ(p.getThickness(), version >= 2 ? 0.5 : 0.0);
-    // Without any measurement loading turns the point into a feature point,
-    // whatever type and feature-fixed flag it was stored with.
-    EXPECT_FALSE(p.isFeatureFixed());
-    EXPECT_EQ(p.getType(), ObjectPoint::ELLIPSE_FEATURE_POINT);
+    EXPECT_EQ(p.isFeatureFixed(), version >= 3) << version;
+    EXPECT_EQ(p.getType(), ObjectPoint::UNCODED_POINT);
     EXPECT_EQ(p.getRadius(), version >= 5 ? 4.0 : 0.0);
     Kyb::BaVec3d<float> bc;
     EXPECT_EQ(p.getBCOrientation(&bc), version >= 6) << version;

@@ -5,9 +5,12 @@
 #include "kyb_progress.h"
 #include "math_transformation.h"
 
+#include <QObject>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <map>
 #include <set>
 
 using Kyb::BaVec2d;
@@ -613,4 +616,97 @@ TEST(CompBbaFreeNet, FailedTransformationTakesTheAdjustmentBack)
   EXPECT_EQ(error, Kyb::Cal::ERROR_INVALID_CONSTRAINTS);
   EXPECT_EQ(calibration.getObjectPoint(id).position, position);
   EXPECT_EQ(calibration.getCoordinateSystem().getCoordinateSystem321().entries[0].pointId, 99999);
+}
+
+namespace
+{
+// Raises the abort flag as soon as the progress reaches the window that
+// starts at `from`, as a user would while that part runs.
+class AbortFrom : public Kyb::GUIThreadEventCreator
+{
+public:
+  explicit AbortFrom(int from) : m_from(from)
+  {
+    Kyb::Progress::setEventReceiver(&m_receiver);
+    Kyb::Progress::setCreateGUIEvents(true);
+    Kyb::Progress::registerGUIEventCreator(this);
+  }
+  ~AbortFrom() override
+  {
+    Kyb::Progress::deregisterGUIEventCreator(this);
+    Kyb::Progress::setCreateGUIEvents(false);
+    Kyb::Progress::setEventReceiver(nullptr);
+    Kyb::Progress::setAbortFlag(false);
+  }
+
+  Kyb::GUIThreadEvent* createEvent() override
+  {
+    if (Kyb::Progress::getProgressMin() >= m_from)
+      Kyb::Progress::setAbortFlag(true);
+    return nullptr;
+  }
+
+private:
+  int m_from;
+  QObject m_receiver;
+};
+} // namespace
+
+// An abort while the precision is computed fails the second run, after the
+// first run and the transformation into the user's frame have moved the
+// block: the call gives back the block as it was.
+TEST(CompBbaFreeNet, FailedSecondRunTakesTheWholeCallBack)
+{
+  const auto block = makeBlock(60, true, true, false, 0.03);
+  Calibration& calibration = block->calibration();
+  for (auto it = calibration.getObjectPointBegin(); it != calibration.getObjectPointEnd(); ++it)
+  {
+    it->second.deviation = {0.1, 0.2, 0.3};
+    it->second.normal = {0.0f, 0.6f, 0.8f};
+  }
+  for (Image* image : images(*block))
+  {
+    image->setPrjCenterError({0.01, 0.02, 0.03});
+    image->setAnglesError({1e-4, 2e-4, 3e-4});
+  }
+  struct PointState
+  {
+    BaVec3d<double> position, deviation;
+    BaVec3d<float> normal;
+    bool excluded;
+  };
+  std::map<int, PointState> pointsBefore;
+  for (auto it = calibration.getObjectPointBegin(); it != calibration.getObjectPointEnd(); ++it)
+    pointsBefore[it->first] = {it->second.position, it->second.deviation, it->second.normal, it->second.excluded};
+  std::vector<std::array<BaVec3d<double>, 4>> imagesBefore;
+  for (const Image* image : images(*block))
+    imagesBefore.push_back(
+        {image->getPrjCenter(), image->getAngles(), image->getPrjCenterError(), image->getAnglesError()});
+
+  double deviation = -1.0;
+  Error_t error = Kyb::Cal::ERROR_NONE;
+  {
+    const AbortFrom abortInSecondRun(Kyb::Progress::max(0, 100, 7, 1));
+    EXPECT_FALSE(calibration.bundleAdjustmentFreeNet(Calibration::BBA_ALL, 0, 30, 20.0, 1.0, false, true, nullptr,
+                                                     deviation, error, 0, 100));
+  }
+  EXPECT_EQ(error, Kyb::Cal::ERROR_USER_ABORT);
+  for (const auto& [id, before] : pointsBefore)
+  {
+    const ObjectPoint& point = calibration.getObjectPoint(id);
+    EXPECT_EQ(point.position, before.position) << id;
+    EXPECT_EQ(point.deviation, before.deviation) << id;
+    EXPECT_EQ(point.normal, before.normal) << id;
+    EXPECT_EQ(point.excluded, before.excluded) << id;
+  }
+  for (std::size_t i = 0; i < imagesBefore.size(); ++i)
+  {
+    const Image& image = *images(*block)[i];
+    EXPECT_EQ(image.getPrjCenter(), imagesBefore[i][0]) << i;
+    EXPECT_EQ(image.getAngles(), imagesBefore[i][1]) << i;
+    EXPECT_EQ(image.getPrjCenterError(), imagesBefore[i][2]) << i;
+    EXPECT_EQ(image.getAnglesError(), imagesBefore[i][3]) << i;
+  }
+  EXPECT_EQ(calibration.getCoordinateSystem().getType(), CoordSystem::TYPE_321);
+  EXPECT_EQ(calibration.getBundleAdjustment(), nullptr);
 }

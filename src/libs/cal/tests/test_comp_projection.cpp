@@ -214,7 +214,7 @@ TEST(CompProjection, UndistortionOfAnUndistortedCameraReturnsTheInput)
   EXPECT_EQ(ideal, V2(640.0, 10.0));
 }
 
-TEST(CompProjection, FailedUndistortionLeavesTheMeasuredPixel)
+TEST(CompProjection, FailedUndistortionLeavesTheOutputUntouched)
 {
   const auto owner = pinholeCamera();
   Camera& camera = *owner;
@@ -223,7 +223,7 @@ TEST(CompProjection, FailedUndistortionLeavesTheMeasuredPixel)
   camera.setOrientation(io);
   V2 ideal{-5.0, -5.0};
   EXPECT_FALSE(camera.uncorrectedPixel(V2(600.0, 100.0), ideal));
-  EXPECT_EQ(ideal, V2(600.0, 100.0));
+  EXPECT_EQ(ideal, V2(-5.0, -5.0));
 }
 
 TEST(CompProjection, UndistortionNeedsConvergenceBeforeTheTwentiethIteration)
@@ -245,9 +245,9 @@ TEST(CompProjection, UndistortionNeedsConvergenceBeforeTheTwentiethIteration)
   ASSERT_GT(std::pow(late, 19.0) * mx, 0.005);
   const auto lateCamera = cameraWithAffinity(-late);
   const V2 measured{2000.0 + mx, 240.0};
-  V2 ideal;
+  V2 ideal{-5.0, -5.0};
   EXPECT_FALSE(lateCamera->uncorrectedPixel(measured, ideal));
-  EXPECT_EQ(ideal, measured);
+  EXPECT_EQ(ideal, V2(-5.0, -5.0));
 
   const double early = std::pow(0.004 / mx, 1.0 / 19.0);
   const auto earlyCamera = cameraWithAffinity(-early);

@@ -269,6 +269,26 @@ TEST_F(KodakFiles, dcs760UnpacksTheRawStripIntoTwelveBitPixels)
   EXPECT_EQ(header.getMaxValidGray(), 4094u);
 }
 
+// The pixels after the last group are 0, whatever the image held before: an
+// image of the same size keeps its memory when it is loaded again.
+TEST_F(KodakFiles, dcs760ShortStripLeavesZerosAfterTheLastGroup)
+{
+  DCS760File file;
+  file.packed = GROUP;
+  ASSERT_TRUE(writeDCS760(path("760.dcr"), file));
+  TiffImage16 image(8, 2);
+  for (std::uint32_t y = 0; y < 2; ++y)
+    for (std::uint32_t x = 0; x < 8; ++x)
+      image.setPixel(x, y, 0xFFFF);
+  Kyb::ErrorLog log;
+  ASSERT_TRUE(runOnFile(image, &TiffImage16::loadDCS760DCR, path("760.dcr"), &log)) << log.getLog().toStdString();
+  for (std::uint32_t x = 0; x < 8; ++x)
+  {
+    EXPECT_EQ(image.getPixel(x, 0), GROUP_PIXELS[x]) << x;
+    EXPECT_EQ(image.getPixel(x, 1), 0) << x;
+  }
+}
+
 TEST_F(KodakFiles, dcs760RefusesMoreDataThanPixelsAndOtherLayouts)
 {
   DCS760File tooMuch;

@@ -5,6 +5,17 @@
 using namespace Kyb;
 using V3 = BaVec3d<double>;
 
+TEST(Circle3dTest, KeepsTheValuesAsGiven)
+{
+  for (const V3& normal : {V3(0, 0, 5), V3(0, 0, 0), V3(1e-300, 0, 0)})
+  {
+    const Circle3d circle({1, 2, 3}, normal, -2);
+    EXPECT_EQ(circle.getCenter(), V3(1, 2, 3));
+    EXPECT_EQ(circle.getNormal(), normal);
+    EXPECT_EQ(circle.getRadius(), -2);
+  }
+}
+
 TEST(Circle3dTest, DistanceAndFoot)
 {
   const Circle3d circle({0, 0, 1}, {0, 0, 5}, 3);
