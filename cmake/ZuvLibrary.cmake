@@ -93,9 +93,19 @@ function(zuv_add_gui_tests target)
 endfunction()
 
 # zuv_add_benchmark(<name> <sources...> LINKS <libs...>)
+#
+# With the tests, every benchmark program also becomes the test <name>_smoke:
+# the smallest case of each benchmark, run once (see ZuvBenchSmoke.cmake), so
+# that a crash in it, in the code it compares with or at exit fails the tests.
 function(zuv_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+  if(ZUV_BUILD_TESTS)
+    add_test(NAME ${name}_smoke
+             COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${name}> -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ZuvBenchSmoke.cmake)
+    set_tests_properties(${name}_smoke PROPERTIES
+      ENVIRONMENT "KYB_CONSOLE=tty;QT_QPA_PLATFORM=offscreen" LABELS bench_smoke)
+  endif()
 endfunction()

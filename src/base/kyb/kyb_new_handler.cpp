@@ -2,6 +2,7 @@
 
 #include "KybMutex.h"
 #include "kyb_error.h"
+#include "kyb_never_destroyed.h"
 
 #include <algorithm>
 #include <new>
@@ -17,13 +18,15 @@ public:
   const char* what() const noexcept override { return "bad allocation"; }
 };
 
-constinit Mutex handlerLock;
-
-std::vector<NewHandler*>& handlers()
+// The handlers in registration order. Constant-initialised, so that it needs
+// no allocation when memory runs out, and never destroyed, so that handlers
+// held in statics can deregister at exit.
+struct HandlerRegistry
 {
-  static std::vector<NewHandler*> list;
-  return list;
-}
+  Mutex lock;
+  std::vector<NewHandler*> list;
+};
+constinit NeverDestroyed<HandlerRegistry> handlers;
 
 std::new_handler systemNewHandler = nullptr;
 bool installed = false;
@@ -44,16 +47,16 @@ void NewHandler::deregisterThisNewHandler()
 
 void NewHandler::addHandler(NewHandler* handler)
 {
-  AutoMutex locker(&handlerLock);
-  handlers().push_back(handler);
+  AutoMutex locker(&handlers->lock);
+  handlers->list.push_back(handler);
 }
 
 void NewHandler::removeHandler(NewHandler* handler)
 {
   bool found = false;
   {
-    AutoMutex locker(&handlerLock);
-    auto& list = handlers();
+    AutoMutex locker(&handlers->lock);
+    auto& list = handlers->list;
     const auto it = std::find(list.begin(), list.end(), handler);
     found = it != list.end();
     if (found)
@@ -67,11 +70,11 @@ void NewHandler::freeMemory()
 {
   // Only tries the lock: an allocation that fails while the list grows under
   // the lock must not wait on itself.
-  if (handlerLock.tryLock())
+  if (handlers->lock.tryLock())
   {
-    const auto& list = handlers();
+    const auto& list = handlers->list;
     const bool released = std::any_of(list.begin(), list.end(), [](NewHandler* h) { return h->releaseMemory(); });
-    handlerLock.unlock();
+    handlers->lock.unlock();
     if (released)
       return;
   }

@@ -2,6 +2,7 @@
 
 #include "KybMutex.h"
 #include "kyb_error.h"
+#include "kyb_never_destroyed.h"
 #include "kyb_time.h"
 
 #include <QCoreApplication>
@@ -34,10 +35,15 @@ unsigned int splitStep = 0;
 constinit Mutex abortMutex;
 bool abortFlag = false;
 
-constinit Mutex eventMutex;
-int createEvents = 0;
-QObject* eventReceiver = nullptr;
-constinit std::vector<GUIThreadEventCreator*> eventCreators;
+// Never destroyed, so that event creators held in statics can deregister at exit.
+struct GUIEventState
+{
+  Mutex lock;
+  int createEvents = 0;
+  QObject* receiver = nullptr;
+  std::vector<GUIThreadEventCreator*> creators;
+};
+constinit NeverDestroyed<GUIEventState> events;
 
 // The fraction of the whole computation that the state shows, in percent.
 std::uint32_t overallPercent()
@@ -199,55 +205,55 @@ bool Progress::getAbortFlag()
 
 void Progress::setCreateGUIEvents(bool create)
 {
-  AutoMutex lock(&eventMutex);
+  AutoMutex lock(&events->lock);
   if (create)
-    ++createEvents;
-  else if (createEvents > 0)
-    --createEvents;
+    ++events->createEvents;
+  else if (events->createEvents > 0)
+    --events->createEvents;
 }
 
 bool Progress::isCreateGUIEventAllowed()
 {
-  AutoMutex lock(&eventMutex);
-  return createEvents > 0;
+  AutoMutex lock(&events->lock);
+  return events->createEvents > 0;
 }
 
 void Progress::setEventReceiver(QObject* receiver)
 {
-  AutoMutex lock(&eventMutex);
-  eventReceiver = receiver;
+  AutoMutex lock(&events->lock);
+  events->receiver = receiver;
 }
 
 void Progress::registerGUIEventCreator(GUIThreadEventCreator* creator)
 {
-  AutoMutex lock(&eventMutex);
-  eventCreators.push_back(creator);
+  AutoMutex lock(&events->lock);
+  events->creators.push_back(creator);
 }
 
 void Progress::deregisterGUIEventCreator(GUIThreadEventCreator* creator)
 {
-  AutoMutex lock(&eventMutex);
-  const auto found = std::find(eventCreators.begin(), eventCreators.end(), creator);
-  if (found != eventCreators.end())
-    eventCreators.erase(found);
+  AutoMutex lock(&events->lock);
+  const auto found = std::find(events->creators.begin(), events->creators.end(), creator);
+  if (found != events->creators.end())
+    events->creators.erase(found);
 }
 
 void Progress::destroyGUIEventCreators()
 {
-  AutoMutex lock(&eventMutex);
-  for (GUIThreadEventCreator* creator : eventCreators)
+  AutoMutex lock(&events->lock);
+  for (GUIThreadEventCreator* creator : events->creators)
     delete creator;
-  eventCreators.clear();
+  events->creators.clear();
 }
 
 void Progress::createGUIEvents()
 {
-  AutoMutex lock(&eventMutex);
-  if (createEvents <= 0 || !eventReceiver)
+  AutoMutex lock(&events->lock);
+  if (events->createEvents <= 0 || !events->receiver)
     return;
-  for (GUIThreadEventCreator* creator : eventCreators)
+  for (GUIThreadEventCreator* creator : events->creators)
     if (GUIThreadEvent* event = creator->createEvent())
-      QCoreApplication::postEvent(eventReceiver, event);
+      QCoreApplication::postEvent(events->receiver, event);
 }
 
 } // namespace Kyb

@@ -2,6 +2,7 @@
 
 #include "KybMutex.h"
 #include "kyb_error.h"
+#include "kyb_never_destroyed.h"
 
 #include <set>
 
@@ -19,8 +20,8 @@ struct Registry
 // and never destroyed, because static vectors may outlive any static here.
 Registry& registry()
 {
-  static Registry* const instance = new Registry;
-  return *instance;
+  static NeverDestroyed<Registry> instance;
+  return instance.get();
 }
 } // namespace
 

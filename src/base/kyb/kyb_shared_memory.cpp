@@ -2,6 +2,7 @@
 
 #include "KybMutex.h"
 #include "kyb_error.h"
+#include "kyb_never_destroyed.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,10 +12,15 @@ namespace Kyb
 {
 namespace
 {
-// Both are constant-initialised, so that a program error during static
-// initialisation of another library can still walk the registry.
-constinit Mutex registryMutex;
-constinit std::vector<SharedMemory*> registry;
+// Constant-initialised, so that a program error during static initialisation
+// of another library can still walk the registry, and never destroyed, so that
+// objects held in statics can leave it at exit.
+struct Registry
+{
+  Mutex lock;
+  std::vector<SharedMemory*> objects;
+};
+constinit NeverDestroyed<Registry> registry;
 } // namespace
 
 SharedMemory::SharedMemory(unsigned int size) : SharedMemory(size, -1) {}
@@ -35,8 +41,8 @@ SharedMemory& SharedMemory::operator=(const SharedMemory& other)
 
 SharedMemory::~SharedMemory()
 {
-  AutoMutex lock(&registryMutex);
-  auto& objects = registry;
+  AutoMutex lock(&registry->lock);
+  auto& objects = registry->objects;
   const auto found = std::find(objects.begin(), objects.end(), this);
   if (found != objects.end())
     objects.erase(found);
@@ -67,8 +73,8 @@ bool SharedMemory::copyFrom(void* destination, unsigned int length) const
 
 void SharedMemory::freeSharedMemoryResources()
 {
-  AutoMutex lock(&registryMutex);
-  for (SharedMemory* object : registry)
+  AutoMutex lock(&registry->lock);
+  for (SharedMemory* object : registry->objects)
     object->releaseResources();
 }
 

@@ -1,6 +1,7 @@
 #include "kyb_unit.h"
 
 #include "kyb_error.h"
+#include "kyb_never_destroyed.h"
 
 #include <algorithm>
 #include <climits>
@@ -24,12 +25,12 @@ struct Registry
 };
 
 // Built on first use, which is the construction of the first unit kind: so it
-// exists before every unit, whatever the order of static initialisation, and
-// is destroyed after them.
+// exists before every unit, whatever the order of static initialisation. Never
+// destroyed, so that units held in any static can still leave it at exit.
 Registry& registry()
 {
-  static Registry instance;
-  return instance;
+  static NeverDestroyed<Registry> instance;
+  return instance.get();
 }
 
 // Number of decimals of a shown value that correspond to `digits` decimals

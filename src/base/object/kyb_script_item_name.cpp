@@ -2,6 +2,7 @@
 
 #include "KybMutex.h"
 #include "kyb_error.h"
+#include "kyb_never_destroyed.h"
 #include "token_identifier.h"
 
 #include <QStringList>
@@ -19,12 +20,13 @@ struct ItemRegistry
   std::map<QString, ScriptItemName*> items;
 };
 
-// Function-local, so that items created during another library's static
-// initialisation find the registry ready.
+// Built on first use, so that items created during another library's static
+// initialisation find it ready, and never destroyed, so that items held in
+// statics made before it (by tests, benchmarks, plug-ins) can still leave it at exit.
 ItemRegistry& registry()
 {
-  static ItemRegistry instance;
-  return instance;
+  static NeverDestroyed<ItemRegistry> instance;
+  return instance.get();
 }
 
 // Reads one index value: decimal digits (possibly none) ending in a "/" that

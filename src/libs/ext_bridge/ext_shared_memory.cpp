@@ -17,7 +17,11 @@
 namespace ExtModule
 {
 
-std::vector<SharedMemoryNotifier*> SharedMemory::_notifiers;
+std::vector<SharedMemoryNotifier*>& SharedMemory::_notifiers()
+{
+  static auto& notifiers = *new std::vector<SharedMemoryNotifier*>;
+  return notifiers;
+}
 
 namespace
 {
@@ -43,9 +47,10 @@ private:
   std::set<std::string> names;
 };
 
+// Never destroyed: blocks held in statics release their names at exit.
 CreatedNames& createdNames()
 {
-  static CreatedNames names;
+  static auto& names = *new CreatedNames;
   return names;
 }
 
@@ -82,12 +87,12 @@ int createObject(const std::string& name, unsigned int size)
 
 SharedMemoryNotifier::SharedMemoryNotifier()
 {
-  SharedMemory::_notifiers.push_back(this);
+  SharedMemory::_notifiers().push_back(this);
 }
 
 SharedMemoryNotifier::~SharedMemoryNotifier()
 {
-  auto& notifiers = SharedMemory::_notifiers;
+  auto& notifiers = SharedMemory::_notifiers();
   notifiers.erase(std::remove(notifiers.begin(), notifiers.end(), this), notifiers.end());
 }
 
@@ -102,13 +107,13 @@ SharedMemory::SharedMemory(const LogObject& log, const char* key, unsigned int s
       size(size),
       key(key ? key : "")
 {
-  for (SharedMemoryNotifier* notifier : _notifiers)
+  for (SharedMemoryNotifier* notifier : _notifiers())
     notifier->onCreated(this);
 }
 
 SharedMemory::~SharedMemory()
 {
-  for (SharedMemoryNotifier* notifier : _notifiers)
+  for (SharedMemoryNotifier* notifier : _notifiers())
     notifier->onDestroyed(this);
   release();
 }

@@ -56,7 +56,9 @@ public:
   bool read(void* destination, unsigned int count, unsigned int offset) const;
   bool write(const void* source, unsigned int count, unsigned int offset);
 
-  static std::vector<SharedMemoryNotifier*> _notifiers;
+  // The notifiers in registration order; never destroyed, so that notifiers
+  // held in statics can leave it at exit.
+  static std::vector<SharedMemoryNotifier*>& _notifiers();
 
 private:
   bool mapView(const char* operation, size_t length);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 
 namespace
@@ -86,4 +88,25 @@ TEST(NewHandler, InstalledAsTheAllocationFailureHandlerChainingThePreviousOne)
   EXPECT_EQ(freeMemoryFailure(), "released"); // passed on to the previous handler
   EXPECT_EQ(previousCalls, 1);
   std::set_new_handler(before);
+}
+
+// A handler held in a static that was made before the first registration
+// deregisters at exit, after everything built later is gone; the sanitizers
+// turn a walk over a destroyed handler list into a failure.
+TEST(NewHandlerDeathTest, HandlerHeldInAnEarlierStaticDeregistersAtExit)
+{
+  struct RegisteredHandler
+  {
+    RegisteredHandler() { handler.registerThisNewHandler(); }
+    ~RegisteredHandler() { handler.deregisterThisNewHandler(); }
+    CountingHandler handler{0};
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        static std::optional<RegisteredHandler> held;
+        held.emplace();
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <set>
 #include <thread>
@@ -192,4 +194,20 @@ TEST(ScriptItemName, ConcurrentItemsGetDistinctNames)
   for (const auto& list : names)
     distinct.insert(list.begin(), list.end());
   EXPECT_EQ(distinct.size(), std::size_t(THREADS * ITEMS));
+}
+
+// An item held in a static that was made before the first item exists is
+// destroyed at exit after everything built later; leaving the name registry
+// then must not touch freed memory (the sanitizers turn that into a failure).
+TEST(ScriptItemNameDeathTest, ItemHeldInAnEarlierStaticLeavesTheRegistryAtExit)
+{
+  using HeldItems = std::map<int, std::unique_ptr<ScriptItemName>>;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        static HeldItems held;
+        held.emplace(0, std::make_unique<ScriptItemName>());
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
 }

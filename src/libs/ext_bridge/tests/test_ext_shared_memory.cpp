@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -176,5 +178,23 @@ TEST(SharedMemoryTest, NotifiersSeeObjectsCreatedAndDestroyedWhileTheyLive)
   }
   EXPECT_EQ(watching.created, std::vector<SharedMemory*>{address});
   EXPECT_EQ(watching.destroyed, std::vector<SharedMemory*>{address});
-  EXPECT_EQ(SharedMemory::_notifiers, std::vector<SharedMemoryNotifier*>{&watching});
+  EXPECT_EQ(SharedMemory::_notifiers(), std::vector<SharedMemoryNotifier*>{&watching});
+}
+
+// A block held in a static that was made before any block was created releases
+// its name at exit, after everything built later is gone; the sanitizers turn
+// a use of the destroyed list of created names into a failure.
+TEST(SharedMemoryDeathTest, BlockHeldInAnEarlierStaticReleasesItsNameAtExit)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string key = uniqueKey();
+  EXPECT_EXIT(
+      {
+        static std::optional<SharedMemory> held;
+        held.emplace(key.c_str(), 16u);
+        if (!held->create())
+          std::exit(2);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
 }
