@@ -5,7 +5,9 @@
 // The work object stays attached to its calibration between runs and keeps
 // the settings of the last run.
 
-#include "KybCalibration.h"
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
+#include "KybCALObjectPoint.h"
 
 #include "KybStorageMatrix.h"
 #include "ellipse_parameter.h"

@@ -1,9 +1,19 @@
 // The ".cal" calibration file: one "KybCal" block stream of eleven blocks,
 // optionally followed by the "KybCalInfo" stream of the calibration
 // information.
+#include "KybCALAdapter.h"
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
+#include "KybCALCoordSystem.h"
+#include "KybCALFile.h"
 #include "KybCALImage.h"
+#include "KybCALInformation.h"
+#include "KybCALInternalOrientation.h"
 #include "KybCALIterator.h"
-#include "KybCalibration.h"
+#include "KybCALObjectPoint.h"
+#include "KybCALObservOr.h"
+#include "KybCALObservPoint.h"
+#include "KybCALScaleBar.h"
 
 #include "MathStream.h"
 #include "io_istream.h"

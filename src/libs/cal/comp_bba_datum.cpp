@@ -1,6 +1,10 @@
 // Temporary datum of a bundle adjustment that moves the object points: a scale
 // bar that keeps the network's size and 3-2-1 coordinate observations that
 // keep its position, taken away again after the run.
+#include "KybCALBundleAdjustment.h"
+#include "KybCALCoordSystem.h"
+#include "KybCALObservPoint.h"
+#include "KybCALScaleBar.h"
 #include "comp_bba_plan.h"
 
 #include "Line3d.h"

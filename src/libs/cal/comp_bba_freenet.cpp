@@ -2,6 +2,12 @@
 // the similarity transformation into the user's coordinate system, and on
 // request a second run with every well observed point as weighted reference
 // and the precision of each point from the intersection of its rays.
+#include "KybCALBundleAdjustment.h"
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
+#include "KybCALCoordSystem.h"
+#include "KybCALIntersection.h"
+#include "KybCALObjectPoint.h"
 #include "comp_bba_plan.h"
 
 #include "kyb_progress.h"

@@ -4,8 +4,15 @@
 // points take part, their columns, and the filters that counting and building
 // share so that both always agree.
 
+#include "KybCALAdapter.h"
+#include "KybCALBundleAdjustment.h"
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
 #include "KybCALImage.h"
-#include "KybCalibration.h"
+#include "KybCALInternalOrientation.h"
+#include "KybCALObjectPoint.h"
+#include "KybCALObservOr.h"
+#include "KybCALScaleBar.h"
 
 #include <functional>
 #include <unordered_map>

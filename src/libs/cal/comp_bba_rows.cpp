@@ -1,4 +1,14 @@
 // Observation rows of the bundle adjustment, linearised at the current values.
+#include "KybCALAdapter.h"
+#include "KybCALBundleAdjustment.h"
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
+#include "KybCALCoordSystem.h"
+#include "KybCALInternalOrientation.h"
+#include "KybCALObjectPoint.h"
+#include "KybCALObservOr.h"
+#include "KybCALObservPoint.h"
+#include "KybCALScaleBar.h"
 #include "cal_bundle_normal.h"
 #include "comp_bba_plan.h"
 

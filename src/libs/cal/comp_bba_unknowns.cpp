@@ -1,5 +1,15 @@
 // Unknowns, observation counts, definition checks and the write-back of a
 // bundle adjustment run.
+#include "KybCALAdapter.h"
+#include "KybCALBundleAdjustment.h"
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
+#include "KybCALCoordSystem.h"
+#include "KybCALInternalOrientation.h"
+#include "KybCALObjectPoint.h"
+#include "KybCALObservOr.h"
+#include "KybCALObservPoint.h"
+#include "KybCALScaleBar.h"
 #include "cal_bundle_normal.h"
 #include "comp_bba_plan.h"
 

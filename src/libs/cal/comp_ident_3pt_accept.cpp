@@ -1,6 +1,9 @@
 // What becomes of a candidate of the point identification: its points in all
 // images, the conflicting identified points, the object point; and the
 // assignment of left-over points to the object points projecting onto them.
+#include "KybCALCalibration.h"
+#include "KybCALIntersection.h"
+#include "KybCALObjectPoint.h"
 #include "KybPointIdentification.h"
 
 #include "KybCALIterator.h"

@@ -1,9 +1,11 @@
 // Moving a calibration into the frame and scale its definition prescribes: one
 // similarity transformation is built step by step on the stored positions,
 // and only a complete one is applied.
+#include "KybCALCalibration.h"
+#include "KybCALCoordSystem.h"
 #include "KybCALImage.h"
 #include "KybCALIterator.h"
-#include "KybCalibration.h"
+#include "KybCALScaleBar.h"
 
 #include "Identification.h"
 #include "Line3d.h"
