@@ -149,7 +149,6 @@ private:
   QString nextGroupName();
   bool bundleGroup(Calibration& group);
   void abortRun();
-  void giveUpWithFirstGroup();
   void forgetFailedJoins(const CalibrationGroup* group);
   void deleteGroup(CalibrationGroup* group);
   CalibrationGroup* firstGroup() const;

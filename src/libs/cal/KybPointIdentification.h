@@ -176,7 +176,6 @@ private:
   ImagePoint* pointOf(const ClusterEntry& entry) const;
   bool searchWholeImage(unsigned int image, unsigned int skipRow, unsigned int skipColumn);
   bool matchExistingObjectPoint(ClusterEntry& second);
-  void finishImagesDone();
   void showSearchProgress() const;
   int takeNewPointId();
   void prepareImage(Image* image, bool resetIdentification, unsigned int* largestCandidates);
