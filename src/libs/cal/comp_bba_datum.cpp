@@ -19,11 +19,6 @@ namespace Kyb::Cal
 {
 using namespace BundleNS;
 
-namespace BundleNS
-{
-double vectorComponent(const BaVec3d<double>& v, unsigned int axis);
-}
-
 namespace
 {
 constexpr double AXIS_WEIGHT = 10000.0;
@@ -31,7 +26,7 @@ constexpr ObservPoint::Type_t AXIS_FLAGS[3] = {ObservPoint::X, ObservPoint::Y, O
 
 BaVec3d<double> flattened(BaVec3d<double> v, unsigned int axis)
 {
-  (axis == 0 ? v.x : (axis == 1 ? v.y : v.z)) = 0.0;
+  v[axis] = 0.0;
   return v;
 }
 
@@ -105,9 +100,8 @@ void BundleAdjustment::supplyDatum()
       normal = plane.getNormal();
   }
   std::array<unsigned int, 3> order = {2, 1, 0};
-  std::stable_sort(order.begin(), order.end(), [&](unsigned int a, unsigned int b) {
-    return std::fabs(vectorComponent(normal, a)) > std::fabs(vectorComponent(normal, b));
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](unsigned int a, unsigned int b) { return std::fabs(normal[a]) > std::fabs(normal[b]); });
 
   const auto position = [&](int id) { return objectPoints->at(id).position; };
   const auto add = [&](unsigned int axis, const Candidate& candidate) {
@@ -123,8 +117,7 @@ void BundleAdjustment::supplyDatum()
       if (calibration->getObservPoint(id).blocked)
         calibration->getObservPoint(id) = ObservPoint();
     }
-    calibration->getObservPoint(id).setObservation(AXIS_FLAGS[axis], vectorComponent(candidate.position, axis),
-                                                   AXIS_WEIGHT);
+    calibration->getObservPoint(id).setObservation(AXIS_FLAGS[axis], candidate.position[axis], AXIS_WEIGHT);
     temporaryObservPointIds.push_back(id);
     lists[axis].push_back(id);
   };
@@ -142,7 +135,7 @@ void BundleAdjustment::supplyDatum()
       const unsigned int key = a == 0 ? 1 : 0;
       const Candidate* best = nullptr;
       for (const Candidate& candidate : candidates)
-        if (!best || vectorComponent(candidate.position, key) < vectorComponent(best->position, key))
+        if (!best || candidate.position[key] < best->position[key])
           best = &candidate;
       add(a, *best);
     }
@@ -157,9 +150,9 @@ void BundleAdjustment::supplyDatum()
         if (candidate.id == p1)
           continue;
         const BaVec3d<double>& q = candidate.position;
-        const double db = vectorComponent(q, b) - vectorComponent(p, b);
-        const double dc = vectorComponent(q, c) - vectorComponent(p, c);
-        const double score = std::sqrt(db * db + dc * dc) - std::fabs(vectorComponent(q, a) - vectorComponent(p, a));
+        const double db = q[b] - p[b];
+        const double dc = q[c] - p[c];
+        const double score = std::sqrt(db * db + dc * dc) - std::fabs(q[a] - p[a]);
         if (score > bestScore)
         {
           bestScore = score;
@@ -177,7 +170,7 @@ void BundleAdjustment::supplyDatum()
       line.setPoint(flattened(line.getPoint(), a));
       line.setDirection(flattened(line.getDirection(), a));
       const bool degenerate = line.getDirection().length() <= 1e-50;
-      const double middle = (vectorComponent(position(p1), a) + vectorComponent(position(p2), a)) / 2.0;
+      const double middle = (position(p1)[a] + position(p2)[a]) / 2.0;
       const Candidate* best = nullptr;
       double bestScore = std::numeric_limits<double>::lowest();
       for (const Candidate& candidate : candidates)
@@ -186,7 +179,7 @@ void BundleAdjustment::supplyDatum()
           continue;
         const BaVec3d<double> q = flattened(candidate.position, a);
         const double distance = degenerate ? (q - line.getPoint()).length() : line.distance(q);
-        const double score = distance - std::fabs(vectorComponent(candidate.position, a) - middle);
+        const double score = distance - std::fabs(candidate.position[a] - middle);
         if (score > bestScore)
         {
           bestScore = score;

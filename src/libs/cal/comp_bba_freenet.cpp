@@ -19,12 +19,6 @@ namespace Kyb::Cal
 {
 using namespace BundleNS;
 
-namespace BundleNS
-{
-void computeObservationResiduals(Calibration& calibration, Calibration::BBAMode_t mode, double temperature,
-                                 bool anyCameraKind);
-}
-
 namespace
 {
 // The user's datum set aside while the network is adjusted freely: the

@@ -123,4 +123,12 @@ bool adapterActive(const Adapter& adapter);
 bool runOnWorkObject(Calibration& calibration, double& deviation, Error_t& error,
                      const std::function<bool(BundleAdjustment&)>& work);
 
+// The interior orientation parameter of a model bit (0: c ... 9: e2).
+double& ioParameter(InternalOrientation& io, unsigned int bit);
+double ioParameter(const InternalOrientation& io, unsigned int bit);
+// Residuals of the observation points, scale bars and observed orientations
+// after a run; anyCameraKind takes the observations of every camera kind.
+void computeObservationResiduals(Calibration& calibration, Calibration::BBAMode_t mode, double temperature,
+                                 bool anyCameraKind);
+
 } // namespace Kyb::Cal::BundleNS

@@ -45,15 +45,6 @@ double parameter(const InternalOrientation& io, unsigned int bit)
   return parameter(const_cast<InternalOrientation&>(io), bit);
 }
 
-double& component(BaVec3d<double>& v, unsigned int axis)
-{
-  return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
-}
-double component(const BaVec3d<double>& v, unsigned int axis)
-{
-  return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
-}
-
 bool dependent(const Image& image, bool useDependencies)
 {
   return useDependencies && image.getDependencyMode() != Image::DEPENDENCY_NONE;
@@ -75,10 +66,6 @@ double& ioParameter(InternalOrientation& io, unsigned int bit)
 double ioParameter(const InternalOrientation& io, unsigned int bit)
 {
   return parameter(io, bit);
-}
-double vectorComponent(const BaVec3d<double>& v, unsigned int axis)
-{
-  return component(v, axis);
 }
 } // namespace BundleNS
 
@@ -570,8 +557,7 @@ void computeDefinitionResiduals(Calibration& calibration, double temperature)
     const bool observed[3] = {observation.isX(), observation.isY(), observation.isZ()};
     for (unsigned int axis = 0; axis < 3; ++axis)
       if (observed[axis])
-        component(observation.deviation, axis) =
-            component(observation.coordinates, axis) - component(point->position, axis);
+        observation.deviation[axis] = observation.coordinates[axis] - point->position[axis];
   }
 
   for (auto it = calibration.getScaleBarBegin(); it != calibration.getScaleBarEnd(); ++it)
@@ -622,11 +608,9 @@ void computeExtOrResiduals(Calibration& calibration, const std::function<bool(co
     for (unsigned int axis = 0; axis < 3; ++axis)
     {
       if (observation.mask & (1u << axis))
-        component(observation.prjCenterError, axis) =
-            component(observation.prjCenter, axis) - component(observation.image->getPrjCenter(), axis);
+        observation.prjCenterError[axis] = observation.prjCenter[axis] - observation.image->getPrjCenter()[axis];
       if (observation.mask & (1u << (axis + 3)))
-        component(observation.anglesError, axis) =
-            component(observation.angles, axis) - component(observation.image->getAngles(), axis);
+        observation.anglesError[axis] = observation.angles[axis] - observation.image->getAngles()[axis];
     }
   }
 }
