@@ -82,6 +82,9 @@ private:
   ClusterEntry* findInCell(unsigned int row, unsigned int column, double u, double v, double radiusSquared,
                            int* entryIndex);
 };
+
+// The steps of accepting a candidate (comp_ident_3pt_accept.cpp).
+class CandidateAcceptance;
 } // namespace PointIdentificationNS
 
 class KYBCALIBRATION_EXPORT PointIdentification
@@ -168,6 +171,8 @@ public:
   bool renumberPoint(int type, int oldId, int newId);
 
 private:
+  friend class PointIdentificationNS::CandidateAcceptance;
+
   static constexpr unsigned int NONE = ~0u;
 
   bool takesPart(const Image* image) const;
