@@ -34,17 +34,6 @@ Transformation rotation(const BaVec3d<double>& angles)
   return Transformation(BaVec3d<double>(), angles, 1.0);
 }
 
-double& parameter(InternalOrientation& io, unsigned int bit)
-{
-  double* values[Camera::MODEL_BITS] = {&io.c, &io.x0, &io.y0, &io.a1, &io.a2, &io.a3, &io.b1, &io.b2, &io.e1, &io.e2};
-  return *values[bit];
-}
-
-double parameter(const InternalOrientation& io, unsigned int bit)
-{
-  return parameter(const_cast<InternalOrientation&>(io), bit);
-}
-
 bool dependent(const Image& image, bool useDependencies)
 {
   return useDependencies && image.getDependencyMode() != Image::DEPENDENCY_NONE;
@@ -56,16 +45,17 @@ unsigned int countAxes(const ObservPoint& point)
 }
 } // namespace
 
-// Exposed to the other translation units of the run.
 namespace BundleNS
 {
 double& ioParameter(InternalOrientation& io, unsigned int bit)
 {
-  return parameter(io, bit);
+  double* values[Camera::MODEL_BITS] = {&io.c, &io.x0, &io.y0, &io.a1, &io.a2, &io.a3, &io.b1, &io.b2, &io.e1, &io.e2};
+  return *values[bit];
 }
+
 double ioParameter(const InternalOrientation& io, unsigned int bit)
 {
-  return parameter(io, bit);
+  return ioParameter(const_cast<InternalOrientation&>(io), bit);
 }
 } // namespace BundleNS
 
@@ -98,7 +88,7 @@ void BundleAdjustment::clearUnmodelledParameters()
     InternalOrientation errors = camera->getOrientationError();
     for (unsigned int bit = 3; bit < Camera::MODEL_BITS; ++bit)
       if (!model.test(bit))
-        parameter(io, bit) = parameter(errors, bit) = 0.0;
+        ioParameter(io, bit) = ioParameter(errors, bit) = 0.0;
     camera->setOrientation(io);
     camera->setOrientationError(errors);
   }
@@ -499,7 +489,7 @@ void BundleAdjustment::applyCorrections(const NormalEquation& equation)
       InternalOrientation io = cameraEntry.camera->getOrientation();
       for (unsigned int bit = 0; bit < Camera::MODEL_BITS; ++bit)
         if (cameraEntry.columns[bit] >= 0)
-          parameter(io, bit) += dx(cameraEntry.columns[bit]);
+          ioParameter(io, bit) += dx(cameraEntry.columns[bit]);
       cameraEntry.camera->setOrientation(io);
     }
   if (useDependencies)
@@ -569,7 +559,7 @@ void BundleAdjustment::storeErrors(const NormalEquation& equation)
       InternalOrientation errors = cameraEntry.camera->getOrientationError();
       for (unsigned int bit = 0; bit < Camera::MODEL_BITS; ++bit)
         if (cameraEntry.columns[bit] >= 0)
-          parameter(errors, bit) = s(cameraEntry.columns[bit]);
+          ioParameter(errors, bit) = s(cameraEntry.columns[bit]);
       cameraEntry.camera->setOrientationError(errors);
     }
   if (isPointMode(mode))
@@ -656,8 +646,8 @@ void computeIntOrResiduals(Calibration& calibration, const std::function<bool(co
       continue;
     for (unsigned int bit = 0; bit < Camera::MODEL_BITS; ++bit)
       if (observation.mask & (1u << bit))
-        parameter(observation.error, bit) =
-            parameter(observation.orientation, bit) - parameter(observation.camera->getOrientation(), bit);
+        ioParameter(observation.error, bit) =
+            ioParameter(observation.orientation, bit) - ioParameter(observation.camera->getOrientation(), bit);
   }
 }
 
