@@ -192,8 +192,10 @@ private:
   // and right vertex), and the deletion of one hull's edges that fail the
   // in-circle test against the base.
   std::pair<int32_t, int32_t> findLowerTangent(TriangleHandle& innerLeft, TriangleHandle& innerRight);
+  // Inlined: it runs once per step of the hot merge loop.
   template <HullSide side>
-  void deleteFailingEdges(TriangleHandle& candidate, int32_t lowerLeft, int32_t lowerRight, int32_t& upper);
+  [[gnu::always_inline]] void deleteFailingEdges(TriangleHandle& candidate, int32_t lowerLeft, int32_t lowerRight,
+                                                 int32_t& upper);
   void removeGhosts(TriangleHandle farLeft);
   void renumberVertices(const std::vector<int32_t>& inputIndex);
 
