@@ -205,10 +205,8 @@ void DelaunayData::triangulateThree(int32_t a, int32_t b, int32_t c, TriangleHan
   farRight = area > 0.0 ? t2 : lnext(farLeft);
 }
 
-void DelaunayData::mergeHulls(TriangleHandle& farLeft, TriangleHandle innerLeft, TriangleHandle innerRight,
-                              TriangleHandle& farRight)
+std::pair<int32_t, int32_t> DelaunayData::findLowerTangent(TriangleHandle& innerLeft, TriangleHandle& innerRight)
 {
-  // Lower common tangent of the two hulls.
   int32_t ld = destination(innerLeft), la = apex(innerLeft);
   int32_t ro = origin(innerRight), ra = apex(innerRight);
   for (bool changed = true; changed;)
@@ -229,6 +227,46 @@ void DelaunayData::mergeHulls(TriangleHandle& farLeft, TriangleHandle innerLeft,
       changed = true;
     }
   }
+  return {ld, ro};
+}
+
+// The right hull is the mirror image of the left one: its walk turns the other
+// way (lnext and lprev exchanged) and its ghost edges run the other way
+// (origin and destination exchanged).
+template <DelaunayData::HullSide side>
+void DelaunayData::deleteFailingEdges(TriangleHandle& candidate, int32_t lowerLeft, int32_t lowerRight, int32_t& upper)
+{
+  constexpr bool left = side == HullSide::Left;
+  const auto forward = [](TriangleHandle h) { return left ? lnext(h) : lprev(h); };
+  const auto backward = [](TriangleHandle h) { return left ? lprev(h) : lnext(h); };
+  const int32_t lower = left ? lowerLeft : lowerRight;
+  TriangleHandle next = sym(backward(candidate));
+  int32_t nextApex = apex(next);
+  while (nextApex != -1 && incircle(lowerLeft, lowerRight, upper, nextApex) > 0.0)
+  {
+    next = forward(next);
+    const TriangleHandle top = sym(next);
+    next = forward(next);
+    const TriangleHandle outside = sym(next);
+    bond(next, top);
+    bond(candidate, outside);
+    candidate = forward(candidate);
+    const TriangleHandle outer = sym(candidate);
+    next = backward(next);
+    bond(next, outer);
+    setOrigin(candidate, left ? lower : -1), setDestination(candidate, left ? -1 : lower);
+    setApex(candidate, nextApex);
+    setOrigin(next, left ? -1 : upper), setDestination(next, left ? upper : -1), setApex(next, nextApex);
+    upper = nextApex;
+    next = outside;
+    nextApex = apex(next);
+  }
+}
+
+void DelaunayData::mergeHulls(TriangleHandle& farLeft, TriangleHandle innerLeft, TriangleHandle innerRight,
+                              TriangleHandle& farRight)
+{
+  const auto [ld, ro] = findLowerTangent(innerLeft, innerRight);
 
   TriangleHandle leftCand = sym(innerLeft), rightCand = sym(innerRight);
   TriangleHandle base = makeTriangle();
@@ -262,52 +300,9 @@ void DelaunayData::mergeHulls(TriangleHandle& farLeft, TriangleHandle innerLeft,
       return;
     }
     if (!leftFinished)
-    {
-      // Delete left edges that fail the in-circle test against the new base.
-      TriangleHandle next = sym(lprev(leftCand));
-      int32_t nextApex = apex(next);
-      while (nextApex != -1 && incircle(lowerLeft, lowerRight, upperLeft, nextApex) > 0.0)
-      {
-        next = lnext(next);
-        const TriangleHandle top = sym(next);
-        next = lnext(next);
-        const TriangleHandle side = sym(next);
-        bond(next, top);
-        bond(leftCand, side);
-        leftCand = lnext(leftCand);
-        const TriangleHandle outer = sym(leftCand);
-        next = lprev(next);
-        bond(next, outer);
-        setOrigin(leftCand, lowerLeft), setDestination(leftCand, -1), setApex(leftCand, nextApex);
-        setOrigin(next, -1), setDestination(next, upperLeft), setApex(next, nextApex);
-        upperLeft = nextApex;
-        next = side;
-        nextApex = apex(next);
-      }
-    }
+      deleteFailingEdges<HullSide::Left>(leftCand, lowerLeft, lowerRight, upperLeft);
     if (!rightFinished)
-    {
-      TriangleHandle next = sym(lnext(rightCand));
-      int32_t nextApex = apex(next);
-      while (nextApex != -1 && incircle(lowerLeft, lowerRight, upperRight, nextApex) > 0.0)
-      {
-        next = lprev(next);
-        const TriangleHandle top = sym(next);
-        next = lprev(next);
-        const TriangleHandle side = sym(next);
-        bond(next, top);
-        bond(rightCand, side);
-        rightCand = lprev(rightCand);
-        const TriangleHandle outer = sym(rightCand);
-        next = lnext(next);
-        bond(next, outer);
-        setOrigin(rightCand, -1), setDestination(rightCand, lowerRight), setApex(rightCand, nextApex);
-        setOrigin(next, upperRight), setDestination(next, -1), setApex(next, nextApex);
-        upperRight = nextApex;
-        next = side;
-        nextApex = apex(next);
-      }
-    }
+      deleteFailingEdges<HullSide::Right>(rightCand, lowerLeft, lowerRight, upperRight);
     // Knit with the edge whose far end passes the in-circle test; a tie
     // (four cocircular points) takes the edge upperLeft - lowerRight.
     if (leftFinished || (!rightFinished && incircle(upperLeft, lowerLeft, lowerRight, upperRight) > 0.0))

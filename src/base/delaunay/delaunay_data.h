@@ -9,6 +9,7 @@
 #include "kyb_struct_vector.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace Kyb
@@ -182,6 +183,19 @@ private:
   void triangulateThree(int32_t a, int32_t b, int32_t c, TriangleHandle& farLeft, TriangleHandle& farRight);
   void mergeHulls(TriangleHandle& farLeft, TriangleHandle innerLeft, TriangleHandle innerRight,
                   TriangleHandle& farRight);
+  enum class HullSide
+  {
+    Left,
+    Right
+  };
+  // Steps of the merge: the lower common tangent of the two hulls (its left
+  // and right vertex), and the deletion of one hull's edges that fail the
+  // in-circle test against the base.
+  std::pair<int32_t, int32_t> findLowerTangent(TriangleHandle& innerLeft, TriangleHandle& innerRight);
+  // Inlined: it runs once per step of the hot merge loop.
+  template <HullSide side>
+  [[gnu::always_inline]] void deleteFailingEdges(TriangleHandle& candidate, int32_t lowerLeft, int32_t lowerRight,
+                                                 int32_t& upper);
   void removeGhosts(TriangleHandle farLeft);
   void renumberVertices(const std::vector<int32_t>& inputIndex);
 

@@ -22,26 +22,16 @@ constexpr const char* SOURCE = "math_trans_321";
 constexpr double DEGENERATE = 0.001;
 constexpr int MAX_PERTURBATIONS = 4;
 
-double& at(Vec& v, int axis)
-{
-  return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
-}
-
-double get(const Vec& v, int axis)
-{
-  return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
-}
-
 Vec unit(int axis)
 {
   Vec v(0, 0, 0);
-  at(v, axis) = 1.0;
+  v[axis] = 1.0;
   return v;
 }
 
 Vec withAxis(Vec v, int axis, double value)
 {
-  at(v, axis) = value;
+  v[axis] = value;
   return v;
 }
 
@@ -97,8 +87,8 @@ bool Aligner::closerRotation(const Vec& point, const Vec& direction, double angl
   if (!minus.computeTransformationRotateAxis(point, direction, -angle) ||
       !plus.computeTransformationRotateAxis(point, direction, angle))
     return false;
-  const bool takePlus = std::fabs(get(plus.transformPoint(moved), axis) - value) <
-                        std::fabs(get(minus.transformPoint(moved), axis) - value);
+  const bool takePlus =
+      std::fabs(plus.transformPoint(moved)[axis] - value) < std::fabs(minus.transformPoint(moved)[axis] - value);
   *chosen = takePlus ? plus : minus;
   return true;
 }
@@ -110,8 +100,8 @@ bool Aligner::degenerate(const Vec (&q)[3], int A) const
     for (int j = i + 1; j < 3; ++j)
     {
       const Vec delta = q[i] - q[j];
-      const bool sameBC = std::fabs(get(delta, B)) < DEGENERATE && std::fabs(get(delta, C)) < DEGENERATE;
-      if (sameBC || std::fabs(get(delta, A)) < DEGENERATE)
+      const bool sameBC = std::fabs(delta[B]) < DEGENERATE && std::fabs(delta[C]) < DEGENERATE;
+      if (sameBC || std::fabs(delta[A]) < DEGENERATE)
         return true;
     }
   return false;
@@ -135,7 +125,7 @@ bool Aligner::planeStep(const std::vector<Vec>& points, const std::vector<double
       q[i] = image(points[i]);
   }
 
-  shift(A, f[0] - get(q[0], A));
+  shift(A, f[0] - q[0][A]);
   for (int i = 0; i < 3; ++i)
     q[i] = image(points[i]);
 
@@ -165,7 +155,7 @@ bool Aligner::secondPlaneRotation(const Vec (&q)[3], double f2, bool side, int A
   if (!Plane3d::intersect(q[2], u, u.cross(d), Line3d(q[0], d), &centre))
     return false;
 
-  const Vec w = withAxis(d, A, std::fabs(get(d, A)) < 1e-9 ? 1.0 : 0.0);
+  const Vec w = withAxis(d, A, std::fabs(d[A]) < 1e-9 ? 1.0 : 0.0);
   const Vec steepest = d.cross(d.cross(w));
   Vec lowest;
   if (!Plane3d::intersect(unit(A) * f2, unit((A + 1) % 3), unit((A + 2) % 3), Line3d(centre, steepest), &lowest))
@@ -185,7 +175,7 @@ bool Aligner::secondPlaneRotation(const Vec (&q)[3], double f2, bool side, int A
       return false;
 
   const Vec normal = (q[1] - q[0]).cross(candidates[0].transformPoint(q[2]) - q[0]);
-  const bool useFirst = side ? get(normal, A) >= 0.0 : get(normal, A) < 0.0;
+  const bool useFirst = side ? normal[A] >= 0.0 : normal[A] < 0.0;
   result.append(candidates[useFirst ? 0 : 1]);
   return true;
 }
@@ -196,18 +186,18 @@ bool Aligner::lineStep(const std::vector<Vec>& points, const std::vector<double>
   Vec q0 = image(points[0]), q1 = image(points[1]);
   if (std::fabs(w[0] - w[1]) > (q0 - q1).length())
     return false;
-  shift(D, w[0] - get(q0, D));
+  shift(D, w[0] - q0[D]);
   q0 = image(points[0]), q1 = image(points[1]);
 
   const Vec delta = q0 - q1;
-  const double h2 = get(delta, D) * get(delta, D) + get(delta, W) * get(delta, W) - (w[1] - w[0]) * (w[1] - w[0]);
+  const double h2 = delta[D] * delta[D] + delta[W] * delta[W] - (w[1] - w[0]) * (w[1] - w[0]);
   if (h2 < 0.0)
     return false;
   const double h = std::sqrt(h2);
   Vec target;
-  at(target, D) = w[1];
-  at(target, R) = get(q1, R);
-  at(target, W) = side ? get(q0, W) + h : get(q0, W) - h;
+  target[D] = w[1];
+  target[R] = q1[R];
+  target[W] = side ? q0[W] + h : q0[W] - h;
 
   const Vec u = withAxis(delta, R, 0.0), t = withAxis(q0 - target, R, 0.0);
   if (u.length() * t.length() < 1e-9)
@@ -221,7 +211,7 @@ bool Aligner::lineStep(const std::vector<Vec>& points, const std::vector<double>
 
 void Aligner::pointStep(const Vec& point, double value, int P)
 {
-  shift(P, value - get(image(point), P));
+  shift(P, value - image(point)[P]);
 }
 } // namespace
 

@@ -63,6 +63,126 @@ double centroidOffset(double sx, double sy, double s, int hx, int hy)
 {
   return std::hypot(sx / s - hx, sy / s - hy);
 }
+
+using Greys = std::vector<std::vector<double>>;
+using Positions = std::vector<Facet::RelPosition>;
+
+// Facets that are not masked and whose corners lie inside the image.
+std::vector<bool> usableFacets(const Facets& grid, const Interpolator& sampler, int gridWidth, int gridHeight)
+{
+  std::vector<bool> usable(std::size_t(std::max(gridWidth, 0)) * std::max(gridHeight, 0), false);
+  for (int y = 0; y < gridHeight; ++y)
+    for (int x = 0; x < gridWidth; ++x)
+    {
+      const Facet& f = grid[FacetID{std::uint32_t(x), std::uint32_t(y)}];
+      usable[std::size_t(y) * gridWidth + x] = !f.isMasked() && cornersInside(f, sampler);
+    }
+  return usable;
+}
+
+// Pass 1: histogram of the gradient at all sample points of the usable
+// facets, whose gradient greys it stores; count receives the points counted.
+std::vector<long long> gradientHistogram(const Facets& grid, const std::vector<bool>& usable,
+                                         const Positions& positions, const Interpolator& sampler, Greys& greys,
+                                         long long* count)
+{
+  std::vector<long long> histogram(256, 0);
+  long long n = 0;
+  for (std::size_t k = 0; k < usable.size(); ++k)
+  {
+    if (!usable[k])
+      continue;
+    grid.begin()[k].getGrayvalues(greys[k], positions, &sampler);
+    for (double v : greys[k])
+    {
+      const long long bin = (long long)v;
+      if (bin >= 0 && bin <= 255)
+        ++histogram[bin], ++n;
+    }
+  }
+  *count = n;
+  return histogram;
+}
+
+// Pass 2: how far the contrast of each facet is pulled from its centre,
+// NO_QUALITY where it was not evaluated; mean receives the mean of the
+// evaluated facets.
+std::vector<double> centreOffsets(const Facets& grid, const std::vector<bool>& usable, const Positions& positions,
+                                  const Interpolator& sampler, Greys& greys, int pointsX, int pointsY, double* mean)
+{
+  std::vector<double> quality(usable.size(), NO_QUALITY);
+  const int hx = (pointsX - 1) / 2, hy = (pointsY - 1) / 2;
+  double qualitySum = 0.0;
+  int evaluated = 0;
+  std::vector<BaVec2d<double>> gradient;
+  for (std::size_t k = 0; k < usable.size(); ++k)
+  {
+    if (!usable[k])
+      continue;
+    grid.begin()[k].getGrayvalues(greys[k], gradient, positions, &sampler);
+    double s1 = 0, s1x = 0, s1y = 0, s2 = 0, s2x = 0, s2y = 0;
+    for (std::size_t p = 0; p < positions.size(); ++p)
+    {
+      const int i = int(p % pointsX), j = int(p / pointsX);
+      const double m = std::hypot(gradient[p].x, gradient[p].y);
+      s1 += m, s1x += i * m, s1y += j * m;
+      if (greys[k][p] > 0.001)
+      {
+        const double w = m / greys[k][p];
+        s2 += w, s2x += i * w, s2y += j * w;
+      }
+    }
+    // Without weighted gradient the second centroid does not exist: such a
+    // facet counts as not centred and stays out of the mean.
+    if (s2 == 0.0)
+      continue;
+    const double e1 = s1 >= 0.001 ? centroidOffset(s1x, s1y, s1, hx, hy) : std::hypot(hx, hy);
+    quality[k] = centroidOffset(s2x, s2y, s2, hx, hy) + e1 / 20;
+    qualitySum += quality[k];
+    ++evaluated;
+  }
+  *mean = qualitySum / evaluated;
+  return quality;
+}
+
+// The grey below which the lowest `percent` percent of the n counted points lie.
+int lowContrastLevel(const std::vector<long long>& histogram, long long n, int percent)
+{
+  int level = 0;
+  const double share = double(n) * percent / 100;
+  if (share > 0)
+  {
+    long long sum = 0;
+    while (level < 256 && sum < share)
+      sum += histogram[level++];
+  }
+  return level;
+}
+
+// The grey above which the top percent of the n counted points lie.
+int highContrastLevel(const std::vector<long long>& histogram, long long n)
+{
+  const long long share = n / 100;
+  if (share == 0)
+    return 255;
+  long long sum = 0;
+  int added = 0;
+  while (added < 256 && sum < share)
+    sum += histogram[255 - added++];
+  return 255 - added;
+}
+
+// Radius of the local mean grey: twice the sample points along both facet
+// sides, less than the grid in either direction.
+int averageRadius(int pointsX, int pointsY, int gridWidth, int gridHeight)
+{
+  int r = 2 * (pointsX + pointsY);
+  if (r >= gridWidth)
+    r = gridWidth - 1;
+  if (r >= gridHeight)
+    r = gridHeight - 1;
+  return std::max(r, 0);
+}
 } // namespace
 
 ABMMaskInfo::ABMMaskInfo(int gridWidth, int gridHeight, int pointsX, int pointsY)
@@ -120,104 +240,32 @@ bool ABMMaskInfo::calcMask(const Facets& grid, const Image* image)
   greys.resize(facetCount);
   for (auto& grey : greys)
     grey.resize(pointCount, 0.0);
-  std::vector<double> quality(facetCount, NO_QUALITY);
 
   std::unique_ptr<Image8> converted;
   const Image8* s = workingImage(image, converted);
   double meanGrey = 0.0;
   const std::unique_ptr<Image8> g = gradientImage(*s, &meanGrey);
   const SubpixelBilinear sampler(g.get());
-  std::vector<Facet::RelPosition> positions;
+  Positions positions;
   Facet::getPointPositions(positions, pointsX, pointsY);
+  const std::vector<bool> usable = usableFacets(grid, sampler, gridWidth, gridHeight);
 
-  std::vector<bool> usable(facetCount, false);
-  for (int y = 0; y < gridHeight; ++y)
-    for (int x = 0; x < gridWidth; ++x)
-    {
-      const Facet& f = grid[FacetID{std::uint32_t(x), std::uint32_t(y)}];
-      usable[std::size_t(y) * gridWidth + x] = !f.isMasked() && cornersInside(f, sampler);
-    }
-
-  // Pass 1: histogram of the gradient at all sample points.
-  std::vector<long long> histogram(256, 0);
   long long n = 0;
-  for (std::size_t k = 0; k < facetCount; ++k)
-  {
-    if (!usable[k])
-      continue;
-    grid.begin()[k].getGrayvalues(greys[k], positions, &sampler);
-    for (double v : greys[k])
-    {
-      const long long bin = (long long)v;
-      if (bin >= 0 && bin <= 255)
-        ++histogram[bin], ++n;
-    }
-  }
-
-  // Pass 2: how far the contrast of each facet is pulled from its centre.
-  const int hx = (pointsX - 1) / 2, hy = (pointsY - 1) / 2;
-  double qualitySum = 0.0;
-  int evaluated = 0;
-  std::vector<BaVec2d<double>> gradient;
-  for (std::size_t k = 0; k < facetCount; ++k)
-  {
-    if (!usable[k])
-      continue;
-    grid.begin()[k].getGrayvalues(greys[k], gradient, positions, &sampler);
-    double s1 = 0, s1x = 0, s1y = 0, s2 = 0, s2x = 0, s2y = 0;
-    for (std::size_t p = 0; p < positions.size(); ++p)
-    {
-      const int i = int(p % pointsX), j = int(p / pointsX);
-      const double m = std::hypot(gradient[p].x, gradient[p].y);
-      s1 += m, s1x += i * m, s1y += j * m;
-      if (greys[k][p] > 0.001)
-      {
-        const double w = m / greys[k][p];
-        s2 += w, s2x += i * w, s2y += j * w;
-      }
-    }
-    // Without weighted gradient the second centroid does not exist: such a
-    // facet counts as not centred and stays out of the mean.
-    if (s2 == 0.0)
-      continue;
-    const double e1 = s1 >= 0.001 ? centroidOffset(s1x, s1y, s1, hx, hy) : std::hypot(hx, hy);
-    quality[k] = centroidOffset(s2x, s2y, s2, hx, hy) + e1 / 20;
-    qualitySum += quality[k];
-    ++evaluated;
-  }
-  const double threshold = 0.5 * (qualitySum / evaluated) + (pointsX + pointsY) * (maskLimit2 / 100.0) * 0.125;
+  const std::vector<long long> histogram = gradientHistogram(grid, usable, positions, sampler, greys, &n);
+  double meanQuality = 0.0;
+  const std::vector<double> quality =
+      centreOffsets(grid, usable, positions, sampler, greys, pointsX, pointsY, &meanQuality);
+  const double threshold = 0.5 * meanQuality + (pointsX + pointsY) * (maskLimit2 / 100.0) * 0.125;
   for (std::size_t k = 0; k < facetCount; ++k)
     items[k].assign(pointCount, quality[k] < threshold);
 
-  // Contrast levels: the lowest maskLimit1 percent and the top percent.
-  int lowLevel = 0;
-  const double lowShare = double(n) * maskLimit1 / 100;
-  if (lowShare > 0)
-  {
-    long long sum = 0;
-    while (lowLevel < 256 && sum < lowShare)
-      sum += histogram[lowLevel++];
-  }
-  int highLevel = 255;
-  const long long topShare = n / 100;
-  if (topShare != 0)
-  {
-    long long sum = 0;
-    int added = 0;
-    while (added < 256 && sum < topShare)
-      sum += histogram[255 - added++];
-    highLevel = 255 - added;
-  }
-
-  int r = 2 * (pointsX + pointsY);
-  if (r >= gridWidth)
-    r = gridWidth - 1;
-  if (r >= gridHeight)
-    r = gridHeight - 1;
-  const std::unique_ptr<Image> average(IP::averageFilter(s, std::uint32_t(std::max(r, 0))));
+  // Pass 3: in facets that are not centred, the points within the band of
+  // contrast levels, scaled by the local mean grey.
+  const int lowLevel = lowContrastLevel(histogram, n, maskLimit1);
+  const int highLevel = highContrastLevel(histogram, n);
+  const std::unique_ptr<Image> average(
+      IP::averageFilter(s, std::uint32_t(averageRadius(pointsX, pointsY, gridWidth, gridHeight))));
   const Image8* a = static_cast<const Image8*>(average.get());
-
-  // Pass 3: in facets that are not centred, the points within the band.
   for (std::size_t k = 0; k < facetCount; ++k)
   {
     if (!usable[k] || quality[k] < threshold)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
 #include "KybCALImage.h"
+#include "KybCALOrientation.h"
 
 #include <QString>
 #include <cstdint>

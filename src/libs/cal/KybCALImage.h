@@ -1,8 +1,12 @@
 #pragma once
 
-#include "KybCalibration.h"
+#include "KybCALBase.h"
+#include "KybCALCamera.h"
+#include "KybCALInternalOrientation.h"
 
 #include "Polygon2d.h"
+#include "kyb_script_object_kinds.h"
+#include "token_interface.h"
 
 #include <QString>
 #include <cstdint>

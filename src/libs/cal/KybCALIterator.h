@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
 #include "KybCALImage.h"
 
 #include <type_traits>

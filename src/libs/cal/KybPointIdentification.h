@@ -5,7 +5,9 @@
 // The work object stays attached to its calibration between runs and keeps
 // the settings of the last run.
 
-#include "KybCalibration.h"
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
+#include "KybCALObjectPoint.h"
 
 #include "KybStorageMatrix.h"
 #include "ellipse_parameter.h"
@@ -80,6 +82,9 @@ private:
   ClusterEntry* findInCell(unsigned int row, unsigned int column, double u, double v, double radiusSquared,
                            int* entryIndex);
 };
+
+// The steps of accepting a candidate (comp_ident_3pt_accept.cpp).
+class CandidateAcceptance;
 } // namespace PointIdentificationNS
 
 class KYBCALIBRATION_EXPORT PointIdentification
@@ -166,6 +171,8 @@ public:
   bool renumberPoint(int type, int oldId, int newId);
 
 private:
+  friend class PointIdentificationNS::CandidateAcceptance;
+
   static constexpr unsigned int NONE = ~0u;
 
   bool takesPart(const Image* image) const;
@@ -174,7 +181,6 @@ private:
   ImagePoint* pointOf(const ClusterEntry& entry) const;
   bool searchWholeImage(unsigned int image, unsigned int skipRow, unsigned int skipColumn);
   bool matchExistingObjectPoint(ClusterEntry& second);
-  void finishImagesDone();
   void showSearchProgress() const;
   int takeNewPointId();
   void prepareImage(Image* image, bool resetIdentification, unsigned int* largestCandidates);

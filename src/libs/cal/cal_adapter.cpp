@@ -1,4 +1,5 @@
-#include "KybCalibration.h"
+#include "KybCALAdapter.h"
+#include "KybCALCalibration.h"
 
 #include "kyb_error.h"
 

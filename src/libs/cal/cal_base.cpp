@@ -1,5 +1,12 @@
+#include "KybCALAdapter.h"
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
+#include "KybCALCoordSystem.h"
 #include "KybCALIterator.h"
-#include "KybCalibration.h"
+#include "KybCALObjectPoint.h"
+#include "KybCALObservOr.h"
+#include "KybCALScaleBar.h"
+#include "KybCALTokenInterfaces.h"
 #include "KybPointIdentification.h"
 
 #include "kyb_error.h"

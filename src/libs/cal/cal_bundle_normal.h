@@ -72,7 +72,6 @@ private:
   void reduce(unsigned int threads);
   bool factorReduced();
   void solveReduced(std::vector<double>& x) const;
-  void backSubstitutePoints();
   bool invertReduced(std::vector<double>& inverse) const;
   unsigned int workers(std::uint64_t work) const;
 

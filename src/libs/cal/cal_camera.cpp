@@ -1,5 +1,9 @@
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
 #include "KybCALImage.h"
-#include "KybCalibration.h"
+#include "KybCALInternalOrientation.h"
+#include "KybCALObjectPoint.h"
+#include "KybCALTokenInterfaces.h"
 
 #include "io_istream.h"
 #include "io_ostream.h"

@@ -1,5 +1,8 @@
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
 #include "KybCALImage.h"
-#include "KybCalibration.h"
+#include "KybCALInternalOrientation.h"
+#include "KybCALTokenInterfaces.h"
 
 #include "kyb_translator.h"
 #include "token_identifier.h"

@@ -1,4 +1,4 @@
-#include "KybCalibration.h"
+#include "KybCALCoordSystem.h"
 
 #include "kyb_error.h"
 

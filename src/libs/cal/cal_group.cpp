@@ -1,7 +1,9 @@
 // Calibration groups: construction, copies and the link to their orientation.
+#include "KybCALCalibration.h"
 #include "KybCALGroup.h"
 #include "KybCALImage.h"
 #include "KybCALIterator.h"
+#include "KybCALOrientation.h"
 
 #include "kyb_error.h"
 

@@ -1,5 +1,7 @@
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
 #include "KybCALImage.h"
-#include "KybCalibration.h"
+#include "KybCALObjectPoint.h"
 
 #include "Ellipse.h"
 #include "Line3d.h"

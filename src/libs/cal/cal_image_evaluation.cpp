@@ -1,5 +1,6 @@
+#include "KybCALCalibration.h"
 #include "KybCALImage.h"
-#include "KybCalibration.h"
+#include "KybCALObjectPoint.h"
 
 #include "Plane3d.h"
 #include "math_transformation.h"

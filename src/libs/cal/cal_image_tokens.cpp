@@ -1,5 +1,6 @@
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
 #include "KybCALImage.h"
-#include "KybCalibration.h"
 #include "cal_member_tokens.h"
 
 #include <algorithm>

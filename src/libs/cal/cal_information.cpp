@@ -1,5 +1,5 @@
 // The calibration information: how a calibration was made and how good it is.
-#include "KybCalibration.h"
+#include "KybCALInformation.h"
 
 #include "io_istream.h"
 #include "io_ostream.h"

@@ -1,3 +1,4 @@
+#include "KybCALCalibration.h"
 #include "KybCALIterator.h"
 
 #include "kyb_error.h"

@@ -4,7 +4,7 @@
 // (observed orientations, scale bars): the member's back pointer names the
 // calibration exactly while the calibration's set holds the member.
 
-#include "KybCalibration.h"
+#include "KybCALCalibration.h"
 
 #include "kyb_error.h"
 

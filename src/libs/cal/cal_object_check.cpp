@@ -1,6 +1,6 @@
 // Measures of a calibration object's position in a live image, from the ids
 // of its marks: centre, rotation, size ratio and tilt.
-#include "KybCalibration.h"
+#include "KybCALObject.h"
 
 #include "Line2d.h"
 #include "kyb_error.h"

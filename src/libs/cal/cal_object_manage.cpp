@@ -1,6 +1,10 @@
 // Calibration objects: their kinds, certified scales, settings, text form,
 // and the checks and transformation of a calibration made with them.
-#include "KybCalibration.h"
+#include "KybCALCalibration.h"
+#include "KybCALInformation.h"
+#include "KybCALObject.h"
+#include "KybCALObjectPoint.h"
+#include "KybCALScaleBar.h"
 
 #include "BaPoint3d.h"
 #include "kyb_cfg_template.h"

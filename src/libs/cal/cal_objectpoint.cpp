@@ -1,5 +1,9 @@
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
+#include "KybCALCoordSystem.h"
 #include "KybCALImage.h"
-#include "KybCalibration.h"
+#include "KybCALObjectPoint.h"
+#include "KybCALTokenInterfaces.h"
 #include "cal_member_tokens.h"
 
 #include "kyb_error.h"

@@ -1,4 +1,5 @@
-#include "KybCalibration.h"
+#include "KybCALCalibration.h"
+#include "KybCALObservOr.h"
 #include "cal_member_link.h"
 
 namespace Kyb::Cal

@@ -1,4 +1,6 @@
-#include "KybCalibration.h"
+#include "KybCALCalibration.h"
+#include "KybCALObservPoint.h"
+#include "KybCALTokenInterfaces.h"
 #include "cal_member_tokens.h"
 
 #include "kyb_error.h"

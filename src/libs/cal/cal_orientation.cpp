@@ -1,8 +1,12 @@
 // The orientation work object: attachment and groups; the duplicate check of
 // one image and the preparation of a calibration for an orientation.
+#include "KybCALCalibration.h"
+#include "KybCALCoordSystem.h"
 #include "KybCALGroup.h"
 #include "KybCALImage.h"
 #include "KybCALIterator.h"
+#include "KybCALOrientation.h"
+#include "KybCALScaleBar.h"
 #include "cal_orientation_log.h"
 
 #include "kyb_error.h"

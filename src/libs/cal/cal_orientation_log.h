@@ -2,6 +2,8 @@
 
 // Log texts and small rules shared by the parts of the orientation.
 
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
 #include "KybCALImage.h"
 
 #include "kyb_translator.h"

@@ -2,7 +2,7 @@
 
 // Helpers shared by the relative orientation and the camera resection.
 
-#include "KybCalibration.h"
+#include "KybCALCamera.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,6 @@
-#include "KybCalibration.h"
+#include "KybCALCalibration.h"
+#include "KybCALScaleBar.h"
+#include "KybCALTokenInterfaces.h"
 #include "cal_member_link.h"
 #include "cal_member_tokens.h"
 

@@ -1,6 +1,10 @@
 // A small stand-alone copy of a calibrated one- or two-camera sensor.
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
 #include "KybCALImage.h"
-#include "KybCalibration.h"
+#include "KybCALInternalOrientation.h"
+#include "KybCALIntersection.h"
+#include "KybCALSensor.h"
 
 #include "io_istream.h"
 #include "io_ostream.h"

@@ -1,8 +1,9 @@
 // The orientation's report of each pre-orientation step: a heading in the
 // calibration's log and the progress display.
+#include "KybCALCalibration.h"
 #include "KybCALImage.h"
 #include "KybCALIterator.h"
-#include "KybCalibration.h"
+#include "KybCALOrientation.h"
 
 #include "kyb_progress.h"
 #include "kyb_translator.h"

@@ -1,8 +1,9 @@
 // Summary figures of a calibrated sensor: its measuring volume and the mean
 // image residual.
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
 #include "KybCALImage.h"
 #include "KybCALIterator.h"
-#include "KybCalibration.h"
 
 #include "math_transformation.h"
 

@@ -1,5 +1,7 @@
 // The bundle block adjustment: work object, entry point and the Gauss-Newton
 // iteration.
+#include "KybCALBundleAdjustment.h"
+#include "KybCALCalibration.h"
 #include "cal_bundle_normal.h"
 #include "comp_bba_plan.h"
 

@@ -1,6 +1,10 @@
 // Temporary datum of a bundle adjustment that moves the object points: a scale
 // bar that keeps the network's size and 3-2-1 coordinate observations that
 // keep its position, taken away again after the run.
+#include "KybCALBundleAdjustment.h"
+#include "KybCALCoordSystem.h"
+#include "KybCALObservPoint.h"
+#include "KybCALScaleBar.h"
 #include "comp_bba_plan.h"
 
 #include "Line3d.h"
@@ -15,11 +19,6 @@ namespace Kyb::Cal
 {
 using namespace BundleNS;
 
-namespace BundleNS
-{
-double vectorComponent(const BaVec3d<double>& v, unsigned int axis);
-}
-
 namespace
 {
 constexpr double AXIS_WEIGHT = 10000.0;
@@ -27,7 +26,7 @@ constexpr ObservPoint::Type_t AXIS_FLAGS[3] = {ObservPoint::X, ObservPoint::Y, O
 
 BaVec3d<double> flattened(BaVec3d<double> v, unsigned int axis)
 {
-  (axis == 0 ? v.x : (axis == 1 ? v.y : v.z)) = 0.0;
+  v[axis] = 0.0;
   return v;
 }
 
@@ -36,51 +35,42 @@ struct Candidate
   int id;
   BaVec3d<double> position;
 };
-} // namespace
+using Candidates = std::vector<Candidate>;
+// Per axis, the observation points that observe it.
+using AxisLists = std::array<std::vector<int>, 3>;
 
-void BundleAdjustment::supplyDatum()
+bool hasUnblockedScaleBar(const Calibration& calibration)
 {
-  temporaryObservPointIds.clear();
-  temporaryScaleBars.clear();
-  replacedObservPoints.clear();
+  for (auto it = calibration.getScaleBarBegin(); it != calibration.getScaleBarEnd(); ++it)
+    if (!(*it)->isBlocked())
+      return true;
+  return false;
+}
 
-  std::vector<Candidate> candidates;
-  for (const auto& [id, point] : *objectPoints)
-    if (!point.extraObservation && wellObserved(id))
-      candidates.push_back({id, point.position});
-  if (candidates.size() < 2)
-    return;
-
-  bool unblockedBar = false;
-  for (auto it = calibration->getScaleBarBegin(); it != calibration->getScaleBarEnd(); ++it)
-    unblockedBar = unblockedBar || !(*it)->isBlocked();
-  if (!unblockedBar)
-  {
-    // The farthest pair; of equally far pairs the last one found.
-    double best = 0.0;
-    std::size_t first = 0, second = 1;
-    for (std::size_t i = 0; i < candidates.size(); ++i)
-      for (std::size_t j = i + 1; j < candidates.size(); ++j)
+// A bar between the farthest pair; of equally far pairs the last one found.
+ScaleBar* sizeKeepingBar(const Candidates& candidates)
+{
+  double best = 0.0;
+  std::size_t first = 0, second = 1;
+  for (std::size_t i = 0; i < candidates.size(); ++i)
+    for (std::size_t j = i + 1; j < candidates.size(); ++j)
+    {
+      const double distance = (candidates[i].position - candidates[j].position).length();
+      if (distance >= best)
       {
-        const double distance = (candidates[i].position - candidates[j].position).length();
-        if (distance >= best)
-        {
-          best = distance;
-          first = i;
-          second = j;
-        }
+        best = distance;
+        first = i;
+        second = j;
       }
-    auto* bar = new ScaleBar(QString(), candidates[first].id, candidates[second].id, best, 1.0, 0.0, 20.0);
-    temporaryScaleBars.push_back(bar);
-    calibration->addScaleBar(bar);
-  }
+    }
+  return new ScaleBar(QString(), candidates[first].id, candidates[second].id, best, 1.0, 0.0, 20.0);
+}
 
-  const CoordSystem::Type_t type = calibration->getCoordinateSystem().getType();
-  if (type == CoordSystem::TYPE_321 || type == CoordSystem::TYPE_WEIGHTED_FIT)
-    return;
-
-  std::array<std::vector<int>, 3> lists;
-  for (const auto& [id, observation] : *observPoints)
+// The unblocked observation points, at most three per axis.
+AxisLists observedAxes(const Calibration::ObservPointContainer& observPoints)
+{
+  AxisLists lists;
+  for (const auto& [id, observation] : observPoints)
   {
     if (observation.blocked)
       continue;
@@ -89,9 +79,14 @@ void BundleAdjustment::supplyDatum()
       if (observed[axis] && lists[axis].size() < 3)
         lists[axis].push_back(id);
   }
+  return lists;
+}
 
+// The axes by the share of the network's plane normal, largest first.
+std::array<unsigned int, 3> axisOrder(const Calibration& calibration, const Candidates& candidates)
+{
   BaVec3d<double> normal(0.0, 0.0, 1.0);
-  if (calibration->numberOfObjectPoints() >= 3)
+  if (calibration.numberOfObjectPoints() >= 3)
   {
     std::vector<BaVec3d<double>> positions;
     for (const Candidate& candidate : candidates)
@@ -101,97 +96,153 @@ void BundleAdjustment::supplyDatum()
       normal = plane.getNormal();
   }
   std::array<unsigned int, 3> order = {2, 1, 0};
-  std::stable_sort(order.begin(), order.end(), [&](unsigned int a, unsigned int b) {
-    return std::fabs(vectorComponent(normal, a)) > std::fabs(vectorComponent(normal, b));
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](unsigned int a, unsigned int b) { return std::fabs(normal[a]) > std::fabs(normal[b]); });
+  return order;
+}
 
-  const auto position = [&](int id) { return objectPoints->at(id).position; };
-  const auto add = [&](unsigned int axis, const Candidate& candidate) {
+// The first point of axis a: for the x step the smallest y, for the y and z
+// steps the smallest x.
+const Candidate& firstAxisPoint(const Candidates& candidates, unsigned int a)
+{
+  const unsigned int key = a == 0 ? 1 : 0;
+  const Candidate* best = &candidates.front();
+  for (const Candidate& candidate : candidates)
+    if (candidate.position[key] < best->position[key])
+      best = &candidate;
+  return *best;
+}
+
+// The second point of axis a: far from p1 across the axis, near it along the axis.
+const Candidate* secondAxisPoint(const Candidates& candidates, int p1, const BaVec3d<double>& p, unsigned int a)
+{
+  const unsigned int b = (a + 1) % 3, c = (a + 2) % 3;
+  const Candidate* best = nullptr;
+  double bestScore = std::numeric_limits<double>::lowest();
+  for (const Candidate& candidate : candidates)
+  {
+    if (candidate.id == p1)
+      continue;
+    const BaVec3d<double>& q = candidate.position;
+    const double db = q[b] - p[b];
+    const double dc = q[c] - p[c];
+    const double score = std::sqrt(db * db + dc * dc) - std::fabs(q[a] - p[a]);
+    if (score > bestScore)
+    {
+      bestScore = score;
+      best = &candidate;
+    }
+  }
+  return best;
+}
+
+// The third point of axis a: far from the line through the first two across
+// the axis, near their middle along it.
+const Candidate* thirdAxisPoint(const Candidates& candidates, int p1, int p2, const BaVec3d<double>& position1,
+                                const BaVec3d<double>& position2, unsigned int a)
+{
+  Line3d line;
+  line.createFromPoints(position1, position2);
+  line.setPoint(flattened(line.getPoint(), a));
+  line.setDirection(flattened(line.getDirection(), a));
+  const bool degenerate = line.getDirection().length() <= 1e-50;
+  const double middle = (position1[a] + position2[a]) / 2.0;
+  const Candidate* best = nullptr;
+  double bestScore = std::numeric_limits<double>::lowest();
+  for (const Candidate& candidate : candidates)
+  {
+    if (candidate.id == p1 || candidate.id == p2)
+      continue;
+    const BaVec3d<double> q = flattened(candidate.position, a);
+    const double distance = degenerate ? (q - line.getPoint()).length() : line.distance(q);
+    const double score = distance - std::fabs(candidate.position[a] - middle);
+    if (score > bestScore)
+    {
+      bestScore = score;
+      best = &candidate;
+    }
+  }
+  return best;
+}
+
+// Gives points temporary axis observations, keeping what they replace.
+class TemporaryObservations
+{
+public:
+  TemporaryObservations(Calibration& calibration, std::vector<int>& ids,
+                        std::vector<std::pair<int, ObservPoint>>& replaced, AxisLists& lists)
+      : m_calibration(calibration),
+        m_ids(ids),
+        m_replaced(replaced),
+        m_lists(lists)
+  {}
+
+  void add(unsigned int axis, const Candidate& candidate)
+  {
     const int id = candidate.id;
-    const bool temporary =
-        std::find(temporaryObservPointIds.begin(), temporaryObservPointIds.end(), id) != temporaryObservPointIds.end();
-    if (!calibration->observPointExists(id))
-      calibration->createObservPoint(id, ObservPoint());
+    const bool temporary = std::find(m_ids.begin(), m_ids.end(), id) != m_ids.end();
+    if (!m_calibration.observPointExists(id))
+      m_calibration.createObservPoint(id, ObservPoint());
     else if (!temporary)
     {
-      replacedObservPoints.emplace_back(id, calibration->getObservPoint(id));
+      m_replaced.emplace_back(id, m_calibration.getObservPoint(id));
       // A blocked point would hide the temporary observation: it gets a fresh one.
-      if (calibration->getObservPoint(id).blocked)
-        calibration->getObservPoint(id) = ObservPoint();
+      if (m_calibration.getObservPoint(id).blocked)
+        m_calibration.getObservPoint(id) = ObservPoint();
     }
-    calibration->getObservPoint(id).setObservation(AXIS_FLAGS[axis], vectorComponent(candidate.position, axis),
-                                                   AXIS_WEIGHT);
-    temporaryObservPointIds.push_back(id);
-    lists[axis].push_back(id);
-  };
+    m_calibration.getObservPoint(id).setObservation(AXIS_FLAGS[axis], candidate.position[axis], AXIS_WEIGHT);
+    m_ids.push_back(id);
+    m_lists[axis].push_back(id);
+  }
 
-  for (const unsigned int a : order)
+private:
+  Calibration& m_calibration;
+  std::vector<int>& m_ids;
+  std::vector<std::pair<int, ObservPoint>>& m_replaced;
+  AxisLists& m_lists;
+};
+} // namespace
+
+void BundleAdjustment::supplyDatum()
+{
+  temporaryObservPointIds.clear();
+  temporaryScaleBars.clear();
+  replacedObservPoints.clear();
+
+  Candidates candidates;
+  for (const auto& [id, point] : *objectPoints)
+    if (!point.extraObservation && wellObserved(id))
+      candidates.push_back({id, point.position});
+  if (candidates.size() < 2)
+    return;
+
+  if (!hasUnblockedScaleBar(*calibration))
+  {
+    ScaleBar* bar = sizeKeepingBar(candidates);
+    temporaryScaleBars.push_back(bar);
+    calibration->addScaleBar(bar);
+  }
+
+  const CoordSystem::Type_t type = calibration->getCoordinateSystem().getType();
+  if (type == CoordSystem::TYPE_321 || type == CoordSystem::TYPE_WEIGHTED_FIT)
+    return;
+
+  // Up to three observed points per axis: a plane, a line and a point.
+  AxisLists lists = observedAxes(*observPoints);
+  TemporaryObservations temporaries(*calibration, temporaryObservPointIds, replacedObservPoints, lists);
+  const auto position = [&](int id) { return objectPoints->at(id).position; };
+  for (const unsigned int a : axisOrder(*calibration, candidates))
   {
     const unsigned int b = (a + 1) % 3, c = (a + 2) % 3;
-    std::vector<int>& own = lists[a];
-    const std::vector<int>& otherB = lists[b];
-    const std::vector<int>& otherC = lists[c];
-
+    const std::vector<int>& own = lists[a];
     if (own.empty())
-    {
-      // For the x step the smallest y, for the y and z steps the smallest x.
-      const unsigned int key = a == 0 ? 1 : 0;
-      const Candidate* best = nullptr;
-      for (const Candidate& candidate : candidates)
-        if (!best || vectorComponent(candidate.position, key) < vectorComponent(best->position, key))
-          best = &candidate;
-      add(a, *best);
-    }
-    if (own.size() == 1 && (otherB.size() <= 1 || otherC.size() <= 1))
-    {
-      const int p1 = own[0];
-      const BaVec3d<double> p = position(p1);
-      const Candidate* best = nullptr;
-      double bestScore = std::numeric_limits<double>::lowest();
-      for (const Candidate& candidate : candidates)
-      {
-        if (candidate.id == p1)
-          continue;
-        const BaVec3d<double>& q = candidate.position;
-        const double db = vectorComponent(q, b) - vectorComponent(p, b);
-        const double dc = vectorComponent(q, c) - vectorComponent(p, c);
-        const double score = std::sqrt(db * db + dc * dc) - std::fabs(vectorComponent(q, a) - vectorComponent(p, a));
-        if (score > bestScore)
-        {
-          bestScore = score;
-          best = &candidate;
-        }
-      }
-      if (best)
-        add(a, *best);
-    }
-    if (own.size() == 2 && otherB.size() < 3 && otherC.size() < 3)
-    {
-      const int p1 = own[0], p2 = own[1];
-      Line3d line;
-      line.createFromPoints(position(p1), position(p2));
-      line.setPoint(flattened(line.getPoint(), a));
-      line.setDirection(flattened(line.getDirection(), a));
-      const bool degenerate = line.getDirection().length() <= 1e-50;
-      const double middle = (vectorComponent(position(p1), a) + vectorComponent(position(p2), a)) / 2.0;
-      const Candidate* best = nullptr;
-      double bestScore = std::numeric_limits<double>::lowest();
-      for (const Candidate& candidate : candidates)
-      {
-        if (candidate.id == p1 || candidate.id == p2)
-          continue;
-        const BaVec3d<double> q = flattened(candidate.position, a);
-        const double distance = degenerate ? (q - line.getPoint()).length() : line.distance(q);
-        const double score = distance - std::fabs(vectorComponent(candidate.position, a) - middle);
-        if (score > bestScore)
-        {
-          bestScore = score;
-          best = &candidate;
-        }
-      }
-      if (best)
-        add(a, *best);
-    }
+      temporaries.add(a, firstAxisPoint(candidates, a));
+    if (own.size() == 1 && (lists[b].size() <= 1 || lists[c].size() <= 1))
+      if (const Candidate* best = secondAxisPoint(candidates, own[0], position(own[0]), a))
+        temporaries.add(a, *best);
+    if (own.size() == 2 && lists[b].size() < 3 && lists[c].size() < 3)
+      if (const Candidate* best = thirdAxisPoint(candidates, own[0], own[1], position(own[0]), position(own[1]), a))
+        temporaries.add(a, *best);
   }
 }
 

@@ -2,6 +2,12 @@
 // the similarity transformation into the user's coordinate system, and on
 // request a second run with every well observed point as weighted reference
 // and the precision of each point from the intersection of its rays.
+#include "KybCALBundleAdjustment.h"
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
+#include "KybCALCoordSystem.h"
+#include "KybCALIntersection.h"
+#include "KybCALObjectPoint.h"
 #include "comp_bba_plan.h"
 
 #include "kyb_progress.h"
@@ -14,12 +20,6 @@
 namespace Kyb::Cal
 {
 using namespace BundleNS;
-
-namespace BundleNS
-{
-void computeObservationResiduals(Calibration& calibration, Calibration::BBAMode_t mode, double temperature,
-                                 bool anyCameraKind);
-}
 
 namespace
 {

@@ -1,4 +1,10 @@
 #include "comp_bba_plan.h"
+#include "KybCALAdapter.h"
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
+#include "KybCALObjectPoint.h"
+#include "KybCALObservOr.h"
+#include "KybCALScaleBar.h"
 
 namespace Kyb::Cal::BundleNS
 {

@@ -4,8 +4,15 @@
 // points take part, their columns, and the filters that counting and building
 // share so that both always agree.
 
+#include "KybCALAdapter.h"
+#include "KybCALBundleAdjustment.h"
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
 #include "KybCALImage.h"
-#include "KybCalibration.h"
+#include "KybCALInternalOrientation.h"
+#include "KybCALObjectPoint.h"
+#include "KybCALObservOr.h"
+#include "KybCALScaleBar.h"
 
 #include <functional>
 #include <unordered_map>
@@ -121,5 +128,13 @@ bool adapterActive(const Adapter& adapter);
 // exception becomes ERROR_EXCEPTION.
 bool runOnWorkObject(Calibration& calibration, double& deviation, Error_t& error,
                      const std::function<bool(BundleAdjustment&)>& work);
+
+// The interior orientation parameter of a model bit (0: c ... 9: e2).
+double& ioParameter(InternalOrientation& io, unsigned int bit);
+double ioParameter(const InternalOrientation& io, unsigned int bit);
+// Residuals of the observation points, scale bars and observed orientations
+// after a run; anyCameraKind takes the observations of every camera kind.
+void computeObservationResiduals(Calibration& calibration, Calibration::BBAMode_t mode, double temperature,
+                                 bool anyCameraKind);
 
 } // namespace Kyb::Cal::BundleNS

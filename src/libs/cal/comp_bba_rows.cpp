@@ -1,4 +1,14 @@
 // Observation rows of the bundle adjustment, linearised at the current values.
+#include "KybCALAdapter.h"
+#include "KybCALBundleAdjustment.h"
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
+#include "KybCALCoordSystem.h"
+#include "KybCALInternalOrientation.h"
+#include "KybCALObjectPoint.h"
+#include "KybCALObservOr.h"
+#include "KybCALObservPoint.h"
+#include "KybCALScaleBar.h"
 #include "cal_bundle_normal.h"
 #include "comp_bba_plan.h"
 
@@ -9,12 +19,6 @@
 namespace Kyb::Cal
 {
 using namespace BundleNS;
-
-namespace BundleNS
-{
-double ioParameter(const InternalOrientation& io, unsigned int bit);
-double vectorComponent(const BaVec3d<double>& v, unsigned int axis);
-} // namespace BundleNS
 
 namespace
 {
@@ -311,7 +315,7 @@ private:
   {
     const int columns[3] = {point.columns.x, point.columns.y, point.columns.z};
     row.add(columns[axis], 1.0);
-    hand(observed - vectorComponent(point.position, axis), weight);
+    hand(observed - point.position[axis], weight);
   }
 
   void datum()
@@ -332,8 +336,8 @@ private:
     else if (cs.getType() == CoordSystem::TYPE_WEIGHTED_FIT)
       for (auto it = cs.getPointBegin(); it != cs.getPointEnd(); ++it)
         for (unsigned int axis = 0; axis < 3; ++axis)
-          coordinateRow(calibration.getObjectPoint(it->first), axis, vectorComponent(it->second.nominal, axis),
-                        vectorComponent(it->second.weights, axis));
+          coordinateRow(calibration.getObjectPoint(it->first), axis, it->second.nominal[axis],
+                        it->second.weights[axis]);
   }
 
   void observationPoints()
@@ -346,8 +350,8 @@ private:
       const bool observed[3] = {observation.isX(), observation.isY(), observation.isZ()};
       for (unsigned int axis = 0; axis < 3; ++axis)
         if (observed[axis])
-          coordinateRow(calibration.getObjectPoint(it->first), axis, vectorComponent(observation.coordinates, axis),
-                        vectorComponent(observation.weights, axis));
+          coordinateRow(calibration.getObjectPoint(it->first), axis, observation.coordinates[axis],
+                        observation.weights[axis]);
     }
   }
 
@@ -369,8 +373,8 @@ private:
         const int columnsB[3] = {b.columns.x, b.columns.y, b.columns.z};
         for (unsigned int axis = 0; axis < 3; ++axis)
         {
-          row.add(columnsA[axis], vectorComponent(difference, axis) / divisor);
-          row.add(columnsB[axis], -vectorComponent(difference, axis) / divisor);
+          row.add(columnsA[axis], difference[axis] / divisor);
+          row.add(columnsB[axis], -difference[axis] / divisor);
         }
         hand(bar.correctTemperature(distance.length, temperature) - length, distance.weight);
       }
@@ -415,12 +419,10 @@ private:
           continue;
         const unsigned int axis = k % 3;
         const bool centre = k < 3;
-        const double observed = vectorComponent(centre ? observation.prjCenter : observation.angles, axis);
-        const double current =
-            vectorComponent(centre ? observation.image->getPrjCenter() : observation.image->getAngles(), axis);
+        const double observed = (centre ? observation.prjCenter : observation.angles)[axis];
+        const double current = (centre ? observation.image->getPrjCenter() : observation.image->getAngles())[axis];
         row.add(first + int(k), 1.0);
-        hand(observed - current,
-             vectorComponent(centre ? observation.prjCenterWeight : observation.anglesWeight, axis));
+        hand(observed - current, (centre ? observation.prjCenterWeight : observation.anglesWeight)[axis]);
       }
     }
     return true;
@@ -475,16 +477,15 @@ private:
     const BaVec3d<double>& A = points[0]->position;
     const BaVec3d<double>& B = points[1]->position;
     const BaVec3d<double>& C = points[2]->position;
-    const auto at = [](const BaVec3d<double>& v, unsigned int k) { return vectorComponent(v, k); };
     row.add(columnOf(*points[0], a), 1.0 - s - t);
-    row.add(columnOf(*points[0], b), h * (at(B, c) - at(C, c)));
-    row.add(columnOf(*points[0], c), h * (at(C, b) - at(B, b)));
+    row.add(columnOf(*points[0], b), h * (B[c] - C[c]));
+    row.add(columnOf(*points[0], c), h * (C[b] - B[b]));
     row.add(columnOf(*points[1], a), s);
-    row.add(columnOf(*points[1], b), h * (at(C, c) - at(A, c)));
-    row.add(columnOf(*points[1], c), h * (at(A, b) - at(C, b)));
+    row.add(columnOf(*points[1], b), h * (C[c] - A[c]));
+    row.add(columnOf(*points[1], c), h * (A[b] - C[b]));
     row.add(columnOf(*points[2], a), t);
-    row.add(columnOf(*points[2], b), h * (at(A, c) - at(B, c)));
-    row.add(columnOf(*points[2], c), h * (at(B, b) - at(A, b)));
+    row.add(columnOf(*points[2], b), h * (A[c] - B[c]));
+    row.add(columnOf(*points[2], c), h * (B[b] - A[b]));
   }
 
   const Calibration& calibration;

@@ -1,5 +1,15 @@
 // Unknowns, observation counts, definition checks and the write-back of a
 // bundle adjustment run.
+#include "KybCALAdapter.h"
+#include "KybCALBundleAdjustment.h"
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
+#include "KybCALCoordSystem.h"
+#include "KybCALInternalOrientation.h"
+#include "KybCALObjectPoint.h"
+#include "KybCALObservOr.h"
+#include "KybCALObservPoint.h"
+#include "KybCALScaleBar.h"
 #include "cal_bundle_normal.h"
 #include "comp_bba_plan.h"
 
@@ -24,26 +34,6 @@ Transformation rotation(const BaVec3d<double>& angles)
   return Transformation(BaVec3d<double>(), angles, 1.0);
 }
 
-double& parameter(InternalOrientation& io, unsigned int bit)
-{
-  double* values[Camera::MODEL_BITS] = {&io.c, &io.x0, &io.y0, &io.a1, &io.a2, &io.a3, &io.b1, &io.b2, &io.e1, &io.e2};
-  return *values[bit];
-}
-
-double parameter(const InternalOrientation& io, unsigned int bit)
-{
-  return parameter(const_cast<InternalOrientation&>(io), bit);
-}
-
-double& component(BaVec3d<double>& v, unsigned int axis)
-{
-  return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
-}
-double component(const BaVec3d<double>& v, unsigned int axis)
-{
-  return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
-}
-
 bool dependent(const Image& image, bool useDependencies)
 {
   return useDependencies && image.getDependencyMode() != Image::DEPENDENCY_NONE;
@@ -55,20 +45,17 @@ unsigned int countAxes(const ObservPoint& point)
 }
 } // namespace
 
-// Exposed to the other translation units of the run.
 namespace BundleNS
 {
 double& ioParameter(InternalOrientation& io, unsigned int bit)
 {
-  return parameter(io, bit);
+  double* values[Camera::MODEL_BITS] = {&io.c, &io.x0, &io.y0, &io.a1, &io.a2, &io.a3, &io.b1, &io.b2, &io.e1, &io.e2};
+  return *values[bit];
 }
+
 double ioParameter(const InternalOrientation& io, unsigned int bit)
 {
-  return parameter(io, bit);
-}
-double vectorComponent(const BaVec3d<double>& v, unsigned int axis)
-{
-  return component(v, axis);
+  return ioParameter(const_cast<InternalOrientation&>(io), bit);
 }
 } // namespace BundleNS
 
@@ -101,7 +88,7 @@ void BundleAdjustment::clearUnmodelledParameters()
     InternalOrientation errors = camera->getOrientationError();
     for (unsigned int bit = 3; bit < Camera::MODEL_BITS; ++bit)
       if (!model.test(bit))
-        parameter(io, bit) = parameter(errors, bit) = 0.0;
+        ioParameter(io, bit) = ioParameter(errors, bit) = 0.0;
     camera->setOrientation(io);
     camera->setOrientationError(errors);
   }
@@ -212,60 +199,69 @@ bool validReference(const Image* reference, Calibration::BBAMode_t mode)
   return reference && !reference->isBlocked() && reference->getCamera() && cameraOfRun(*reference->getCamera(), mode) &&
          reference->getDependencyMode() == Image::DEPENDENCY_NONE;
 }
-} // namespace
 
-bool BundleAdjustment::numberUnknowns()
+// Numbers the unknowns of a run and counts its observation rows, phase by
+// phase, into the run plan.
+class ColumnNumbering
 {
-  plan = std::make_unique<RunPlan>();
-  numberOfUnknowns = 0;
-  numberOfObservations = 0;
-  unsigned int& n = numberOfUnknowns;
-  unsigned int& m = numberOfObservations;
-  for (auto it = calibration->getObjectPointBegin(); it != calibration->getObjectPointEnd(); ++it)
+public:
+  ColumnNumbering(Calibration& calibration, RunPlan& plan, Calibration::BBAMode_t mode, bool useDependencies,
+                  unsigned int& unknowns, unsigned int& observations)
+      : m_calibration(calibration),
+        m_plan(plan),
+        m_mode(mode),
+        m_useDependencies(useDependencies),
+        m_unknowns(unknowns),
+        m_rows(observations)
+  {}
+
+  // Clears the point columns and finds the object points the run uses.
+  void collectUsedPoints()
   {
-    it->second.columns = BaVec3d<int>(-1, -1, -1);
-    if (calibration->objectPointUsedInBBA(Calibration::ObjectPointContainer::const_iterator(it), mode))
-      plan->usedPoints.emplace(it->first, &it->second);
+    for (auto it = m_calibration.getObjectPointBegin(); it != m_calibration.getObjectPointEnd(); ++it)
+    {
+      it->second.columns = BaVec3d<int>(-1, -1, -1);
+      if (m_calibration.objectPointUsedInBBA(Calibration::ObjectPointContainer::const_iterator(it), m_mode))
+        m_plan.usedPoints.emplace(it->first, &it->second);
+    }
   }
 
-  std::unordered_map<int, std::size_t> pointBlock;
-  if (isPointMode(mode))
+  // Three columns for each well observed point, then the rows of the datum,
+  // observation points, scale bars and adapters; points that a distance or
+  // an adapter couples with another point are kept in the reduced system.
+  template <class WellObserved>
+  void numberPoints(const WellObserved& wellObserved, const Calibration::ObservPointContainer& observPoints)
   {
-    for (auto it = calibration->getObjectPointBegin(); it != calibration->getObjectPointEnd(); ++it)
+    for (auto it = m_calibration.getObjectPointBegin(); it != m_calibration.getObjectPointEnd(); ++it)
     {
       if (!wellObserved(it->first))
         continue;
-      it->second.columns = BaVec3d<int>(int(n), int(n + 1), int(n + 2));
-      pointBlock[it->first] = plan->pointIds.size();
-      plan->pointIds.push_back(it->first);
-      n += 3;
+      it->second.columns = BaVec3d<int>(int(m_unknowns), int(m_unknowns + 1), int(m_unknowns + 2));
+      m_pointBlock[it->first] = m_plan.pointIds.size();
+      m_plan.pointIds.push_back(it->first);
+      m_unknowns += 3;
     }
-    plan->keptPoints.assign(plan->pointIds.size(), false);
-    const auto keep = [&](int id) {
-      const auto it = pointBlock.find(id);
-      if (it != pointBlock.end())
-        plan->keptPoints[it->second] = true;
-    };
-    const CoordSystem& cs = calibration->getCoordinateSystem();
+    m_plan.keptPoints.assign(m_plan.pointIds.size(), false);
+    const CoordSystem& cs = m_calibration.getCoordinateSystem();
     if (cs.getType() == CoordSystem::TYPE_321)
-      m += CoordSystem321::NUMBER_OF_ENTRIES;
+      m_rows += CoordSystem321::NUMBER_OF_ENTRIES;
     if (cs.getType() == CoordSystem::TYPE_WEIGHTED_FIT)
-      m += 3 * cs.numberOfPoints();
-    for (const auto& [id, point] : *observPoints)
+      m_rows += 3 * cs.numberOfPoints();
+    for (const auto& [id, point] : observPoints)
       if (!point.blocked)
-        m += countAxes(point);
-    for (auto it = calibration->getScaleBarBegin(); it != calibration->getScaleBarEnd(); ++it)
+        m_rows += countAxes(point);
+    for (auto it = m_calibration.getScaleBarBegin(); it != m_calibration.getScaleBarEnd(); ++it)
       if (!(*it)->isBlocked())
         for (const Distance& distance : scaleBarDistances(**it))
         {
-          ++m;
+          ++m_rows;
           keep(distance.first);
           keep(distance.second);
         }
-    for (auto it = calibration->getAdapterBegin(); it != calibration->getAdapterEnd(); ++it)
+    for (auto it = m_calibration.getAdapterBegin(); it != m_calibration.getAdapterEnd(); ++it)
       if (adapterActive(**it))
       {
-        m += 3;
+        m_rows += 3;
         for (const int id : {(*it)->pointIds[0], (*it)->pointIds[1], (*it)->pointIds[2], (*it)->resultId})
           keep(id);
       }
@@ -273,134 +269,190 @@ bool BundleAdjustment::numberUnknowns()
 
   // Images camera by camera; an image of the same-orientation kind gets its
   // columns once all images with columns of their own are known.
-  std::vector<std::size_t> pendingSame;
-  for (auto camera = calibration->getCameraBegin(); camera != calibration->getCameraEnd(); ++camera)
+  void numberImages()
   {
-    if (!cameraOfRun(**camera, mode))
-      continue;
-    plan->cameraIndex[*camera] = plan->cameras.size();
-    plan->cameras.emplace_back();
-    plan->cameras.back().camera = *camera;
-    const std::size_t cameraEntry = plan->cameras.size() - 1;
-    for (auto image = camera->getImageBegin(); image != camera->getImageEnd(); ++image)
+    for (auto camera = m_calibration.getCameraBegin(); camera != m_calibration.getCameraEnd(); ++camera)
     {
-      if (image->isBlocked())
+      if (!cameraOfRun(**camera, m_mode))
         continue;
-      ImageEntry entry;
-      entry.image = *image;
-      if (dependent(**image, useDependencies))
+      m_plan.cameraIndex[*camera] = m_plan.cameras.size();
+      m_plan.cameras.emplace_back();
+      m_plan.cameras.back().camera = *camera;
+      const std::size_t cameraEntry = m_plan.cameras.size() - 1;
+      for (auto image = camera->getImageBegin(); image != camera->getImageEnd(); ++image)
       {
-        const Image* source = image->getDependencyImage();
-        if (!source || source->isBlocked() || !source->getCamera() || !cameraOfRun(*source->getCamera(), mode))
+        if (image->isBlocked())
           continue;
-        if (image->getDependencyMode() == Image::DEPENDENCY_MODE_1)
+        ImageEntry entry;
+        entry.image = *image;
+        if (dependent(**image, m_useDependencies))
         {
-          if (!validReference(source, mode))
+          if (!numberDependentImage(**image, cameraEntry, entry))
             continue;
-          entry.dependencyClass = 1;
-          entry.relativeImage = *image;
-          entry.reference = const_cast<Image*>(source);
-          // Share the relative orientation of an earlier image of this camera
-          // whose reference lies in the same camera (a rigid pair).
-          for (const std::size_t earlier : plan->cameras[cameraEntry].images)
-          {
-            const ImageEntry& other = plan->images[earlier];
-            if (other.ownsRelative && other.reference->getCamera() == source->getCamera())
-            {
-              entry.relativeOwner = earlier;
-              entry.column = other.column;
-              break;
-            }
-          }
-          if (entry.column < 0)
-          {
-            entry.ownsRelative = true;
-            entry.relativeOwner = plan->images.size();
-            entry.column = int(n);
-            n += 6;
-            const Transformation reference = rotation(source->getAngles());
-            Transformation relative = reference.inverse();
-            relative.append(rotation(image->getAngles()));
-            entry.relativeAngles = anglesOf(relative);
-            entry.relativeTranslation = reference.transformPoint(image->getPrjCenter() - source->getPrjCenter());
-          }
         }
         else
         {
-          entry.dependencyClass = 2;
-          pendingSame.push_back(plan->images.size());
+          entry.column = int(m_unknowns);
+          m_unknowns += 6;
         }
+        m_plan.imageIndex[*image] = m_plan.images.size();
+        m_plan.cameras[cameraEntry].images.push_back(m_plan.images.size());
+        m_plan.images.push_back(entry);
       }
-      else
-      {
-        entry.column = int(n);
-        n += 6;
-      }
-      plan->imageIndex[*image] = plan->images.size();
-      plan->cameras[cameraEntry].images.push_back(plan->images.size());
-      plan->images.push_back(entry);
     }
   }
 
   // Same-orientation images take their source's columns; one whose source has
   // none leaves the run like an image with a blocked source.
-  std::vector<std::size_t> dropped;
-  for (const std::size_t index : pendingSame)
+  void resolveSameOrientation()
   {
-    ImageEntry& entry = plan->images[index];
-    const Image* source = sameOrientationSource(entry.image, *plan);
-    const ImageEntry* sourceEntry = source ? plan->entry(source) : nullptr;
-    if (!sourceEntry)
+    std::vector<std::size_t> dropped;
+    for (const std::size_t index : m_pendingSame)
     {
-      dropped.push_back(index);
-      continue;
-    }
-    entry.column = sourceEntry->column;
-    if (sourceEntry->dependencyClass == 1)
-    {
-      entry.dependencyClass = 1;
-      entry.relativeImage = sourceEntry->relativeImage;
-      entry.reference = sourceEntry->reference;
-      entry.relativeOwner = sourceEntry->relativeOwner;
-    }
-  }
-  for (const std::size_t index : dropped)
-  {
-    plan->imageIndex.erase(plan->images[index].image);
-    plan->images[index].column = -1;
-  }
-
-  for (CameraEntry& cameraEntry : plan->cameras)
-  {
-    for (const std::size_t index : cameraEntry.images)
-    {
-      const ImageEntry& entry = plan->images[index];
-      if (entry.column < 0)
+      ImageEntry& entry = m_plan.images[index];
+      const Image* source = sameOrientationSource(entry.image, m_plan);
+      const ImageEntry* sourceEntry = source ? m_plan.entry(source) : nullptr;
+      if (!sourceEntry)
+      {
+        dropped.push_back(index);
         continue;
-      cameraEntry.used = true;
-      unsigned int usable = 0;
-      for (const auto& [id, point] : entry.image->getPointContainer())
-        if (usableObjectPoint(*plan, mode, id, point))
-          ++usable;
-      if (usable == 0)
-        return false;
-      m += 2 * usable;
+      }
+      entry.column = sourceEntry->column;
+      if (sourceEntry->dependencyClass == 1)
+      {
+        entry.dependencyClass = 1;
+        entry.relativeImage = sourceEntry->relativeImage;
+        entry.reference = sourceEntry->reference;
+        entry.relativeOwner = sourceEntry->relativeOwner;
+      }
+    }
+    for (const std::size_t index : dropped)
+    {
+      m_plan.imageIndex.erase(m_plan.images[index].image);
+      m_plan.images[index].column = -1;
     }
   }
 
-  if (isCameraMode(mode))
+  // Two rows per usable image point; false when an image of the run has none.
+  bool countImagePointRows()
   {
-    for (auto it = calibration->getObservIntOrBegin(); it != calibration->getObservIntOrEnd(); ++it)
-      m += rowsOf(**it, *plan, mode);
-    for (CameraEntry& cameraEntry : plan->cameras)
-      if (cameraEntry.used)
-        for (unsigned int bit = 0; bit < Camera::MODEL_BITS; ++bit)
-          if (cameraEntry.camera->getModel().test(bit))
-            cameraEntry.columns[bit] = int(n++);
+    for (CameraEntry& cameraEntry : m_plan.cameras)
+    {
+      for (const std::size_t index : cameraEntry.images)
+      {
+        const ImageEntry& entry = m_plan.images[index];
+        if (entry.column < 0)
+          continue;
+        cameraEntry.used = true;
+        unsigned int usable = 0;
+        for (const auto& [id, point] : entry.image->getPointContainer())
+          if (usableObjectPoint(m_plan, m_mode, id, point))
+            ++usable;
+        if (usable == 0)
+          return false;
+        m_rows += 2 * usable;
+      }
+    }
+    return true;
   }
-  for (auto it = calibration->getObservExtOrBegin(); it != calibration->getObservExtOrEnd(); ++it)
-    m += rowsOf(**it, *plan, mode);
-  plan->numberOfRows = m;
+
+  // Camera mode: the rows of the observed interior orientations and the
+  // columns of the modelled parameters of the cameras in use; then the rows of
+  // the observed exterior orientations.
+  void numberCamerasAndOrientations()
+  {
+    if (isCameraMode(m_mode))
+    {
+      for (auto it = m_calibration.getObservIntOrBegin(); it != m_calibration.getObservIntOrEnd(); ++it)
+        m_rows += rowsOf(**it, m_plan, m_mode);
+      for (CameraEntry& cameraEntry : m_plan.cameras)
+        if (cameraEntry.used)
+          for (unsigned int bit = 0; bit < Camera::MODEL_BITS; ++bit)
+            if (cameraEntry.camera->getModel().test(bit))
+              cameraEntry.columns[bit] = int(m_unknowns++);
+    }
+    for (auto it = m_calibration.getObservExtOrBegin(); it != m_calibration.getObservExtOrEnd(); ++it)
+      m_rows += rowsOf(**it, m_plan, m_mode);
+  }
+
+private:
+  void keep(int id)
+  {
+    const auto it = m_pointBlock.find(id);
+    if (it != m_pointBlock.end())
+      m_plan.keptPoints[it->second] = true;
+  }
+
+  // An image that depends on another; false when it leaves the run.
+  bool numberDependentImage(Image& image, std::size_t cameraEntry, ImageEntry& entry)
+  {
+    const Image* source = image.getDependencyImage();
+    if (!source || source->isBlocked() || !source->getCamera() || !cameraOfRun(*source->getCamera(), m_mode))
+      return false;
+    if (image.getDependencyMode() != Image::DEPENDENCY_MODE_1)
+    {
+      entry.dependencyClass = 2;
+      m_pendingSame.push_back(m_plan.images.size());
+      return true;
+    }
+    if (!validReference(source, m_mode))
+      return false;
+    entry.dependencyClass = 1;
+    entry.relativeImage = &image;
+    entry.reference = const_cast<Image*>(source);
+    // Share the relative orientation of an earlier image of this camera
+    // whose reference lies in the same camera (a rigid pair).
+    for (const std::size_t earlier : m_plan.cameras[cameraEntry].images)
+    {
+      const ImageEntry& other = m_plan.images[earlier];
+      if (other.ownsRelative && other.reference->getCamera() == source->getCamera())
+      {
+        entry.relativeOwner = earlier;
+        entry.column = other.column;
+        break;
+      }
+    }
+    if (entry.column < 0)
+    {
+      entry.ownsRelative = true;
+      entry.relativeOwner = m_plan.images.size();
+      entry.column = int(m_unknowns);
+      m_unknowns += 6;
+      const Transformation reference = rotation(source->getAngles());
+      Transformation relative = reference.inverse();
+      relative.append(rotation(image.getAngles()));
+      entry.relativeAngles = anglesOf(relative);
+      entry.relativeTranslation = reference.transformPoint(image.getPrjCenter() - source->getPrjCenter());
+    }
+    return true;
+  }
+
+  Calibration& m_calibration;
+  RunPlan& m_plan;
+  const Calibration::BBAMode_t m_mode;
+  const bool m_useDependencies;
+  unsigned int& m_unknowns; // numbered so far
+  unsigned int& m_rows;     // counted so far
+  std::unordered_map<int, std::size_t> m_pointBlock;
+  std::vector<std::size_t> m_pendingSame;
+};
+} // namespace
+
+bool BundleAdjustment::numberUnknowns()
+{
+  plan = std::make_unique<RunPlan>();
+  numberOfUnknowns = 0;
+  numberOfObservations = 0;
+  ColumnNumbering numbering(*calibration, *plan, mode, useDependencies, numberOfUnknowns, numberOfObservations);
+  numbering.collectUsedPoints();
+  if (isPointMode(mode))
+    numbering.numberPoints([this](int id) { return wellObserved(id); }, *observPoints);
+  numbering.numberImages();
+  numbering.resolveSameOrientation();
+  if (!numbering.countImagePointRows())
+    return false;
+  numbering.numberCamerasAndOrientations();
+  plan->numberOfRows = numberOfObservations;
   return true;
 }
 
@@ -437,7 +489,7 @@ void BundleAdjustment::applyCorrections(const NormalEquation& equation)
       InternalOrientation io = cameraEntry.camera->getOrientation();
       for (unsigned int bit = 0; bit < Camera::MODEL_BITS; ++bit)
         if (cameraEntry.columns[bit] >= 0)
-          parameter(io, bit) += dx(cameraEntry.columns[bit]);
+          ioParameter(io, bit) += dx(cameraEntry.columns[bit]);
       cameraEntry.camera->setOrientation(io);
     }
   if (useDependencies)
@@ -507,7 +559,7 @@ void BundleAdjustment::storeErrors(const NormalEquation& equation)
       InternalOrientation errors = cameraEntry.camera->getOrientationError();
       for (unsigned int bit = 0; bit < Camera::MODEL_BITS; ++bit)
         if (cameraEntry.columns[bit] >= 0)
-          parameter(errors, bit) = s(cameraEntry.columns[bit]);
+          ioParameter(errors, bit) = s(cameraEntry.columns[bit]);
       cameraEntry.camera->setOrientationError(errors);
     }
   if (isPointMode(mode))
@@ -560,8 +612,7 @@ void computeDefinitionResiduals(Calibration& calibration, double temperature)
     const bool observed[3] = {observation.isX(), observation.isY(), observation.isZ()};
     for (unsigned int axis = 0; axis < 3; ++axis)
       if (observed[axis])
-        component(observation.deviation, axis) =
-            component(observation.coordinates, axis) - component(point->position, axis);
+        observation.deviation[axis] = observation.coordinates[axis] - point->position[axis];
   }
 
   for (auto it = calibration.getScaleBarBegin(); it != calibration.getScaleBarEnd(); ++it)
@@ -595,8 +646,8 @@ void computeIntOrResiduals(Calibration& calibration, const std::function<bool(co
       continue;
     for (unsigned int bit = 0; bit < Camera::MODEL_BITS; ++bit)
       if (observation.mask & (1u << bit))
-        parameter(observation.error, bit) =
-            parameter(observation.orientation, bit) - parameter(observation.camera->getOrientation(), bit);
+        ioParameter(observation.error, bit) =
+            ioParameter(observation.orientation, bit) - ioParameter(observation.camera->getOrientation(), bit);
   }
 }
 
@@ -612,11 +663,9 @@ void computeExtOrResiduals(Calibration& calibration, const std::function<bool(co
     for (unsigned int axis = 0; axis < 3; ++axis)
     {
       if (observation.mask & (1u << axis))
-        component(observation.prjCenterError, axis) =
-            component(observation.prjCenter, axis) - component(observation.image->getPrjCenter(), axis);
+        observation.prjCenterError[axis] = observation.prjCenter[axis] - observation.image->getPrjCenter()[axis];
       if (observation.mask & (1u << (axis + 3)))
-        component(observation.anglesError, axis) =
-            component(observation.angles, axis) - component(observation.image->getAngles(), axis);
+        observation.anglesError[axis] = observation.angles[axis] - observation.image->getAngles()[axis];
     }
   }
 }

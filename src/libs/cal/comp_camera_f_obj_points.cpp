@@ -1,6 +1,9 @@
 // Object points of the natural features that one feature camera observes.
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
 #include "KybCALImage.h"
-#include "KybCalibration.h"
+#include "KybCALIntersection.h"
+#include "KybCALObjectPoint.h"
 
 #include "comp_points_internal.h"
 #include "kyb_error.h"

@@ -1,6 +1,9 @@
 // Common coded points of image pairs, and point ids across the whole calibration.
+#include "KybCALAdapter.h"
+#include "KybCALCalibration.h"
+#include "KybCALCoordSystem.h"
 #include "KybCALIterator.h"
-#include "KybCalibration.h"
+#include "KybCALScaleBar.h"
 
 #include "kyb_error.h"
 

@@ -1,6 +1,6 @@
 // The epipolar line of a pixel of one camera, sampled in the image of another.
+#include "KybCALCamera.h"
 #include "KybCALImage.h"
-#include "KybCalibration.h"
 
 #include "Line2d.h"
 #include "Line3d.h"

@@ -1,5 +1,7 @@
 // Calibration groups: images entering a group and the result going back to
 // the calibration.
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
 #include "KybCALGroup.h"
 #include "KybCALImage.h"
 #include "KybCALIterator.h"

@@ -1,7 +1,8 @@
 // Relative orientation of two bundles of rays after Hinsken: both bundles are
 // rotated by quaternions, the base is fixed along the x axis with length 1, and
 // five rotation parameters are adjusted to the coplanarity condition.
-#include "KybCalibration.h"
+#include "KybCALCamera.h"
+#include "KybCALOrientation.h"
 #include "cal_orientation_tools.h"
 
 #include "KybEquation.h"

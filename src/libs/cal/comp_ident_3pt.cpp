@@ -1,5 +1,10 @@
 // The point identification work object: entry points, settings, the search
 // grids of the images, and the steps before and after the search.
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
+#include "KybCALInternalOrientation.h"
+#include "KybCALIntersection.h"
+#include "KybCALObjectPoint.h"
 #include "KybPointIdentification.h"
 
 #include "KybCALIterator.h"

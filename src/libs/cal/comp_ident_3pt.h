@@ -2,7 +2,10 @@
 
 // Geometry shared by the point identification and the error identification.
 
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
 #include "KybCALImage.h"
+#include "KybCALIntersection.h"
 
 #include "math_transformation.h"
 

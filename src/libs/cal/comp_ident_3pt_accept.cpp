@@ -1,6 +1,9 @@
 // What becomes of a candidate of the point identification: its points in all
 // images, the conflicting identified points, the object point; and the
 // assignment of left-over points to the object points projecting onto them.
+#include "KybCALCalibration.h"
+#include "KybCALIntersection.h"
+#include "KybCALObjectPoint.h"
 #include "KybPointIdentification.h"
 
 #include "KybCALIterator.h"
@@ -36,114 +39,157 @@ bool isGoodEllipse(const ImagePoint& point, const EllipseParameter& parameter)
 }
 } // namespace
 
-bool PointIdentification::acceptPoint(bool asFeature)
+namespace PointIdentificationNS
 {
-  int id = takeNewPointId();
-  bool existing = false;
-  for (const auto& [pointId, objectPoint] : m_calibration->getObjectPointContainer())
-    if (selectsObjectPoint(objectPoint) && (objectPoint.position - m_candidatePoint).length() < m_objectTolerance)
-    {
-      id = pointId;
-      existing = true;
-      break;
-    }
+class CandidateAcceptance
+{
+public:
+  explicit CandidateAcceptance(PointIdentification& identification)
+      : m_identification(identification),
+        m_calibration(*identification.m_calibration),
+        m_settings(identification.m_settings)
+  {}
 
-  std::vector<Observation> taking;
-  std::vector<Observation> conflicting;
-  const double radius = 2.0 * m_settings.maxImageDistance;
-  for (size_t i = 0; i < m_images.size(); ++i)
+  bool accept(bool asFeature)
   {
-    Image* image = m_images[i];
-    BaVec2d<double> pixel;
-    if (!project(image, m_candidatePoint, pixel))
-      continue;
-    ClusterEntry* entry = getClusterImage(image).findEntryNear(pixel.x, pixel.y, radius * radius);
-    if (!entry)
-      continue;
-    const bool sameId = entry->pointId == id && id >= 0;
-    if (existing && !sameId && image->pointExists(id))
+    chooseId();
+    if (!gatherObservations())
     {
-      // The image holds the existing id on another point: a new point after all.
-      existing = false;
-      id = takeNewPointId();
-      taking.clear();
-      conflicting.clear();
-      i = static_cast<size_t>(-1);
-      continue;
+      // An image holds the existing id on another point: a new point after all.
+      m_existing = false;
+      m_id = m_identification.takeNewPointId();
+      gatherObservations();
     }
-    if (!entry->usable)
-      continue;
-    const ImagePoint& point = *pointOf(*entry);
-    if (point.type == ImagePoint::UNCODED_UNIDENTIFIED || (!isMark(point.type) && entry->pointId < 0) ||
-        (existing && sameId))
-      taking.push_back({image, entry});
-    else
-      conflicting.push_back({image, entry});
-  }
-  if (taking.empty())
-    return false;
-
-  if (!asFeature)
-  {
-    std::vector<Intersection> rays;
-    for (const Observation& observation : taking)
-    {
-      const ImagePoint& point = *pointOf(*observation.entry);
-      if (point.type == ImagePoint::UNCODED || point.type == ImagePoint::UNCODED_UNIDENTIFIED ||
-          (point.type == ImagePoint::ELLIPSE_FEATURE && isGoodEllipse(point, m_settings.ellipseParameter)))
-        rays.push_back(intersectionOf(*observation.image, point));
-    }
-    if (rays.size() < 3 || !Intersection::checkAnglesPlane(rays, MIN_RAY_ANGLE))
+    if (m_taking.empty())
+      return false;
+    if (!asFeature && !raysAreStrong())
     {
       if (!m_settings.acceptWeak)
         return false;
       asFeature = true;
     }
+    releaseConflicting();
+    takeObservations(asFeature);
+    removeAbandonedPoints();
+    if (!m_existing)
+      createObjectPoint();
+    return true;
   }
 
-  std::set<int> toCheck;
-  for (const Observation& observation : conflicting)
+private:
+  // The id of an object point at the candidate's position, or a new one.
+  void chooseId()
   {
-    toCheck.insert(observation.entry->pointId);
-    observation.entry->usable = false;
-    observation.entry->pointId = observation.image->setPointUnidentified(observation.entry->pointId, true)->first;
+    m_id = m_identification.takeNewPointId();
+    for (const auto& [pointId, objectPoint] : m_calibration.getObjectPointContainer())
+      if (m_identification.selectsObjectPoint(objectPoint) &&
+          (objectPoint.position - m_identification.m_candidatePoint).length() < m_identification.m_objectTolerance)
+      {
+        m_id = pointId;
+        m_existing = true;
+        break;
+      }
   }
-  for (const Observation& observation : taking)
+
+  // The image points near the candidate's projections, split into those the
+  // candidate takes and those identified otherwise; false when the existing
+  // id is held by another point of an image.
+  bool gatherObservations()
   {
-    ImagePoint& point = *pointOf(*observation.entry);
-    if (asFeature)
-      point.type = ImagePoint::ELLIPSE_FEATURE;
-    else if (point.type == ImagePoint::ELLIPSE_FEATURE && !observation.image->getCamera()->isFeature() &&
-             isGoodEllipse(point, m_settings.ellipseParameter))
-      point.type = ImagePoint::UNCODED;
-    else if (point.type == ImagePoint::UNCODED_UNIDENTIFIED)
-      point.type = identifiedType(*observation.image);
-    if (m_calibration->objectPointExists(observation.entry->pointId))
-      toCheck.insert(observation.entry->pointId);
-    if (!(observation.entry->pointId == id && id >= 0))
+    m_taking.clear();
+    m_conflicting.clear();
+    const double radius = 2.0 * m_settings.maxImageDistance;
+    for (Image* image : m_identification.m_images)
     {
-      observation.image->changePointId(observation.entry->pointId, id);
-      observation.entry->pointId = id;
+      BaVec2d<double> pixel;
+      if (!m_identification.project(image, m_identification.m_candidatePoint, pixel))
+        continue;
+      ClusterEntry* entry = m_identification.getClusterImage(image).findEntryNear(pixel.x, pixel.y, radius * radius);
+      if (!entry)
+        continue;
+      const bool sameId = entry->pointId == m_id && m_id >= 0;
+      if (m_existing && !sameId && image->pointExists(m_id))
+        return false;
+      if (!entry->usable)
+        continue;
+      const ImagePoint& point = *m_identification.pointOf(*entry);
+      if (point.type == ImagePoint::UNCODED_UNIDENTIFIED || (!isMark(point.type) && entry->pointId < 0) ||
+          (m_existing && sameId))
+        m_taking.push_back({image, entry});
+      else
+        m_conflicting.push_back({image, entry});
+    }
+    return true;
+  }
+
+  // At least three uncoded or well measured rays that span more than a plane.
+  bool raysAreStrong() const
+  {
+    std::vector<Intersection> rays;
+    for (const Observation& observation : m_taking)
+    {
+      const ImagePoint& point = *m_identification.pointOf(*observation.entry);
+      if (point.type == ImagePoint::UNCODED || point.type == ImagePoint::UNCODED_UNIDENTIFIED ||
+          (point.type == ImagePoint::ELLIPSE_FEATURE && isGoodEllipse(point, m_settings.ellipseParameter)))
+        rays.push_back(intersectionOf(*observation.image, point));
+    }
+    return rays.size() >= 3 && Intersection::checkAnglesPlane(rays, MIN_RAY_ANGLE);
+  }
+
+  // The conflicting points lose their identification.
+  void releaseConflicting()
+  {
+    for (const Observation& observation : m_conflicting)
+    {
+      m_toCheck.insert(observation.entry->pointId);
+      observation.entry->usable = false;
+      observation.entry->pointId = observation.image->setPointUnidentified(observation.entry->pointId, true)->first;
+    }
+  }
+
+  // The taken points get the candidate's id and their identified type.
+  void takeObservations(bool asFeature)
+  {
+    for (const Observation& observation : m_taking)
+    {
+      ImagePoint& point = *m_identification.pointOf(*observation.entry);
+      if (asFeature)
+        point.type = ImagePoint::ELLIPSE_FEATURE;
+      else if (point.type == ImagePoint::ELLIPSE_FEATURE && !observation.image->getCamera()->isFeature() &&
+               isGoodEllipse(point, m_settings.ellipseParameter))
+        point.type = ImagePoint::UNCODED;
+      else if (point.type == ImagePoint::UNCODED_UNIDENTIFIED)
+        point.type = identifiedType(*observation.image);
+      if (m_calibration.objectPointExists(observation.entry->pointId))
+        m_toCheck.insert(observation.entry->pointId);
+      if (!(observation.entry->pointId == m_id && m_id >= 0))
+      {
+        observation.image->changePointId(observation.entry->pointId, m_id);
+        observation.entry->pointId = m_id;
+      }
     }
   }
 
   // Object points that lost their observations to the candidate go.
-  for (int checked : toCheck)
+  void removeAbandonedPoints()
   {
-    const ObjectPoint* objectPoint = m_calibration->getObjectPointP(checked);
-    if (!objectPoint || objectPoint->numberOfObservations() >= 2)
-      continue;
-    for (auto it = m_calibration->getImageBegin(true); it != m_calibration->getImageEnd(); ++it)
-      if (objectPoint->hasImage(*it) && it->pointExists(checked))
-        it->setPointUnidentified(checked, true);
-    m_calibration->deleteObjectPoint(checked);
+    for (int checked : m_toCheck)
+    {
+      const ObjectPoint* objectPoint = m_calibration.getObjectPointP(checked);
+      if (!objectPoint || objectPoint->numberOfObservations() >= 2)
+        continue;
+      for (auto it = m_calibration.getImageBegin(true); it != m_calibration.getImageEnd(); ++it)
+        if (objectPoint->hasImage(*it) && it->pointExists(checked))
+          it->setPointUnidentified(checked, true);
+      m_calibration.deleteObjectPoint(checked);
+    }
   }
 
-  if (!existing)
+  void createObjectPoint()
   {
-    m_calibration->createObjectPoint(m_candidatePoint, false, id);
-    m_calibration->checkPointType(id, false);
-    ObjectPoint& created = m_calibration->getObjectPoint(id);
+    m_calibration.createObjectPoint(m_identification.m_candidatePoint, false, m_id);
+    m_calibration.checkPointType(m_id, false);
+    ObjectPoint& created = m_calibration.getObjectPoint(m_id);
     switch (created.getType())
     {
     case ObjectPoint::CODED_POINT:
@@ -157,11 +203,25 @@ bool PointIdentification::acceptPoint(bool asFeature)
       created.setThickness(m_settings.thicknessFeature);
       break;
     }
-    m_usedIds.insert(id);
-    ++m_newPointId;
-    ++m_newPointCount;
+    m_identification.m_usedIds.insert(m_id);
+    ++m_identification.m_newPointId;
+    ++m_identification.m_newPointCount;
   }
-  return true;
+
+  PointIdentification& m_identification;
+  Calibration& m_calibration;
+  const PointIdentification::Settings& m_settings;
+  int m_id = -1;
+  bool m_existing = false;
+  std::vector<Observation> m_taking;
+  std::vector<Observation> m_conflicting;
+  std::set<int> m_toCheck;
+};
+} // namespace PointIdentificationNS
+
+bool PointIdentification::acceptPoint(bool asFeature)
+{
+  return PointIdentificationNS::CandidateAcceptance(*this).accept(asFeature);
 }
 
 void PointIdentification::assignProjection(Image* image, const BaVec2d<double>& pixel, int id)

@@ -1,6 +1,8 @@
 // The search of the point identification: a start point's ray, a partner in a
 // second image whose ray meets it, and a third image that confirms the pair.
 // The search returns after each candidate and resumes where it stopped.
+#include "KybCALCalibration.h"
+#include "KybCALIntersection.h"
 #include "KybPointIdentification.h"
 
 #include "KybCALIterator.h"

@@ -1,6 +1,10 @@
 // Error identification: blocked and outlier image points are given back to
 // the one object point projecting onto them, and object points closer than a
 // join distance are merged.
+#include "KybCALAdapter.h"
+#include "KybCALCalibration.h"
+#include "KybCALCoordSystem.h"
+#include "KybCALScaleBar.h"
 #include "KybPointIdentification.h"
 
 #include "KybCALIterator.h"

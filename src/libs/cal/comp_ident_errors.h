@@ -3,7 +3,7 @@
 // The point grid of the error identification over the calibration's object
 // points.
 
-#include "KybCalibration.h"
+#include "KybCALObjectPoint.h"
 #include "KybPointQuader.h"
 
 #include <utility>

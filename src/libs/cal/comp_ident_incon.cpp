@@ -1,8 +1,12 @@
 // Repairs the identification of marks in an oriented calibration: retypes
 // doubtful marks, removes points without enough observations, blocks what
 // relied on them and revives coded marks that fit again.
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
+#include "KybCALIntersection.h"
 #include "KybCALIterator.h"
-#include "KybCalibration.h"
+#include "KybCALObjectPoint.h"
+#include "KybCALScaleBar.h"
 
 #include "comp_points_internal.h"
 #include "kyb_translator.h"

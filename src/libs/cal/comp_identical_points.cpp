@@ -1,9 +1,13 @@
 // One numbering for several calibrations of one object: uncoded and ellipse
 // feature points take the ids of the same points in reference calibrations,
 // other points that are neither coded nor pass points take fresh ids.
+#include "KybCALAdapter.h"
+#include "KybCALCalibration.h"
+#include "KybCALCoordSystem.h"
 #include "KybCALImage.h"
 #include "KybCALIterator.h"
-#include "KybCalibration.h"
+#include "KybCALObjectPoint.h"
+#include "KybCALScaleBar.h"
 
 #include "kyb_error.h"
 #include "math_transformation.h"

@@ -1,6 +1,8 @@
 // Exterior orientation of one image from its coded marks and the object points.
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
 #include "KybCALImage.h"
-#include "KybCalibration.h"
+#include "KybCALObjectPoint.h"
 
 #include "kyb_error.h"
 

@@ -1,7 +1,9 @@
 // Assignment of an oriented image's unidentified marks to the object points
 // whose projections fall next to them.
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
 #include "KybCALImage.h"
-#include "KybCalibration.h"
+#include "KybCALObjectPoint.h"
 
 #include "KybStorageMatrix.h"
 #include "comp_points_internal.h"

@@ -1,6 +1,8 @@
 // Spatial intersection of image rays: linear, robust linear and iterated with
 // the full camera model, and the tests of the ray geometry.
-#include "KybCalibration.h"
+#include "KybCALCamera.h"
+#include "KybCALInternalOrientation.h"
+#include "KybCALIntersection.h"
 
 #include "adj_manage.h"
 #include "math_transformation.h"

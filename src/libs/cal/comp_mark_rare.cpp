@@ -1,9 +1,12 @@
 // Rare points: object points that the observations cannot determine well are
 // deleted, switched off for the bundle adjustment, demoted to feature points
 // or only listed; and the adapters whose points are incomplete.
+#include "KybCALAdapter.h"
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
 #include "KybCALImage.h"
 #include "KybCALIterator.h"
-#include "KybCalibration.h"
+#include "KybCALObjectPoint.h"
 
 #include "kyb_error.h"
 

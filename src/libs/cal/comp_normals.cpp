@@ -2,9 +2,10 @@
 // circular mark fits two circle orientations; the images vote for the
 // consistent ones, a robust mean follows, and a small adjustment of the mark's
 // frame refines normal and code direction together.
+#include "KybCALCalibration.h"
 #include "KybCALImage.h"
 #include "KybCALIterator.h"
-#include "KybCalibration.h"
+#include "KybCALObjectPoint.h"
 
 #include "Line3d.h"
 #include "Plane3d.h"

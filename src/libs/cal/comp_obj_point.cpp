@@ -1,8 +1,13 @@
 // Object points from the image points that carry their ids, and the types that
 // their observations call for.
+#include "KybCALAdapter.h"
+#include "KybCALCalibration.h"
 #include "KybCALGroup.h"
+#include "KybCALIntersection.h"
 #include "KybCALIterator.h"
-#include "KybCalibration.h"
+#include "KybCALObjectPoint.h"
+#include "KybCALOrientation.h"
+#include "KybCALScaleBar.h"
 
 #include "comp_points_internal.h"
 #include "kyb_error.h"

@@ -1,6 +1,7 @@
 // The object point whose projection lies next to a pixel of an image.
+#include "KybCALCalibration.h"
 #include "KybCALImage.h"
-#include "KybCalibration.h"
+#include "KybCALObjectPoint.h"
 
 #include "comp_points_internal.h"
 #include "kyb_error.h"

@@ -1,9 +1,11 @@
 // The orientation's main loop: which step comes next, starting groups by the
 // relative orientation of two images or from estimated object points, and
 // retrying images that could not be oriented into a group.
+#include "KybCALCalibration.h"
 #include "KybCALGroup.h"
 #include "KybCALImage.h"
 #include "KybCALIterator.h"
+#include "KybCALOrientation.h"
 #include "cal_orientation_log.h"
 
 #include "kyb_progress.h"

@@ -1,9 +1,12 @@
 // Growing groups: one more image by resection against a group's object points,
 // and two groups joined by a similarity transformation. Both work on a copy
 // and change the group only when the step succeeded.
+#include "KybCALCalibration.h"
 #include "KybCALGroup.h"
 #include "KybCALImage.h"
 #include "KybCALIterator.h"
+#include "KybCALObjectPoint.h"
+#include "KybCALOrientation.h"
 #include "cal_orientation_log.h"
 
 #include "kyb_error.h"

@@ -1,8 +1,12 @@
 // The orientation run: preparation, the end with its status, and the checks
 // of erroneous image points.
+#include "KybCALCalibration.h"
 #include "KybCALGroup.h"
 #include "KybCALImage.h"
+#include "KybCALIntersection.h"
 #include "KybCALIterator.h"
+#include "KybCALObjectPoint.h"
+#include "KybCALOrientation.h"
 #include "cal_orientation_log.h"
 
 #include "kyb_time.h"

@@ -1,3 +1,5 @@
+#include "KybCALCamera.h"
+#include "KybCALInternalOrientation.h"
 #include "cal_orientation_tools.h"
 
 #include "kyb_progress.h"

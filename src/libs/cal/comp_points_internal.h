@@ -3,7 +3,8 @@
 // Helpers shared by the object point computations of the calibration.
 
 #include "KybCALImage.h"
-#include "KybCalibration.h"
+#include "KybCALIntersection.h"
+#include "KybCALObjectPoint.h"
 
 #include "math_transformation.h"
 

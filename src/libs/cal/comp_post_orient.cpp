@@ -1,8 +1,9 @@
 // Orienting the images the orientation left blocked by resection against the
 // object points, and deciding which image points are outliers.
+#include "KybCALCalibration.h"
 #include "KybCALImage.h"
 #include "KybCALIterator.h"
-#include "KybCalibration.h"
+#include "KybCALObjectPoint.h"
 
 #include "kyb_error.h"
 #include "kyb_progress.h"

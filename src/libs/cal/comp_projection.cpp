@@ -1,8 +1,9 @@
 // The camera model in both directions: object points to pixels and pixels to
 // rays. These run for every point in every adjustment iteration, so they keep
 // everything on the stack.
+#include "KybCALCamera.h"
 #include "KybCALImage.h"
-#include "KybCalibration.h"
+#include "KybCALInternalOrientation.h"
 
 #include "Line3d.h"
 #include "math_transformation.h"

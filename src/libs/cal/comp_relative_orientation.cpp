@@ -1,7 +1,9 @@
 // Robust relative orientation of two images: pairs matched by id, subsets
 // searched until one orients within the limit, then every pair checked
 // against the result.
-#include "KybCalibration.h"
+#include "KybCALCamera.h"
+#include "KybCALIntersection.h"
+#include "KybCALOrientation.h"
 #include "cal_orientation_tools.h"
 
 #include <cmath>

@@ -1,7 +1,8 @@
 // Camera resection without start values: each start shift of the object points
 // turns the camera rays and the object directions into a two-bundle relative
 // orientation, whose base length places the projection centre.
-#include "KybCalibration.h"
+#include "KybCALCamera.h"
+#include "KybCALOrientation.h"
 #include "cal_orientation_tools.h"
 
 #include "Plane3d.h"

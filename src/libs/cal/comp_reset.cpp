@@ -1,7 +1,14 @@
 // Resetting a calibration to its measured image points, so that the
 // orientation can start again.
+#include "KybCALAdapter.h"
+#include "KybCALCalibration.h"
+#include "KybCALCamera.h"
+#include "KybCALCoordSystem.h"
 #include "KybCALImage.h"
-#include "KybCalibration.h"
+#include "KybCALInternalOrientation.h"
+#include "KybCALObjectPoint.h"
+#include "KybCALObservOr.h"
+#include "KybCALScaleBar.h"
 
 #include <vector>
 

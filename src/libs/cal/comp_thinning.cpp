@@ -1,8 +1,12 @@
 // Scale-bar identification, the points a thinning must keep, the thinning of
 // object points for the bundle adjustment and the nearest image point.
+#include "KybCALAdapter.h"
+#include "KybCALCalibration.h"
+#include "KybCALCoordSystem.h"
 #include "KybCALImage.h"
 #include "KybCALIterator.h"
-#include "KybCalibration.h"
+#include "KybCALObjectPoint.h"
+#include "KybCALScaleBar.h"
 
 #include "kyb_error.h"
 #include "kyb_translator.h"

@@ -1,9 +1,11 @@
 // Moving a calibration into the frame and scale its definition prescribes: one
 // similarity transformation is built step by step on the stored positions,
 // and only a complete one is applied.
+#include "KybCALCalibration.h"
+#include "KybCALCoordSystem.h"
 #include "KybCALImage.h"
 #include "KybCALIterator.h"
-#include "KybCalibration.h"
+#include "KybCALScaleBar.h"
 
 #include "Identification.h"
 #include "Line3d.h"
@@ -34,26 +36,16 @@ constexpr double SCALE_BAR_TOLERANCE = 0.05;
 constexpr double MAX_SCALE_RAISE = 2.0;
 constexpr double AUTOMATIC_TOLERANCE_DIVISOR = 2500.0;
 
-double get(const Vec& v, int axis)
-{
-  return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
-}
-
-double& at(Vec& v, int axis)
-{
-  return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
-}
-
 Vec unit(int axis)
 {
   Vec v(0.0, 0.0, 0.0);
-  at(v, axis) = 1.0;
+  v[axis] = 1.0;
   return v;
 }
 
 Vec withoutAxis(Vec v, int axis)
 {
-  at(v, axis) = 0.0;
+  v[axis] = 0.0;
   return v;
 }
 
@@ -253,8 +245,8 @@ bool Builder::usableStart(const Vec (&p)[3], int axis) const
     for (int j = i + 1; j < 3; ++j)
     {
       const Vec d = p[i] - p[j];
-      const bool across = std::fabs(get(d, b)) >= START_SEPARATION || std::fabs(get(d, c)) >= START_SEPARATION;
-      if (!across || std::fabs(get(d, axis)) < START_SEPARATION)
+      const bool across = std::fabs(d[b]) >= START_SEPARATION || std::fabs(d[c]) >= START_SEPARATION;
+      if (!across || std::fabs(d[axis]) < START_SEPARATION)
         return false;
     }
   return true;
@@ -267,8 +259,8 @@ Transformation Builder::nearerTurn(const Vec& point, const Vec& direction, doubl
   if (!minus.computeTransformationRotateAxis(point, direction, -angle) ||
       !plus.computeTransformationRotateAxis(point, direction, angle))
     fail("error computing point.");
-  const double minusMiss = std::fabs(get(minus.transformPoint(moved), axis) - value);
-  const double plusMiss = std::fabs(get(plus.transformPoint(moved), axis) - value);
+  const double minusMiss = std::fabs(minus.transformPoint(moved)[axis] - value);
+  const double plusMiss = std::fabs(plus.transformPoint(moved)[axis] - value);
   return plusMiss < minusMiss ? plus : minus;
 }
 
@@ -289,7 +281,7 @@ void Builder::primary(int axis)
   }
 
   const double t1 = entryValue(0), t2 = entryValue(1);
-  m_transformation.append(translationAlong(axis, t1 - get(p[0], axis)));
+  m_transformation.append(translationAlong(axis, t1 - p[0][axis]));
   positions(p);
 
   // Second point onto its target with the first one fixed.
@@ -315,7 +307,7 @@ void Builder::turnThirdPrimaryPoint(int axis)
   Vec centre, reach;
   if (!Plane3d(d, p3).intersect(Line3d(p1, d), &centre))
     fail("error computing point.");
-  const Vec steepest = unit(axis) - d * (get(d, axis) / d.lengthSquared());
+  const Vec steepest = unit(axis) - d * (d[axis] / d.lengthSquared());
   if (!Plane3d(unit(axis), unit(axis) * t3).intersect(Line3d(centre, steepest), &reach))
     fail("error computing point.");
   const double h2 = (p3 - centre).lengthSquared() - (reach - centre).lengthSquared();
@@ -331,7 +323,7 @@ void Builder::turnThirdPrimaryPoint(int axis)
   for (int k = 0; k < 2; ++k)
     turns[k] = nearerTurn(p1, d, (p3 - centre).angle(solutions[k] - centre), p3, axis, t3);
 
-  const double normalAlongAxis = get((p2 - p1).cross(turns[0].transformPoint(p3) - p1), axis);
+  const double normalAlongAxis = (p2 - p1).cross(turns[0].transformPoint(p3) - p1)[axis];
   const bool first = cs321().flag1 ? normalAlongAxis >= 0.0 : normalAlongAxis < 0.0;
   m_transformation.append(turns[first ? 0 : 1]);
 }
@@ -340,16 +332,16 @@ void Builder::secondary(int axis, int rotationAxis)
 {
   const int other = 3 - axis - rotationAxis;
   const double t4 = entryValue(3), t5 = entryValue(4);
-  m_transformation.append(translationAlong(axis, t4 - get(current(entryId(3)), axis)));
+  m_transformation.append(translationAlong(axis, t4 - current(entryId(3))[axis]));
   const Vec p4 = current(entryId(3)), p5 = current(entryId(4));
 
   const Vec delta = p4 - p5;
-  const double m = get(delta, axis) * get(delta, axis) + get(delta, other) * get(delta, other) - (t5 - t4) * (t5 - t4);
+  const double m = delta[axis] * delta[axis] + delta[other] * delta[other] - (t5 - t4) * (t5 - t4);
   if (m < 0.0)
     fail("point distance too large.");
   Vec target = p4;
-  at(target, axis) = t5;
-  at(target, other) = get(p4, other) + (cs321().flag2 ? std::sqrt(m) : -std::sqrt(m));
+  target[axis] = t5;
+  target[other] = p4[other] + (cs321().flag2 ? std::sqrt(m) : -std::sqrt(m));
 
   const Vec q = withoutAxis(delta, rotationAxis);
   const Vec r = withoutAxis(p4 - target, rotationAxis);
@@ -362,7 +354,7 @@ void Builder::tertiary(int axis)
 {
   const int id = entryId(5);
   checkPoint(id);
-  m_transformation.append(translationAlong(axis, entryValue(5) - get(current(id), axis)));
+  m_transformation.append(translationAlong(axis, entryValue(5) - current(id)[axis]));
 }
 
 // The 3-2-1 rule on the numbers of observed coordinates per axis.
@@ -397,7 +389,7 @@ void Builder::observationPointFit()
       if (observed[axis])
         ++counts[axis];
       else
-        at(weight, axis) = 0.0;
+        weight[axis] = 0.0;
     }
     checkPoint(id);
     nominal.emplace_back(observation.coordinates, id);
@@ -418,7 +410,7 @@ void Builder::weightedPointFit()
   {
     const int id = it->first;
     for (int axis = 0; axis < 3; ++axis)
-      if (std::fabs(get(it->second.weights, axis)) > ZERO)
+      if (std::fabs(it->second.weights[axis]) > ZERO)
         ++counts[axis];
     checkPoint(id);
     nominal.emplace_back(it->second.nominal, id);

@@ -132,7 +132,7 @@ void scanBlobs(BinaryMatrix* image, unsigned int minPixels, bool windowed, Candi
       const unsigned int n = windowed ? fillBlobWindow(image, x, y) : fillBlob(image, x, y);
       if (n < minPixels)
         continue;
-      candidates->points.emplace_back(seed.x, seed.y, -2);
+      candidates->points.emplace_back(seed.x, seed.y, UNMEASURED_SEED);
       candidates->pixelCounts.push_back(n);
     }
   }

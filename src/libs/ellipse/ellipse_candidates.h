@@ -16,9 +16,15 @@ namespace Kyb::EllipseFinderNS
 {
 using BinaryMatrix = StorageMatrix<std::uint8_t>;
 
+// Ids of marks and candidates besides the code numbers (>= 0): a measured mark
+// without a code, a blob seed not measured yet, and a mark a filter removes.
+inline constexpr int UNCODED_MARK = -1;
+inline constexpr int UNMEASURED_SEED = -2;
+inline constexpr int REMOVED_MARK = -2;
+
 struct Candidates
 {
-  std::vector<BaPoint2d<double>> points; // seed positions, id -2 until measured
+  std::vector<BaPoint2d<double>> points; // seed positions, UNMEASURED_SEED until measured
   std::vector<unsigned int> pixelCounts; // size of the blob of each candidate
 };
 

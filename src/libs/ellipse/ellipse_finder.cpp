@@ -144,12 +144,12 @@ unsigned int EllipseFinder::rescanBarcodes(const Image* image, std::vector<Ellip
       ++count;
       continue;
     }
-    marks[i].setEllipseId(-1);
+    marks[i].setEllipseId(EllipseFinderNS::UNCODED_MARK);
     Ellipse& first = marks[owner->second];
-    if (first.getEllipseId() != -1)
+    if (first.getEllipseId() != EllipseFinderNS::UNCODED_MARK)
     {
       --count;
-      first.setEllipseId(-1);
+      first.setEllipseId(EllipseFinderNS::UNCODED_MARK);
     }
   }
   return count;
@@ -161,7 +161,7 @@ bool EllipseFinder::findCenterOfEllipse(const Image* image, const BaVec2d<double
   // A job without scheduler holds the refine flag in its second-pass flag.
   const EllipseFinderNS::Job job(image, m_refine, m_minContrast, m_parameter, nullptr, nullptr, nullptr);
   m_parameterLock->unlockRead(KYB_LOCATION);
-  Ellipse mark(BaPoint2d<double>(start, -1), -1.0, 0.0, 0.0);
+  Ellipse mark(BaPoint2d<double>(start, EllipseFinderNS::UNCODED_MARK), -1.0, 0.0, 0.0);
   if (!job.measureSingleMark(&mark))
     return false;
   job.getBarcodeOfEllipse(&mark);

@@ -372,7 +372,7 @@ bool Job::findFurtherCandidates()
   for (std::size_t k = 0; k < m_candidates.size() && k < m_radii.size(); ++k)
   {
     const int id = m_candidates[k].index;
-    if (id == -1)
+    if (id == UNCODED_MARK)
       blankSquare(working, m_candidates[k].x, m_candidates[k].y, m_radii[k]);
     else if (id >= 0)
       blankSquare(working, m_candidates[k].x, m_candidates[k].y, 6.0 * m_radii[k]);
@@ -419,7 +419,7 @@ void Job::fitBlobCandidates(const GreyImage<T>& image, unsigned int piece)
       continue;
     getBarcodeOfEllipse(&e);
     if (e.getEllipseId() >= 0 && m_parameter.getMinQualityBarcode() < e.getQuality())
-      e.setEllipseId(-1);
+      e.setEllipseId(UNCODED_MARK);
     m_candidates[i].index = e.getEllipseId();
     slot.radii[i - start] = e.getBigRadius();
     slot.found.push_back(e);
@@ -438,12 +438,12 @@ void Job::rayFitCandidates(const GreyImage<T>& image, unsigned int piece)
   pieceRange(m_candidates.size(), m_pieceCount, piece, &start, &end);
   for (std::size_t i = start; i < end; ++i)
   {
-    if (m_candidates[i].index >= -1)
+    if (m_candidates[i].index >= UNCODED_MARK)
       continue;
     Ellipse e(m_candidates[i], -1.0, 0.0, 0.0);
     if (fitEllipseByRays(image, m_rayLength, &e, m_parameter.getWhiteOnBlack()) != 0.0 && m_parameter.isEllipseGood(e))
     {
-      e.setEllipseId(-1);
+      e.setEllipseId(UNCODED_MARK);
       slot.found.push_back(e);
     }
   }
@@ -462,8 +462,8 @@ void Job::fitNewCandidates(const GreyImage<T>& image, unsigned int piece)
     if (fitSingleMark(image, m_parameter.getBoxSizeMax(), &e, nullptr, m_parameter.getWhiteOnBlack()) &&
         m_parameter.isEllipseGood(e))
     {
-      m_candidates[i].index = -1;
-      e.setEllipseId(-1);
+      m_candidates[i].index = UNCODED_MARK;
+      e.setEllipseId(UNCODED_MARK);
       slot.found.push_back(e);
     }
   }
@@ -484,7 +484,7 @@ bool Job::getBarcodeOfEllipse(Ellipse* ellipse) const
 {
   if (ellipse->getSmallRadius() < m_parameter.getMinRadiusBarcode())
   {
-    ellipse->setEllipseId(-1);
+    ellipse->setEllipseId(UNCODED_MARK);
     return false;
   }
   const CodeFamily& family =
@@ -500,7 +500,7 @@ bool Job::getBarcodeOfEllipse(Ellipse* ellipse) const
   if (!sampled || !ellipse->findBarcode(profile, threshold, 6, family.bits, m_parameter.getWhiteOnBlack(),
                                         m_parameter.getBarcodeType()))
   {
-    ellipse->setEllipseId(-1);
+    ellipse->setEllipseId(UNCODED_MARK);
     return false;
   }
   return true;
@@ -553,8 +553,8 @@ void Job::checkEllipses()
         first = int(i);
       else
       {
-        marks[std::size_t(first)].setEllipseId(-1);
-        marks[i].setEllipseId(-1);
+        marks[std::size_t(first)].setEllipseId(UNCODED_MARK);
+        marks[i].setEllipseId(UNCODED_MARK);
       }
     }
     ++i;
@@ -572,20 +572,20 @@ void Job::removeOnBarcode()
   std::vector<Ellipse>& marks = *m_result;
   const double f = codeRingReach("Kyb::EllipseFinderNS::Job::removeOnBarcode");
   for (Ellipse& mark : marks)
-    if (mark.getEllipseId() == -2)
-      mark.setEllipseId(-1);
+    if (mark.getEllipseId() == REMOVED_MARK)
+      mark.setEllipseId(UNCODED_MARK);
   for (const Ellipse& coded : marks)
   {
     if (coded.getEllipseId() < 0)
       continue;
     const double reach = f * coded.getBigRadius();
     for (Ellipse& other : marks)
-      if (other.getEllipseId() == -1 && squaredDistance(coded, other) < reach * reach)
-        other.setEllipseId(-2);
+      if (other.getEllipseId() == UNCODED_MARK && squaredDistance(coded, other) < reach * reach)
+        other.setEllipseId(REMOVED_MARK);
   }
   for (std::size_t i = 0; i < marks.size();)
   {
-    if (marks[i].getEllipseId() != -2)
+    if (marks[i].getEllipseId() != REMOVED_MARK)
     {
       ++i;
       continue;
@@ -615,7 +615,7 @@ Spread spreadOf(const std::vector<Ellipse>& marks, Value value)
   unsigned int m = 0;
   for (const Ellipse& mark : marks)
   {
-    if (mark.getEllipseId() != -1)
+    if (mark.getEllipseId() != UNCODED_MARK)
       continue;
     const double v = value(mark);
     sum += v;
@@ -699,15 +699,15 @@ void Job::filterPoints()
   for (int i = 0; i < n; ++i)
   {
     Ellipse& mark = marks[std::size_t(i)];
-    if (mark.getEllipseId() == -1)
+    if (mark.getEllipseId() == UNCODED_MARK)
     {
       const double q = axisRatio(mark);
       const double dr = mark.getBigRadius() - radius.mean;
       if ((q > ratio.mean && (q - ratio.mean) * (q - ratio.mean) > 25.0 * ratio.spread) ||
           dr * dr > 8.0 * radius.spread)
-        mark.setEllipseId(-2);
+        mark.setEllipseId(REMOVED_MARK);
     }
-    if (mark.getEllipseId() >= -1)
+    if (mark.getEllipseId() >= UNCODED_MARK)
     {
       const int ix = gridIndex(mark.getCenter().x, width, g);
       const int iy = gridIndex(mark.getCenter().y, height, g);
@@ -726,7 +726,7 @@ void Job::filterPoints()
       for (const int i : cells[std::size_t(row * g + col)])
       {
         Ellipse& a = marks[std::size_t(i)];
-        if (a.getEllipseId() < -1)
+        if (a.getEllipseId() < UNCODED_MARK)
           continue;
         const bool codedA = a.getEllipseId() >= 0;
         int rx = int(2.0 * a.getBigRadius() / cw + 1.0);
@@ -743,7 +743,7 @@ void Job::filterPoints()
             for (const int j : cells[std::size_t(r * g + c)])
             {
               Ellipse& b = marks[std::size_t(j)];
-              if (j == i || b.getEllipseId() < -1)
+              if (j == i || b.getEllipseId() < UNCODED_MARK)
                 continue;
               const bool codedB = b.getEllipseId() >= 0;
               bool conflict = false;
@@ -754,11 +754,11 @@ void Job::filterPoints()
                 if (codedA && codedB)
                   conflict = true;
                 else
-                  (codedA ? b : a).setEllipseId(-2);
+                  (codedA ? b : a).setEllipseId(REMOVED_MARK);
               }
               if (conflict)
-                (badness(j) > badness(i) ? b : a).setEllipseId(-2);
-              if (a.getEllipseId() == -2)
+                (badness(j) > badness(i) ? b : a).setEllipseId(REMOVED_MARK);
+              if (a.getEllipseId() == REMOVED_MARK)
               {
                 removed = true;
                 break;
@@ -766,7 +766,8 @@ void Job::filterPoints()
             }
       }
 
-  marks.erase(std::remove_if(marks.begin(), marks.end(), [](const Ellipse& mark) { return mark.getEllipseId() == -2; }),
+  marks.erase(std::remove_if(marks.begin(), marks.end(),
+                             [](const Ellipse& mark) { return mark.getEllipseId() == REMOVED_MARK; }),
               marks.end());
 }
 

@@ -1,4 +1,5 @@
 #include "KybGrabber.h"
+#include "fg_server_functions.h"
 
 #include "fg_client_connections.h"
 #include "fg_record.h"
@@ -15,12 +16,6 @@ namespace
 constexpr unsigned int MAX_SNAP_CAMERAS = 192;
 constexpr int SNAP_ERROR_CODE = 6;
 constexpr int SNAP_ATTEMPTS = 3;
-
-void requireInitialized(bool initialized, const char* function)
-{
-  if (!initialized)
-    throw ProgError(function, "fg_buffer", __LINE__, "Server is not initialized!");
-}
 } // namespace
 
 std::uint32_t Grabber::cameraBufferType() const
@@ -31,37 +26,37 @@ std::uint32_t Grabber::cameraBufferType() const
 bool Grabber::allocateBuffer(unsigned int buffer, unsigned int width, unsigned int height, unsigned int bitsPerPixel,
                              std::uint32_t type, ErrorLog* log)
 {
-  requireInitialized(m_initialized, "Kyb::Grabber::allocateBuffer");
+  FG::requireInitialized(*this, "Kyb::Grabber::allocateBuffer", "fg_buffer");
   FG::Record request(24);
   request.put<std::uint32_t>(0, buffer);
   request.put<std::uint32_t>(4, width);
   request.put<std::uint32_t>(8, height);
   request.put<std::uint32_t>(12, bitsPerPixel);
   request.put<std::uint32_t>(16, type);
-  return callServer(54, request.bytes(), {}, log);
+  return callServer(FG::Function::ALLOCATE_BUFFER, request.bytes(), {}, log);
 }
 
 bool Grabber::freeBuffer(unsigned int buffer, ErrorLog* log)
 {
-  requireInitialized(m_initialized, "Kyb::Grabber::freeBuffer");
+  FG::requireInitialized(*this, "Kyb::Grabber::freeBuffer", "fg_buffer");
   FG::Record request(4);
   request.put<std::uint32_t>(0, buffer);
-  return callServer(55, request.bytes(), {}, log);
+  return callServer(FG::Function::FREE_BUFFER, request.bytes(), {}, log);
 }
 
 bool Grabber::lockBuffer(unsigned int buffer, bool lock, ErrorLog* log)
 {
-  requireInitialized(m_initialized, "Kyb::Grabber::lockBuffer");
+  FG::requireInitialized(*this, "Kyb::Grabber::lockBuffer", "fg_buffer");
   FG::Record request(8);
   request.put<std::uint32_t>(0, buffer);
   request.put<std::uint8_t>(4, lock ? 1 : 0);
-  return callServer(56, request.bytes(), {}, log);
+  return callServer(FG::Function::LOCK_BUFFER, request.bytes(), {}, log);
 }
 
 bool Grabber::multiSnapBuffers(unsigned int first, const std::vector<Camera>& cameras, bool firstFlag, ErrorLog* log,
                                bool secondFlag)
 {
-  requireInitialized(m_initialized, "Kyb::Grabber::multiSnapBuffers");
+  FG::requireInitialized(*this, "Kyb::Grabber::multiSnapBuffers", "fg_buffer");
   for (const Camera& camera : cameras)
   {
     if (std::find(m_cameras.begin(), m_cameras.end(), camera) == m_cameras.end())
@@ -88,7 +83,7 @@ bool Grabber::multiSnapBuffers(unsigned int first, const std::vector<Camera>& ca
   {
     FG::Record detail(4);
     int code = 0;
-    if (getCommandConnection()->callServer(57, request.bytes(), detail.bytes(), &code))
+    if (getCommandConnection()->callServer(FG::Function::MULTI_SNAP, request.bytes(), detail.bytes(), &code))
       return true;
     if (code != SNAP_ERROR_CODE)
     {
@@ -103,14 +98,14 @@ bool Grabber::multiSnapBuffers(unsigned int first, const std::vector<Camera>& ca
 
 bool Grabber::snapBuffer(unsigned int buffer, const Camera& camera, bool firstFlag, ErrorLog* log, bool secondFlag)
 {
-  requireInitialized(m_initialized, "Kyb::Grabber::snapBuffer");
+  FG::requireInitialized(*this, "Kyb::Grabber::snapBuffer", "fg_buffer");
   return multiSnapBuffers(buffer, {camera}, firstFlag, log, secondFlag);
 }
 
 bool Grabber::readPixel(unsigned int buffer, const BaVec2d<unsigned int>& corner1, const BaVec2d<unsigned int>& corner2,
                         unsigned int* value, ErrorLog* log)
 {
-  requireInitialized(m_initialized, "Kyb::Grabber::readPixel");
+  FG::requireInitialized(*this, "Kyb::Grabber::readPixel", "fg_buffer");
   FG::Record request(20);
   request.put<std::uint32_t>(0, buffer);
   request.put<std::uint32_t>(4, corner1.x);
@@ -118,7 +113,7 @@ bool Grabber::readPixel(unsigned int buffer, const BaVec2d<unsigned int>& corner
   request.put<std::uint32_t>(12, corner2.x);
   request.put<std::uint32_t>(16, corner2.y);
   FG::Record result(4);
-  if (!callServer(123, request.bytes(), result.bytes(), log))
+  if (!callServer(FG::Function::READ_PIXEL, request.bytes(), result.bytes(), log))
     return false;
   *value = result.get<std::uint32_t>(0);
   return true;
@@ -127,7 +122,7 @@ bool Grabber::readPixel(unsigned int buffer, const BaVec2d<unsigned int>& corner
 bool Grabber::getCameraTemperature(bool* firstFlag, bool* secondFlag, int* firstValue, int* secondValue, ErrorLog* log)
 {
   FG::Record result(12);
-  if (!callServer(170, {}, result.bytes(), log))
+  if (!callServer(FG::Function::CAMERA_TEMPERATURE, {}, result.bytes(), log))
     return false;
   // The server's flags come in the opposite order.
   *firstFlag = result.get<std::uint8_t>(1) != 0;

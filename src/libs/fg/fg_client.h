@@ -106,7 +106,6 @@ private:
 
   bool startServer(StartMode_t mode, const QStringList& arguments, const CameraType& camera, ErrorLog* log);
   bool connectPushedChannels(unsigned int timeout, ExtModule::ModuleError* error);
-  void stopChannelThreads();
 
   QString m_serverProgram;
   std::unique_ptr<ServerNotifier> m_serverNotifier;

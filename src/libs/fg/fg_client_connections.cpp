@@ -1,4 +1,5 @@
 #include "fg_client_connections.h"
+#include "fg_server_functions.h"
 
 #include "fg_bytes.h"
 #include "fg_client.h"
@@ -18,7 +19,6 @@ using ExtModule::ModuleError;
 
 constexpr unsigned int HEADER_SIZE = 8;
 constexpr unsigned int CLOSE_NOTICE_TIMEOUT_MS = 5000;
-constexpr std::int32_t CLOSE_NOTICE = 17;
 // Counts in pushed messages come from outside: anything above this is a broken message.
 constexpr std::int32_t MAX_PUSHED_COUNT = 1000000;
 
@@ -133,7 +133,7 @@ bool CommandConnection::callServer(int function, std::span<const char> arguments
 
 void CommandConnection::sendCloseNotice()
 {
-  const std::int32_t header[2] = {CLOSE_NOTICE, 0};
+  const std::int32_t header[2] = {FG::Function::CLOSE_NOTICE, 0};
   ModuleError ignored;
   m_connection->write(header, sizeof header, CLOSE_NOTICE_TIMEOUT_MS, &ignored);
 }

@@ -1,4 +1,5 @@
 #include "KybGrabber.h"
+#include "fg_server_functions.h"
 
 #include "fg_record.h"
 
@@ -11,17 +12,6 @@ namespace Kyb
 {
 namespace
 {
-constexpr int CLEAR_LIVE_VIDEO = 58;
-constexpr int START_LIVE_VIDEO = 59;
-constexpr int STOP_LIVE_VIDEO = 60;
-constexpr int SET_DRAW_SHARED_MEMORY = 61;
-constexpr int DELETE_DRAW_SHARED_MEMORY = 62;
-constexpr int SET_LUT_TABLES = 63;
-constexpr int SET_ZOOM = 64;
-constexpr int DRAW_ONLINE_IMAGE = 65;
-constexpr int GET_LIVE_VIDEO = 87;
-constexpr int RESET_LIVE_COUNTS = 160;
-constexpr int GET_LIVE_COUNTS = 161;
 constexpr std::size_t MAX_LIVE_CAMERAS = 48;
 constexpr std::size_t LUT_ENTRIES = 256;
 constexpr std::size_t ZOOM_SIZE = 56;
@@ -67,8 +57,7 @@ FG::Record boardRecord(unsigned int board)
 
 void Grabber::checkBoard(unsigned int board) const
 {
-  if (!m_initialized)
-    throw ProgError("Kyb::Grabber::checkBoard", "fg_draw", __LINE__, "Server is not initialized!");
+  FG::requireInitialized(*this, "Kyb::Grabber::checkBoard", "fg_draw");
   for (const Camera& camera : m_cameras)
     if (camera.board == board)
       return;
@@ -95,8 +84,7 @@ void Grabber::checkBoardForDrawing(unsigned int board) const
 bool Grabber::setLutTables(unsigned int board, const unsigned int* table1, const unsigned int* table2,
                            const unsigned int* table3, const unsigned int* table4, ErrorLog* log, bool flag)
 {
-  if (!m_initialized)
-    throw ProgError("Kyb::Grabber::setLutTables", "fg_draw", __LINE__, "Server is not initialized!");
+  FG::requireInitialized(*this, "Kyb::Grabber::setLutTables", "fg_draw");
   FG::Record request(4104);
   request.put<std::uint32_t>(0, board);
   std::size_t at = 4;
@@ -104,7 +92,7 @@ bool Grabber::setLutTables(unsigned int board, const unsigned int* table1, const
     for (std::size_t i = 0; i < LUT_ENTRIES; ++i, at += 4)
       request.put<std::uint32_t>(at, table[i]);
   request.put<std::uint8_t>(at, flag ? 1 : 0);
-  if (!callServer(SET_LUT_TABLES, request.bytes(), {}, log))
+  if (!callServer(FG::Function::SET_LUT_TABLES, request.bytes(), {}, log))
     return false;
   m_lutTablesSet = true;
   return true;
@@ -117,7 +105,7 @@ bool Grabber::setZoom(const BaVec2d<double>& source1, const BaVec2d<double>& sou
   checkBoard(board);
   FG::Record request(ZOOM_SIZE);
   putZoom(&request, 0, source1, source2, offset, size, lineLength, board);
-  if (!callServer(SET_ZOOM, request.bytes(), {}, log))
+  if (!callServer(FG::Function::SET_ZOOM, request.bytes(), {}, log))
     return false;
   m_zoomSet[board] = true;
   return true;
@@ -128,7 +116,7 @@ bool Grabber::setDrawSharedMemory(const ExtModule::SharedMemory& memory, unsigne
   checkBoard(board);
   FG::Record request(SHARED_MEMORY_REFERENCE_SIZE);
   putSharedMemory(&request, memory, board);
-  if (!callServer(SET_DRAW_SHARED_MEMORY, request.bytes(), {}, log))
+  if (!callServer(FG::Function::SET_DRAW_SHARED_MEMORY, request.bytes(), {}, log))
     return false;
   m_drawSharedMemorySet[board] = true;
   return true;
@@ -137,7 +125,7 @@ bool Grabber::setDrawSharedMemory(const ExtModule::SharedMemory& memory, unsigne
 bool Grabber::deleteDrawSharedMemory(unsigned int board, ErrorLog* log)
 {
   checkBoard(board);
-  if (!callServer(DELETE_DRAW_SHARED_MEMORY, boardRecord(board).bytes(), {}, log))
+  if (!callServer(FG::Function::DELETE_DRAW_SHARED_MEMORY, boardRecord(board).bytes(), {}, log))
     return false;
   m_drawSharedMemorySet[board] = false;
   return true;
@@ -147,7 +135,7 @@ bool Grabber::drawOnlineImage(unsigned int board, ErrorLog* log)
 {
   checkBoard(board);
   checkBoardForDrawing(board);
-  return callServer(DRAW_ONLINE_IMAGE, boardRecord(board).bytes(), {}, log);
+  return callServer(FG::Function::DRAW_ONLINE_IMAGE, boardRecord(board).bytes(), {}, log);
 }
 
 bool Grabber::getLiveVideo(const ExtModule::SharedMemory& memory, const BaVec2d<double>& source1,
@@ -158,14 +146,13 @@ bool Grabber::getLiveVideo(const ExtModule::SharedMemory& memory, const BaVec2d<
   FG::Record request(SHARED_MEMORY_REFERENCE_SIZE + ZOOM_SIZE);
   putSharedMemory(&request, memory, board);
   putZoom(&request, SHARED_MEMORY_REFERENCE_SIZE, source1, source2, {0, 0}, size, size.x, board);
-  return callServer(GET_LIVE_VIDEO, request.bytes(), {}, log);
+  return callServer(FG::Function::GET_LIVE_VIDEO, request.bytes(), {}, log);
 }
 
 bool Grabber::sendLiveVideoCameras(int function, const std::vector<Camera>& cameras, const char* operation,
                                    const char* sameBoardText, const char* tooManyText, ErrorLog* log)
 {
-  if (!m_initialized)
-    throw ProgError(operation, "fg_snap", __LINE__, "Server is not initialized!");
+  FG::requireInitialized(*this, operation, "fg_snap");
   for (std::size_t i = 0; i < cameras.size(); ++i)
     for (std::size_t j = i + 1; j < cameras.size(); ++j)
       if (cameras[i].board == cameras[j].board)
@@ -186,7 +173,7 @@ bool Grabber::sendLiveVideoCameras(int function, const std::vector<Camera>& came
 
 bool Grabber::startLiveVideo(const std::vector<Camera>& cameras, ErrorLog* log)
 {
-  if (!sendLiveVideoCameras(START_LIVE_VIDEO, cameras, "Kyb::Grabber::startLiveVideo",
+  if (!sendLiveVideoCameras(FG::Function::START_LIVE_VIDEO, cameras, "Kyb::Grabber::startLiveVideo",
                             "Grab is impossible for two identical boards", "Too much for grab", log))
     return false;
   m_liveVideoRunning = true;
@@ -195,23 +182,22 @@ bool Grabber::startLiveVideo(const std::vector<Camera>& cameras, ErrorLog* log)
 
 bool Grabber::clearLiveVideos(const std::vector<Camera>& cameras, ErrorLog* log)
 {
-  return sendLiveVideoCameras(CLEAR_LIVE_VIDEO, cameras, "Kyb::Grabber::clearLiveVideos",
+  return sendLiveVideoCameras(FG::Function::CLEAR_LIVE_VIDEO, cameras, "Kyb::Grabber::clearLiveVideos",
                               "Clear live video is impossible for two identical boards", "Too much for clear", log);
 }
 
 bool Grabber::stopLiveVideo(ErrorLog* log)
 {
-  if (!m_initialized)
-    throw ProgError("Kyb::Grabber::stopLiveVideo", "fg_snap", __LINE__, "Server is not initialized!");
+  FG::requireInitialized(*this, "Kyb::Grabber::stopLiveVideo", "fg_snap");
   m_liveVideoRunning = false;
   FG::Record ignored(4);
-  return callServer(STOP_LIVE_VIDEO, {}, ignored.bytes(), log);
+  return callServer(FG::Function::STOP_LIVE_VIDEO, {}, ignored.bytes(), log);
 }
 
 bool Grabber::getNumImagesLiveVideo(std::vector<unsigned int>* counts, ErrorLog* log)
 {
   FG::Record result(FG::COUNTS_RECORD_SIZE);
-  if (!callServer(GET_LIVE_COUNTS, {}, result.bytes(), log))
+  if (!callServer(FG::Function::GET_LIVE_COUNTS, {}, result.bytes(), log))
     return false;
   *counts = FG::validCounts(result);
   return true;
@@ -219,7 +205,7 @@ bool Grabber::getNumImagesLiveVideo(std::vector<unsigned int>* counts, ErrorLog*
 
 bool Grabber::resetNumImagesLiveVideo(ErrorLog* log)
 {
-  return callServer(RESET_LIVE_COUNTS, {}, {}, log);
+  return callServer(FG::Function::RESET_LIVE_COUNTS, {}, {}, log);
 }
 
 } // namespace Kyb

@@ -1,4 +1,5 @@
 #include "KybGrabber.h"
+#include "fg_server_functions.h"
 
 #include "fg_client.h"
 #include "fg_record.h"
@@ -19,8 +20,6 @@ namespace Kyb
 {
 namespace
 {
-constexpr int IMAGE_HEADER = 33;
-constexpr int IMAGE_PIECE = 34;
 // The header comes from the server: larger images are a broken header, not a request.
 constexpr std::uint64_t MAX_IMAGE_BYTES = std::uint64_t(1) << 31;
 
@@ -90,12 +89,11 @@ bool headerUsable(const ImageHeader& header, ErrorLog* log)
 
 Image* Grabber::getImage(unsigned int buffer, const QString& name, ErrorLog* log)
 {
-  if (!m_initialized)
-    throw ProgError("Kyb::Grabber::getImage", "fg_image", __LINE__, "Server is not initialized!");
+  FG::requireInitialized(*this, "Kyb::Grabber::getImage", "fg_image");
   FG::Record request(4);
   request.put<std::uint32_t>(0, buffer);
   FG::Record reply(24);
-  if (!callServer(IMAGE_HEADER, request.bytes(), reply.bytes(), log))
+  if (!callServer(FG::Function::IMAGE_HEADER, request.bytes(), reply.bytes(), log))
     return nullptr;
   const ImageHeader header = readHeader(reply);
   if (!headerUsable(header, log))
@@ -116,7 +114,7 @@ Image* Grabber::getImage(unsigned int buffer, const QString& name, ErrorLog* log
   char* target = static_cast<char*>(image->getRawData());
   while (left > 0)
   {
-    if (!callServer(IMAGE_PIECE, {}, {}, log))
+    if (!callServer(FG::Function::IMAGE_PIECE, {}, {}, log))
       return nullptr;
     const std::uint64_t count = std::min(left, pieceElements);
     std::memcpy(target, memory.getDataPointer(), count * element);

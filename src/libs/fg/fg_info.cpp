@@ -1,4 +1,5 @@
 #include "fg_info.h"
+#include "fg_server_functions.h"
 
 #include "KybGrabber.h"
 #include "fg_record.h"
@@ -216,8 +217,7 @@ namespace Kyb
 bool Grabber::extendedInfo(int function, const std::uint32_t (&words)[4], std::uint32_t (*reply)[4], Time* time,
                            ErrorLog* log)
 {
-  if (!m_initialized)
-    throw ProgError("Kyb::Grabber::extendedInfo", "fg_info", __LINE__, "Server is not initialized!");
+  FG::requireInitialized(*this, "Kyb::Grabber::extendedInfo", "fg_info");
   FG::Record request(24);
   for (unsigned int i = 0; i < 4; ++i)
     request.put<std::uint32_t>(4 * i, words[i]);
@@ -233,14 +233,14 @@ bool Grabber::extendedInfo(int function, const std::uint32_t (&words)[4], std::u
 bool Grabber::getMaxShutterTimeByFPS(unsigned int a, unsigned int b, Time* time, ErrorLog* log)
 {
   std::uint32_t reply[4];
-  return extendedInfo(25, {0, b, a, 0}, &reply, time, log);
+  return extendedInfo(FG::Function::MAX_SHUTTER_TIME_BY_FPS, {0, b, a, 0}, &reply, time, log);
 }
 
 bool Grabber::getMaxFPS(unsigned int a, unsigned int* fps, ErrorLog* log)
 {
   std::uint32_t reply[4];
   Time time;
-  if (!extendedInfo(26, {0, a, 0, 0}, &reply, &time, log))
+  if (!extendedInfo(FG::Function::MAX_FPS, {0, a, 0, 0}, &reply, &time, log))
     return false;
   *fps = reply[2];
   return true;
@@ -250,7 +250,7 @@ bool Grabber::getMaxResolution(unsigned int a, unsigned int* resolution, ErrorLo
 {
   std::uint32_t reply[4];
   Time time;
-  if (!extendedInfo(27, {0, 0, a, 0}, &reply, &time, log))
+  if (!extendedInfo(FG::Function::MAX_RESOLUTION, {0, 0, a, 0}, &reply, &time, log))
     return false;
   *resolution = reply[1];
   return true;
@@ -260,7 +260,7 @@ bool Grabber::getMaxImagesInMemory(unsigned int a, unsigned int b, unsigned int*
 {
   std::uint32_t reply[4];
   Time time;
-  if (!extendedInfo(28, {a, b, 0, 0}, &reply, &time, log))
+  if (!extendedInfo(FG::Function::MAX_IMAGES_IN_MEMORY, {a, b, 0, 0}, &reply, &time, log))
     return false;
   *images = reply[3];
   return true;
@@ -270,7 +270,7 @@ bool Grabber::getFastSnapLimitFPS(unsigned int a, unsigned int* fps, ErrorLog* l
 {
   std::uint32_t reply[4];
   Time time;
-  if (!extendedInfo(29, {0, a, 0, 0}, &reply, &time, log))
+  if (!extendedInfo(FG::Function::FAST_SNAP_LIMIT_FPS, {0, a, 0, 0}, &reply, &time, log))
     return false;
   *fps = reply[2];
   return true;
@@ -280,7 +280,7 @@ bool Grabber::getFastSnapMaxImagesInMemory(unsigned int a, unsigned int b, unsig
 {
   std::uint32_t reply[4];
   Time time;
-  if (!extendedInfo(30, {a, b, 0, 0}, &reply, &time, log))
+  if (!extendedInfo(FG::Function::FAST_SNAP_MAX_IMAGES_IN_MEMORY, {a, b, 0, 0}, &reply, &time, log))
     return false;
   *images = reply[3];
   return true;

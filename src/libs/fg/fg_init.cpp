@@ -1,4 +1,5 @@
 #include "KybGrabber.h"
+#include "fg_server_functions.h"
 
 #include "fg_bytes.h"
 #include "fg_client.h"
@@ -22,11 +23,6 @@ namespace Kyb
 {
 namespace
 {
-constexpr std::int32_t analyzeHardwareFunction = 11;
-constexpr std::int32_t initFunction = 13;
-constexpr std::int32_t closeFunction = 14;
-constexpr std::int32_t saveDirectoryFunction = 15;
-constexpr std::int32_t saveNumberFunction = 16;
 constexpr std::size_t maxCameras = 192;
 constexpr std::uint32_t maxBoard = 47;
 constexpr std::uint32_t maxCamera = 3;
@@ -137,7 +133,7 @@ bool Grabber::analyzeHardware(bool flag, unsigned int value, const QString& text
   const std::vector<char> request =
       FG::analyzeHardwareRequest(FG::getCheckedDriver(), flag, value, text1, text2, text3, text4);
   std::vector<char> result(FG::ANALYZE_HARDWARE_RESULT_SIZE);
-  if (!callServer(analyzeHardwareFunction, request, result, log))
+  if (!callServer(FG::Function::ANALYZE_HARDWARE, request, result, log))
     return false;
   if (!FG::takeHardwareReport(result, info))
   {
@@ -184,7 +180,7 @@ bool Grabber::init(bool p1, unsigned int p2, bool checkSensorIdentifier, const Q
     request.cameras.emplace_back(camera.board, camera.camera);
   std::vector<char> result(FG::INIT_RESULT_SIZE);
   int code = 0;
-  if (!getCommandConnection()->callServer(initFunction, FG::initRequest(request), result, &code))
+  if (!getCommandConnection()->callServer(FG::Function::INIT, FG::initRequest(request), result, &code))
   {
     const FG::InitResult failed = FG::takeInitResult(result, 0);
     if (failed.versionMismatch)
@@ -322,7 +318,7 @@ bool Grabber::closeServer(ErrorLog* log)
   m_initialized = false;
   m_liveVideoRunning = false;
   m_client->setClosingState();
-  const bool closed = callServer(closeFunction, {}, {}, log);
+  const bool closed = callServer(FG::Function::CLOSE, {}, {}, log);
   const bool clientClosed = m_client->closeServer(log);
   deleteSensorObjects();
   return closed && clientClosed;
@@ -338,7 +334,7 @@ bool Grabber::setSaveDirectory(const QString& directory, ErrorLog* log)
 {
   std::vector<char> request(FG::TEXT_FIELD_SIZE);
   FG::putTextField(request.data(), directory);
-  if (!callServer(saveDirectoryFunction, request, {}, log))
+  if (!callServer(FG::Function::SAVE_DIRECTORY, request, {}, log))
     return false;
   m_saveDirectory = directory;
   return true;
@@ -350,7 +346,7 @@ bool Grabber::getActualSaveNumber(unsigned int value, unsigned int* number, Erro
   FG::putValue(request, std::uint32_t{value});
   char reply[4];
   FG::putValue(reply, std::int32_t{-1});
-  if (!callServer(saveNumberFunction, request, reply, log))
+  if (!callServer(FG::Function::SAVE_NUMBER, request, reply, log))
     return false;
   std::uint32_t answer;
   FG::takeValue(reply, &answer);

@@ -1,4 +1,5 @@
 #include "fg_light.h"
+#include "fg_server_functions.h"
 
 #include "KybGrabber.h"
 #include "fg_bytes.h"
@@ -11,14 +12,6 @@ namespace Kyb
 {
 namespace
 {
-constexpr std::int32_t retroBrightnessFunction = 68;
-constexpr std::int32_t lampBrightnessFunction = 69;
-constexpr std::int32_t laserFunction = 88;
-constexpr std::int32_t warmupTimeFunction = 171;
-constexpr std::int32_t switchLampFunction = 172;
-constexpr std::int32_t coolTimeFunction = 174;
-constexpr std::int32_t workingTimeFunction = 194;
-
 bool isValidBrightness(double brightness)
 {
   return brightness >= 0.0 && brightness <= 1.0;
@@ -95,12 +88,12 @@ void LightGrabberObject::setDataForVexoMeasurement(double measurementValue, doub
 
 bool LightGrabberObject::setLampBrightnessHW(double brightness, bool flag, ErrorLog* log)
 {
-  return sendBrightness(*m_grabber, lampBrightnessFunction, brightness, flag, log);
+  return sendBrightness(*m_grabber, FG::Function::LAMP_BRIGHTNESS, brightness, flag, log);
 }
 
 bool LightGrabberObject::setRetroBrightnessHW(double brightness, bool flag, ErrorLog* log)
 {
-  return sendBrightness(*m_grabber, retroBrightnessFunction, brightness, flag, log);
+  return sendBrightness(*m_grabber, FG::Function::RETRO_BRIGHTNESS, brightness, flag, log);
 }
 
 bool LightGrabberObject::setLight(bool on, bool flag, ErrorLog* log)
@@ -151,7 +144,7 @@ bool LightGrabberObject::setLaser(bool on, ErrorLog* log)
   if (on == m_laserOn)
     return true;
   const char request[1]{static_cast<char>(on)};
-  if (!m_grabber->callServer(laserFunction, request, {}, log))
+  if (!m_grabber->callServer(FG::Function::LASER, request, {}, log))
     return false;
   m_laserOn = on;
   return true;
@@ -165,7 +158,7 @@ bool LightGrabberObject::getLampWorkingTime(bool* available, unsigned int* time,
   if (driver < FG::DEV_BRENN_GRAYCODE || driver > FG::DEV_BRENN_HETERODYNE_SO4M)
     return true;
   *available = true;
-  return askUnsigned(*m_grabber, workingTimeFunction, time, log);
+  return askUnsigned(*m_grabber, FG::Function::LAMP_WORKING_TIME, time, log);
 }
 
 bool LightGrabberObject::switchLampOn(bool /*on*/, bool* firstState, bool* secondState, int* firstValue,
@@ -274,7 +267,7 @@ bool TolvikLightGrabberObject::switchLampOn(bool on, bool* firstState, bool* sec
 {
   const char request[1]{static_cast<char>(on)};
   char reply[16]{};
-  if (!m_grabber->callServer(switchLampFunction, request, reply, log))
+  if (!m_grabber->callServer(FG::Function::SWITCH_LAMP, request, reply, log))
     return false;
   *firstState = reply[0] != 0;
   *secondState = reply[1] != 0;
@@ -290,7 +283,7 @@ bool TolvikLightGrabberObject::switchLampOn(bool on, bool* firstState, bool* sec
 
 bool TolvikLightGrabberObject::getLampWarmupTime(bool* warmupPending, unsigned int* time, ErrorLog* log)
 {
-  if (!askUnsigned(*m_grabber, warmupTimeFunction, time, log))
+  if (!askUnsigned(*m_grabber, FG::Function::LAMP_WARMUP_TIME, time, log))
     return false;
   *warmupPending = true;
   return true;
@@ -298,7 +291,7 @@ bool TolvikLightGrabberObject::getLampWarmupTime(bool* warmupPending, unsigned i
 
 bool TolvikLightGrabberObject::getLampShutterCoolTime(unsigned int* time, ErrorLog* log)
 {
-  return askUnsigned(*m_grabber, coolTimeFunction, time, log);
+  return askUnsigned(*m_grabber, FG::Function::LAMP_COOL_TIME, time, log);
 }
 
 bool SensorControllerLightGrabberObject::setLight(bool on, bool flag, ErrorLog* log)

@@ -1,4 +1,5 @@
 #include "fg_light_calibration.h"
+#include "fg_server_functions.h"
 
 #include "ellipse_parameter.h"
 #include "fg_driver_type.h"
@@ -111,8 +112,6 @@ bool compareAverageEllipseGray(const std::vector<Image*>& a, const std::vector<I
 
 namespace
 {
-constexpr std::int32_t subtractFunction = 190;
-
 void deleteImages(std::vector<Image*>* images)
 {
   for (Image* image : *images)
@@ -196,7 +195,7 @@ bool FGCalibrationObject::subtractDarkImages(std::uint32_t cameras, bool withMov
     }
   }
   request.cameraCount = withMovement ? 2 * cameras : cameras;
-  return m_grabber->callServer(subtractFunction, FG::bytesOf(request), {}, log);
+  return m_grabber->callServer(FG::Function::SUBTRACT_DARK_REFERENCE, FG::bytesOf(request), {}, log);
 }
 
 bool FGCalibrationObject::snapImages(const Time& shutter, const std::vector<Grabber::Camera>& cameras,

@@ -1,4 +1,5 @@
 #include "KybGrabber.h"
+#include "fg_server_functions.h"
 
 #include "fg_client.h"
 #include "fg_client_connections.h"
@@ -13,14 +14,6 @@
 
 namespace Kyb
 {
-namespace
-{
-[[noreturn]] void notInitialized(const char* function)
-{
-  throw ProgError(function, "fg_init", __LINE__, "Grabber object is not initialized!");
-}
-} // namespace
-
 Grabber::Grabber(const QString& serverProgram) : m_client(std::make_unique<FGClient::Client>(serverProgram))
 {
   m_onlineTrackerCommands = std::make_unique<FG::OnlineTrackerCommands>(this);
@@ -75,8 +68,7 @@ bool Grabber::isLoadOrSaveServer() const
 
 std::vector<Grabber::Camera> Grabber::getInitializedCameras() const
 {
-  if (!m_initialized)
-    throw ProgError("Kyb::Grabber::getInitializedCameras", "fg_manage", __LINE__, "Grabber is not initialized!");
+  FG::requireInitialized(*this, "Kyb::Grabber::getInitializedCameras", "fg_manage", "Grabber is not initialized!");
   return m_cameras;
 }
 
@@ -88,85 +80,76 @@ void Grabber::getCameraIdentifier(std::vector<QString>* identifiers, bool* valid
 
 std::uint32_t Grabber::getImageWidth() const
 {
-  if (!m_initialized)
-    throw ProgError("Kyb::Grabber::getImageWidth", "fg_manage", __LINE__, "Server is not initialized!");
+  FG::requireInitialized(*this, "Kyb::Grabber::getImageWidth", "fg_manage");
   return m_imageWidth;
 }
 
 std::uint32_t Grabber::getImageHeight() const
 {
-  if (!m_initialized)
-    throw ProgError("Kyb::Grabber::getImageHeight", "fg_manage", __LINE__, "Server is not initialized!");
+  FG::requireInitialized(*this, "Kyb::Grabber::getImageHeight", "fg_manage");
   return m_imageHeight;
 }
 
 std::uint32_t Grabber::getBitPerPixel() const
 {
-  if (!m_initialized)
-    throw ProgError("Kyb::Grabber::getBitPerPixel", "fg_manage", __LINE__, "Server is not initialized!");
+  FG::requireInitialized(*this, "Kyb::Grabber::getBitPerPixel", "fg_manage");
   return m_bitsPerPixel;
 }
 
 FG::FrameMode_t Grabber::getFrameMode() const
 {
-  if (!m_initialized)
-    throw ProgError("Kyb::Grabber::getFrameMode", "fg_manage", __LINE__, "Server is not initialized!");
+  FG::requireInitialized(*this, "Kyb::Grabber::getFrameMode", "fg_manage");
   return m_frameMode;
 }
 
 bool Grabber::isFP() const
 {
-  if (!m_initialized)
-    notInitialized("Kyb::Grabber::isFP");
+  FG::requireInitialized(*this, "Kyb::Grabber::isFP", "fg_init", "Grabber object is not initialized!");
   return m_fpHardware;
 }
 
 bool Grabber::isExternalTriggerPossible() const
 {
-  if (!m_initialized)
-    notInitialized("Kyb::Grabber::isExternalTriggerPossible");
+  FG::requireInitialized(*this, "Kyb::Grabber::isExternalTriggerPossible", "fg_init",
+                         "Grabber object is not initialized!");
   return m_externalTrigger;
 }
 
 bool Grabber::isAutomaticSnapByCounterPossible() const
 {
-  if (!m_initialized)
-    notInitialized("Kyb::Grabber::isAutomaticSnapByCounterPossible");
+  FG::requireInitialized(*this, "Kyb::Grabber::isAutomaticSnapByCounterPossible", "fg_init",
+                         "Grabber object is not initialized!");
   return m_automaticSnapByCounter;
 }
 
 bool Grabber::isFastSnapPossible() const
 {
-  if (!m_initialized)
-    notInitialized("Kyb::Grabber::isFastSnapPossible");
+  FG::requireInitialized(*this, "Kyb::Grabber::isFastSnapPossible", "fg_init", "Grabber object is not initialized!");
   return m_fastSnap;
 }
 
 bool Grabber::isRingbufferPossible() const
 {
-  if (!m_initialized)
-    notInitialized("Kyb::Grabber::isRingbufferPossible");
+  FG::requireInitialized(*this, "Kyb::Grabber::isRingbufferPossible", "fg_init", "Grabber object is not initialized!");
   return m_ringBuffer;
 }
 
 bool Grabber::isSequenceModePossible() const
 {
-  if (!m_initialized)
-    notInitialized("Kyb::Grabber::isSequenceModePossible");
+  FG::requireInitialized(*this, "Kyb::Grabber::isSequenceModePossible", "fg_init",
+                         "Grabber object is not initialized!");
   return m_sequenceMode;
 }
 
 std::uint32_t Grabber::getSerialPort() const
 {
-  if (!m_initialized)
-    notInitialized("Kyb::Grabber::getSerialPort");
+  FG::requireInitialized(*this, "Kyb::Grabber::getSerialPort", "fg_init", "Grabber object is not initialized!");
   return m_serialPort;
 }
 
 FG::DriverType_t Grabber::getDriverType() const
 {
-  if (!m_initialized)
-    notInitialized("Kyb::Grabber::getDriverType");
+  FG::requireInitialized(*this, "Kyb::Grabber::getDriverType", "fg_init", "Grabber object is not initialized!");
   return m_driverType;
 }
 

@@ -1,4 +1,5 @@
 #include "fg_measurement_graycode.h"
+#include "fg_server_functions.h"
 
 #include "KybGrabber.h"
 #include "fg_light.h"
@@ -9,9 +10,6 @@ namespace Kyb
 {
 namespace
 {
-constexpr std::int32_t graycodeFunction = 71;
-constexpr std::int32_t absPhaseFunction = 73;
-constexpr std::int32_t shutterPhaseFunction = 80;
 constexpr std::uint32_t onlySteps = 4;
 } // namespace
 
@@ -126,7 +124,7 @@ bool BrennGrayMeasurementBase::computeAbsPhase(const FG::AbsPhaseCorrectionParam
   phases.modulationBufferRight = getModulationBuffer(false);
   phases.minModulation = minModulation;
   phases.numberOfShutterTimes = n;
-  if (!m_grabber->callServer(shutterPhaseFunction, FG::bytesOf(phases), {}, log))
+  if (!m_grabber->callServer(FG::Function::SHUTTER_PHASE, FG::bytesOf(phases), {}, log))
     return false;
 
   FG::NetGraycodeBrenn codes;
@@ -150,7 +148,7 @@ bool BrennGrayMeasurementBase::computeAbsPhase(const FG::AbsPhaseCorrectionParam
   codes.numberOfShutterTimes = n;
   codes.graycodeBufferLeft = getGraycodeBuffer(true);
   codes.graycodeBufferRight = getGraycodeBuffer(false);
-  if (!m_grabber->callServer(graycodeFunction, FG::bytesOf(codes), {}, log))
+  if (!m_grabber->callServer(FG::Function::GRAYCODE, FG::bytesOf(codes), {}, log))
     return false;
 
   FG::NetAbsPhaseBrenn absolute;
@@ -163,7 +161,7 @@ bool BrennGrayMeasurementBase::computeAbsPhase(const FG::AbsPhaseCorrectionParam
   absolute.resultPhaseBufferLeft = getPhaseBuffer(true);
   absolute.resultPhaseBufferRight = getPhaseBuffer(false);
   absolute.minModulation = minModulation;
-  if (!m_grabber->callServer(absPhaseFunction, FG::bytesOf(absolute), {}, log))
+  if (!m_grabber->callServer(FG::Function::ABSOLUTE_PHASE, FG::bytesOf(absolute), {}, log))
     return false;
   writeMeasurementInfo(minModulation);
   return true;

@@ -1,4 +1,5 @@
 #include "fg_measurement_heterodyne.h"
+#include "fg_server_functions.h"
 
 #include "KybGrabber.h"
 #include "fg_light.h"
@@ -15,10 +16,6 @@ namespace Kyb
 {
 namespace
 {
-constexpr std::int32_t shutterModulationFunction = 180;
-constexpr std::int32_t combineModulationFunction = 181;
-constexpr std::int32_t heterodyneBrentolFunction = 182;
-constexpr std::int32_t lightFactorFunction = 183;
 constexpr std::uint32_t patterns = 3;
 constexpr std::uint32_t steps = 4;
 
@@ -96,7 +93,7 @@ bool BrentolHeterodyneMeasurementObject::computeModulationImage(std::uint8_t min
     request.modulation8BitBufferRight = getModulationBuffer8Bit(c, false);
     request.fringesInverted = isDirectionOfFringesInverted();
     request.minModulation = minModulation;
-    if (!m_grabber->callServer(shutterModulationFunction, FG::bytesOf(request), {}, log))
+    if (!m_grabber->callServer(FG::Function::SHUTTER_MODULATION, FG::bytesOf(request), {}, log))
       return false;
   }
   FG::NetCombineModulation combine;
@@ -108,7 +105,7 @@ bool BrentolHeterodyneMeasurementObject::computeModulationImage(std::uint8_t min
   combine.count = m_numberOfShutterTimes;
   combine.resultBufferLeft = getModulationBuffer(true);
   combine.resultBufferRight = getModulationBuffer(false);
-  return m_grabber->callServer(combineModulationFunction, FG::bytesOf(combine), {}, log);
+  return m_grabber->callServer(FG::Function::COMBINE_MODULATION, FG::bytesOf(combine), {}, log);
 }
 
 bool BrentolHeterodyneMeasurementObject::computeAbsPhase(const FG::AbsPhaseCorrectionParams& params,
@@ -143,7 +140,7 @@ bool BrentolHeterodyneMeasurementObject::computeAbsPhase(const FG::AbsPhaseCorre
   request.minModulation = minModulation;
   request.flag = flag;
   request.correction = params;
-  if (!m_grabber->callServer(heterodyneBrentolFunction, FG::bytesOf(request), {}, log))
+  if (!m_grabber->callServer(FG::Function::HETERODYNE_BRENTOL, FG::bytesOf(request), {}, log))
     return false;
   writeMeasurementInfo(minModulation);
   return true;
@@ -350,7 +347,7 @@ bool TolvikHeterodyneMeasurementObject::computeLightFactor(const Time& shutter, 
   request.reducedBufferRight = full + 3;
   request.maxFactor = maxFactor;
   FG::NetLightFactorResult result;
-  if (!m_grabber->callServer(lightFactorFunction, FG::bytesOf(request), FG::bytesOf(result), log))
+  if (!m_grabber->callServer(FG::Function::LIGHT_FACTOR, FG::bytesOf(request), FG::bytesOf(result), log))
     return false;
 
   double factor = 1.0;

@@ -1,4 +1,5 @@
 #include "fg_measurement.h"
+#include "fg_server_functions.h"
 
 #include "KybGrabber.h"
 #include "fg_slide.h"
@@ -13,10 +14,6 @@ namespace Kyb
 {
 namespace
 {
-constexpr std::int32_t darkReferenceFunction = 190;
-constexpr std::int32_t sequenceShuttersFunction = 140;
-constexpr std::int32_t placeSequenceImagesFunction = 131;
-constexpr std::int32_t cleanUpSequenceFunction = 141;
 constexpr std::int32_t triggerLostCode = 276;
 constexpr std::uint32_t maxSequenceShutters = 20;
 
@@ -64,7 +61,7 @@ bool VexoMeasurementObject::snapDarkReferenceBuffer(const Time& shutter, ErrorLo
     request.referenceBuffers[camera] = getReferenceBufferImp(left);
     request.resultBuffers[camera] = getDarkReferenceBuffer(left);
   }
-  return m_grabber->callServer(darkReferenceFunction, FG::bytesOf(request), {}, log);
+  return m_grabber->callServer(FG::Function::SUBTRACT_DARK_REFERENCE, FG::bytesOf(request), {}, log);
 }
 
 void VexoMeasurementObject::beginSequence(const VexoMeasurementSnapParams& params, bool* aborted, ErrorLog* log)
@@ -105,7 +102,7 @@ bool VexoMeasurementObject::recordSequence(const std::vector<Time>& exposures, c
     putTime(request.shutterTimes[c], exposures[c]);
   request.count = static_cast<std::uint32_t>(exposures.size());
   putTime(request.referenceShutterTime, reference);
-  if (!m_grabber->callServer(sequenceShuttersFunction, FG::bytesOf(request), {}, log))
+  if (!m_grabber->callServer(FG::Function::SEQUENCE_SHUTTERS, FG::bytesOf(request), {}, log))
     return false;
 
   const std::uint32_t imagesPerCamera = repeats * static_cast<std::uint32_t>(exposures.size()) + 1;
@@ -154,13 +151,13 @@ bool VexoMeasurementObject::placeSequenceImages(std::uint32_t imagesPerCamera, E
   request.imagesPerCamera = imagesPerCamera;
   request.flag = 1;
   char reply[4]{};
-  return m_grabber->callServer(placeSequenceImagesFunction, FG::bytesOf(request), reply, log) &&
+  return m_grabber->callServer(FG::Function::PLACE_SEQUENCE_IMAGES, FG::bytesOf(request), reply, log) &&
          m_grabber->stopSequenceMode(log);
 }
 
 void VexoMeasurementObject::cleanUpSequence(ErrorLog* log)
 {
-  if (m_grabber->stopSequenceMode(log) && m_grabber->callServer(cleanUpSequenceFunction, {}, {}, log))
+  if (m_grabber->stopSequenceMode(log) && m_grabber->callServer(FG::Function::CLEAN_UP_SEQUENCE, {}, {}, log))
     m_grabber->releaseSequenceModeImages(log);
 }
 

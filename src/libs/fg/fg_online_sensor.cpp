@@ -1,4 +1,5 @@
 #include "fg_online_sensor.h"
+#include "fg_server_functions.h"
 
 #include "KybCALImage.h"
 #include "KybCalibration.h"
@@ -162,29 +163,6 @@ namespace Kyb
 {
 namespace
 {
-constexpr std::int32_t onlineParameterFunction = 110;
-constexpr std::int32_t movementCheckFunction = 111;
-constexpr std::int32_t movementParameterFunction = 112;
-constexpr std::int32_t sensorPositionFunction = 113;
-constexpr std::int32_t refPointsFunction = 114;
-constexpr std::int32_t sensorParameterFunction = 115;
-constexpr std::int32_t adjustRefShutterFunction = 116;
-constexpr std::int32_t shutterParameterFunction = 117;
-constexpr std::int32_t shutterAdjustmentFunction = 118;
-constexpr std::int32_t movementInfoFunction = 119;
-constexpr std::int32_t refPointIdentificationFunction = 191;
-constexpr std::int32_t refPointIdParameterFunction = 192;
-constexpr std::int32_t calPositionCheckFunction = 195;
-constexpr std::int32_t calReferencePointsFunction = 196;
-constexpr std::int32_t calPositionParameterFunction = 197;
-constexpr std::int32_t calPositionInfoFunction = 198;
-
-void requireInitializedServer(const Grabber& grabber, const char* operation)
-{
-  if (!grabber.isInitialized())
-    throw ProgError(operation, "fg_online_sensor", __LINE__, "Server is not initialized!");
-}
-
 // Switches one online function; active follows what the server accepted.
 bool switchOnlineFunction(Grabber& grabber, std::int32_t function, bool on, bool* active, ErrorLog* log)
 {
@@ -198,58 +176,59 @@ bool switchOnlineFunction(Grabber& grabber, std::int32_t function, bool on, bool
 
 bool Grabber::setServerOnlineParameter(const EllipseParameter& parameter, ErrorLog* log)
 {
-  requireInitializedServer(*this, "Kyb::Grabber::setServerOnlineParameter");
+  FG::requireInitialized(*this, "Kyb::Grabber::setServerOnlineParameter", "fg_online_sensor");
   const EllipseParameter::Bytes bytes = parameter.toBytes();
-  return callServer(onlineParameterFunction, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, {}, log);
+  return callServer(FG::Function::ONLINE_PARAMETER, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, {},
+                    log);
 }
 
 bool Grabber::setServerOnlineMovementCheck(bool on, ErrorLog* log)
 {
-  requireInitializedServer(*this, "Kyb::Grabber::setServerOnlineMovementCheck");
-  return switchOnlineFunction(*this, movementCheckFunction, on, &m_onlineMovement, log);
+  FG::requireInitialized(*this, "Kyb::Grabber::setServerOnlineMovementCheck", "fg_online_sensor");
+  return switchOnlineFunction(*this, FG::Function::MOVEMENT_CHECK, on, &m_onlineMovement, log);
 }
 
 bool Grabber::setServerOnlineMovementParameter(double value, ErrorLog* log)
 {
-  requireInitializedServer(*this, "Kyb::Grabber::setServerOnlineMovementParameter");
+  FG::requireInitialized(*this, "Kyb::Grabber::setServerOnlineMovementParameter", "fg_online_sensor");
   char request[8];
   FG::putValue(request, value);
-  return callServer(movementParameterFunction, request, {}, log);
+  return callServer(FG::Function::MOVEMENT_PARAMETER, request, {}, log);
 }
 
 bool Grabber::setServerCalcSensorPosition(bool on, ErrorLog* log)
 {
-  requireInitializedServer(*this, "Kyb::Grabber::setServerCalcSensorPosition");
-  return switchOnlineFunction(*this, sensorPositionFunction, on, &m_sensorPositionCalculation, log);
+  FG::requireInitialized(*this, "Kyb::Grabber::setServerCalcSensorPosition", "fg_online_sensor");
+  return switchOnlineFunction(*this, FG::Function::SENSOR_POSITION, on, &m_sensorPositionCalculation, log);
 }
 
 bool Grabber::setServerSensorParameter(double a, double b, double c, double d, const Cal::Calibration* calibration,
                                        const std::vector<BaPoint3d<double>>& refPoints, bool flag, ErrorLog* log)
 {
-  requireInitializedServer(*this, "Kyb::Grabber::setServerSensorParameter");
-  if (!callServer(sensorParameterFunction, FG::sensorParameterRecord(a, b, c, d, *calibration, flag), {}, log))
+  FG::requireInitialized(*this, "Kyb::Grabber::setServerSensorParameter", "fg_online_sensor");
+  if (!callServer(FG::Function::SENSOR_PARAMETER, FG::sensorParameterRecord(a, b, c, d, *calibration, flag), {}, log))
     return false;
-  return callServer(refPointsFunction, FG::refPointBlock(refPoints), {}, log);
+  return callServer(FG::Function::REF_POINTS, FG::refPointBlock(refPoints), {}, log);
 }
 
 bool Grabber::setServerAdjustRefShutter(bool on, ErrorLog* log)
 {
-  requireInitializedServer(*this, "Kyb::Grabber::setServerAdjustRefShutter");
-  return switchOnlineFunction(*this, adjustRefShutterFunction, on, &m_referenceShutterAdjustment, log);
+  FG::requireInitialized(*this, "Kyb::Grabber::setServerAdjustRefShutter", "fg_online_sensor");
+  return switchOnlineFunction(*this, FG::Function::ADJUST_REF_SHUTTER, on, &m_referenceShutterAdjustment, log);
 }
 
 bool Grabber::setServerShutterParameter(double a, double b, double c, double d, ErrorLog* log)
 {
-  requireInitializedServer(*this, "Kyb::Grabber::setServerShutterParameter");
-  return callServer(shutterParameterFunction, FG::shutterParameterRecord(a, b, c, d), {}, log);
+  FG::requireInitialized(*this, "Kyb::Grabber::setServerShutterParameter", "fg_online_sensor");
+  return callServer(FG::Function::SHUTTER_PARAMETER, FG::shutterParameterRecord(a, b, c, d), {}, log);
 }
 
 bool Grabber::getShutterTimeAdjustment(bool* first, bool* second, Time* time, FG::ShutterAdjustError_t* error,
                                        ErrorLog* log)
 {
-  requireInitializedServer(*this, "Kyb::Grabber::getShutterTimeAdjustment");
+  FG::requireInitialized(*this, "Kyb::Grabber::getShutterTimeAdjustment", "fg_online_sensor");
   char reply[24]{};
-  if (!callServer(shutterAdjustmentFunction, {}, reply, log))
+  if (!callServer(FG::Function::SHUTTER_ADJUSTMENT, {}, reply, log))
     return false;
   double seconds;
   std::int32_t code;
@@ -264,47 +243,47 @@ bool Grabber::getShutterTimeAdjustment(bool* first, bool* second, Time* time, FG
 
 bool Grabber::getOnlineMovementInfo(FG::MovementInformation* info, ErrorLog* log)
 {
-  requireInitializedServer(*this, "Kyb::Grabber::getOnlineMovementInfo");
-  return callServer(movementInfoFunction, {}, info->bytes, log);
+  FG::requireInitialized(*this, "Kyb::Grabber::getOnlineMovementInfo", "fg_online_sensor");
+  return callServer(FG::Function::MOVEMENT_INFO, {}, info->bytes, log);
 }
 
 bool Grabber::setServerRefPointIdentification(bool on, ErrorLog* log)
 {
-  requireInitializedServer(*this, "Kyb::Grabber::setServerRefPointIdentification");
-  return switchOnlineFunction(*this, refPointIdentificationFunction, on, &m_probeIdentification, log);
+  FG::requireInitialized(*this, "Kyb::Grabber::setServerRefPointIdentification", "fg_online_sensor");
+  return switchOnlineFunction(*this, FG::Function::REF_POINT_IDENTIFICATION, on, &m_probeIdentification, log);
 }
 
 bool Grabber::setServerRefPointIdParameter(const std::vector<FG::RefPointIdParameter>& parameters, ErrorLog* log)
 {
-  requireInitializedServer(*this, "Kyb::Grabber::setServerRefPointIdParameter");
-  return callServer(refPointIdParameterFunction, FG::refPointIdParameterBlock(parameters), {}, log);
+  FG::requireInitialized(*this, "Kyb::Grabber::setServerRefPointIdParameter", "fg_online_sensor");
+  return callServer(FG::Function::REF_POINT_ID_PARAMETER, FG::refPointIdParameterBlock(parameters), {}, log);
 }
 
 bool Grabber::setServerCalPositionCheck(bool on, ErrorLog* log)
 {
-  requireInitializedServer(*this, "Kyb::Grabber::setServerCalPositionCheck");
-  return switchOnlineFunction(*this, calPositionCheckFunction, on, &m_calPositionCheck, log);
+  FG::requireInitialized(*this, "Kyb::Grabber::setServerCalPositionCheck", "fg_online_sensor");
+  return switchOnlineFunction(*this, FG::Function::CAL_POSITION_CHECK, on, &m_calPositionCheck, log);
 }
 
 bool Grabber::setServerCalReferencePoints(std::uint32_t value, const std::vector<BaPoint2d<double>>& points,
                                           ErrorLog* log)
 {
-  return callServer(calReferencePointsFunction, FG::calRefPointBlock(value, points), {}, log);
+  return callServer(FG::Function::CAL_REFERENCE_POINTS, FG::calRefPointBlock(value, points), {}, log);
 }
 
 bool Grabber::setServerCalPositionParameter(const FG::CalPositionParams& params, ErrorLog* log)
 {
-  requireInitializedServer(*this, "Kyb::Grabber::setServerCalPositionParameter");
+  FG::requireInitialized(*this, "Kyb::Grabber::setServerCalPositionParameter", "fg_online_sensor");
   char request[FG::CalPositionParams::SIZE]{};
   params.toBytes(request);
-  return callServer(calPositionParameterFunction, request, {}, log);
+  return callServer(FG::Function::CAL_POSITION_PARAMETER, request, {}, log);
 }
 
 bool Grabber::getServerCalPositionInfo(FG::CalPositionInfo* info, ErrorLog* log)
 {
-  requireInitializedServer(*this, "Kyb::Grabber::getServerCalPositionInfo");
+  FG::requireInitialized(*this, "Kyb::Grabber::getServerCalPositionInfo", "fg_online_sensor");
   char reply[FG::CalPositionInfo::SIZE]{};
-  if (!callServer(calPositionInfoFunction, {}, reply, log))
+  if (!callServer(FG::Function::CAL_POSITION_INFO, {}, reply, log))
     return false;
   info->fromBytes(reply);
   return true;

@@ -1,4 +1,5 @@
 #include "fg_online_tracker.h"
+#include "fg_server_functions.h"
 
 #include "KybGrabber.h"
 #include "abm_facet.h"
@@ -46,19 +47,6 @@ constexpr TrackerCode trackerCodes[] = {
     {0x1000B, QT_TRANSLATE_NOOP("FG_Tracker_err", "error sending data to protocol application.")},
     {0x1000C, QT_TRANSLATE_NOOP("FG_Tracker_err", "illegal value in command parameters.")},
     {0x1000D, QT_TRANSLATE_NOOP("FG_Tracker_err", "cannot start without reference images.")}};
-constexpr std::int32_t trackerRange = 0x10000;
-constexpr std::int32_t referenceBuffersFunction = 0x10000;
-constexpr std::int32_t startFunction = 0x10001;
-constexpr std::int32_t stopFunction = 0x10002;
-constexpr std::int32_t statusFunction = 0x10003;
-constexpr std::int32_t addMarkerFunction = 0x10004;
-constexpr std::int32_t deleteMarkersFunction = 0x10005;
-constexpr std::int32_t paramEllipseFunction = 0x10006;
-constexpr std::int32_t paramFacetFunction = 0x10007;
-constexpr std::int32_t paramProtocolFunction = 0x10008;
-constexpr std::int32_t paramWorldFunction = 0x10009;
-constexpr std::int32_t markerCountFunction = 0x10010;
-constexpr std::int32_t markerFunction = 0x10011;
 
 constexpr std::size_t statusSize = 120;
 constexpr std::size_t markerSize = 168;
@@ -230,7 +218,7 @@ std::array<char, markerSize> markerRecord(std::int32_t id, std::uint8_t kind)
 bool OnlineTrackerCommands::send(std::int32_t function, std::span<const char> request, std::span<char> reply,
                                  ErrorLog* log) const
 {
-  return sendModuleCommand(m_grabber, function, request, reply, log, trackerRange,
+  return sendModuleCommand(m_grabber, function, request, reply, log, FG::Function::TRACKER_RANGE,
                            [this](std::int32_t code, ErrorLog* to) { translateTrackerResultCode(code, to); });
 }
 
@@ -253,7 +241,7 @@ bool OnlineTrackerCommands::start(TriggerMode_t mode, std::uint32_t value, Error
   putValue(at, static_cast<std::uint8_t>(bitsPerPixel));
   putValue(putValue(putValue(record.data() + 40, type), static_cast<std::uint32_t>(static_cast<std::uint8_t>(mode))),
            value);
-  return send(startFunction, record, {}, log);
+  return send(FG::Function::TRACKER_START, record, {}, log);
 }
 
 bool OnlineTrackerCommands::snapReferenceImages(TriggerMode_t mode, std::vector<Image*>* images, ErrorLog* log) const
@@ -284,7 +272,7 @@ bool OnlineTrackerCommands::snapReferenceImages(TriggerMode_t mode, std::vector<
       return false;
   char request[8];
   putValue(putValue(request, first), count);
-  if (!send(referenceBuffersFunction, request, {}, log) || !buffers.release())
+  if (!send(FG::Function::TRACKER_REFERENCE_BUFFERS, request, {}, log) || !buffers.release())
     return false;
   buffers.disarm();
   return true;
@@ -292,14 +280,14 @@ bool OnlineTrackerCommands::snapReferenceImages(TriggerMode_t mode, std::vector<
 
 bool OnlineTrackerCommands::stop(ErrorLog* log) const
 {
-  return send(stopFunction, {}, {}, log);
+  return send(FG::Function::TRACKER_STOP, {}, {}, log);
 }
 
 bool OnlineTrackerCommands::getStatus(bool* first, std::uint32_t* second, bool* third, bool* fourth,
                                       ErrorLog* log) const
 {
   std::array<char, statusSize> reply{};
-  if (!send(statusFunction, {}, reply, log))
+  if (!send(FG::Function::TRACKER_STATUS, {}, reply, log))
     return false;
   std::uint32_t value;
   takeValue(reply.data() + 4, &value);
@@ -314,7 +302,7 @@ bool OnlineTrackerCommands::getParameter(EllipseParameter* ellipse, ABM::Paramet
                                          std::uint32_t* second, ErrorLog* log) const
 {
   std::array<char, statusSize> reply{};
-  if (!send(statusFunction, {}, reply, log))
+  if (!send(FG::Function::TRACKER_STATUS, {}, reply, log))
     return false;
   EllipseParameter::Bytes ellipseBytes;
   std::memcpy(ellipseBytes.data(), reply.data() + 16, ellipseBytes.size());
@@ -330,7 +318,7 @@ bool OnlineTrackerCommands::addEllipse(std::int32_t id, const BaVec2d<double>& f
   std::array<char, markerSize> record = markerRecord(id, 0);
   putPoint(record.data() + 8, first);
   putPoint(record.data() + 88, second);
-  return send(addMarkerFunction, record, {}, log);
+  return send(FG::Function::TRACKER_ADD_MARKER, record, {}, log);
 }
 
 bool OnlineTrackerCommands::addFacet(std::int32_t id, const ABM::Facet& first, const ABM::Facet& second,
@@ -339,18 +327,19 @@ bool OnlineTrackerCommands::addFacet(std::int32_t id, const ABM::Facet& first, c
   std::array<char, markerSize> record = markerRecord(id, 1);
   putFacet(record.data() + 8, first);
   putFacet(record.data() + 88, second);
-  return send(addMarkerFunction, record, {}, log);
+  return send(FG::Function::TRACKER_ADD_MARKER, record, {}, log);
 }
 
 bool OnlineTrackerCommands::deleteMarkers(ErrorLog* log) const
 {
-  return send(deleteMarkersFunction, {}, {}, log);
+  return send(FG::Function::TRACKER_DELETE_MARKERS, {}, {}, log);
 }
 
 bool OnlineTrackerCommands::setParamEllipse(const EllipseParameter& parameter, ErrorLog* log) const
 {
   const EllipseParameter::Bytes bytes = parameter.toBytes();
-  return send(paramEllipseFunction, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, {}, log);
+  return send(FG::Function::TRACKER_PARAM_ELLIPSE, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, {},
+              log);
 }
 
 bool OnlineTrackerCommands::setParamFacet(const ABM::Parameter& parameter, std::uint32_t first, std::uint32_t second,
@@ -358,7 +347,7 @@ bool OnlineTrackerCommands::setParamFacet(const ABM::Parameter& parameter, std::
 {
   std::array<char, abmParameterSize + 8> record{};
   putValue(putValue(putAbmParameter(record.data(), parameter), first), second);
-  return send(paramFacetFunction, record, {}, log);
+  return send(FG::Function::TRACKER_PARAM_FACET, record, {}, log);
 }
 
 bool OnlineTrackerCommands::setParamProtocol(ImageSaveMode_t mode, std::uint32_t value, const QString& saveDirectory,
@@ -377,7 +366,7 @@ bool OnlineTrackerCommands::setParamProtocol(ImageSaveMode_t mode, std::uint32_t
   putValue(record.data() + 2056, flag);
   putValue(record.data() + 2060, static_cast<std::uint32_t>(address.toIPv4Address()));
   putValue(record.data() + 2064, port);
-  return send(paramProtocolFunction, record, {}, log);
+  return send(FG::Function::TRACKER_PARAM_PROTOCOL, record, {}, log);
 }
 
 bool OnlineTrackerCommands::setParamWorld(const Cal::Sensor& sensor, const Transformation& transformation, double value,
@@ -391,14 +380,14 @@ bool OnlineTrackerCommands::setParamWorld(const Cal::Sensor& sensor, const Trans
   for (unsigned int k = 0; k < 16; ++k)
     at = putValue(at, transformation.getMatrix(k % 4, k / 4));
   putValue(putValue(at, value), static_cast<std::int32_t>(type));
-  return send(paramWorldFunction, record, {}, log);
+  return send(FG::Function::TRACKER_PARAM_WORLD, record, {}, log);
 }
 
 bool OnlineTrackerCommands::getCurrentMarkers(std::vector<NetTrackRetMarker>* markers, ErrorLog* log) const
 {
   markers->clear();
   char countReply[4]{};
-  if (!send(markerCountFunction, {}, countReply, log))
+  if (!send(FG::Function::TRACKER_MARKER_COUNT, {}, countReply, log))
     return false;
   std::uint32_t count;
   takeValue(countReply, &count);
@@ -407,7 +396,7 @@ bool OnlineTrackerCommands::getCurrentMarkers(std::vector<NetTrackRetMarker>* ma
     char request[4];
     putValue(request, index);
     NetTrackRetMarker marker;
-    if (!send(markerFunction, request, marker.bytes, log))
+    if (!send(FG::Function::TRACKER_MARKER, request, marker.bytes, log))
       return false;
     markers->push_back(marker);
   }

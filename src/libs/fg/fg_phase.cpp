@@ -1,4 +1,5 @@
 #include "fg_measurement.h"
+#include "fg_server_functions.h"
 
 #include "KybGrabber.h"
 #include "fg_slide.h"
@@ -11,12 +12,6 @@ namespace Kyb
 {
 namespace
 {
-constexpr std::int32_t heterodynePhaseFunction = 50;
-constexpr std::int32_t modulationFunction = 72;
-constexpr std::int32_t phaseFunction = 76;
-constexpr std::int32_t lightChangeFunction = 77;
-constexpr std::int32_t slideHeterodyneFunction = 150;
-constexpr std::int32_t slideCalibrationFunction = 151;
 constexpr std::uint8_t slideCalibrationModulation = 10;
 
 // A fetched 16-bit image goes to the list; anything else is deleted.
@@ -62,7 +57,7 @@ bool VexoMeasurementObject::computeModulationImage(std::uint8_t /*minModulation*
       request.modulationBufferRight = getModulationBuffer(p, false);
       request.fringesInverted = isDirectionOfFringesInverted();
       fill8BitModulationParameter(&request, s);
-      if (!m_grabber->callServer(modulationFunction, FG::bytesOf(request), {}, log))
+      if (!m_grabber->callServer(FG::Function::MODULATION, FG::bytesOf(request), {}, log))
         return false;
     }
   return true;
@@ -94,7 +89,7 @@ bool VexoMeasurementObject::computePhaseImages(std::uint32_t phaseImage, std::ui
   request.fringesInverted = isDirectionOfFringesInverted();
   request.phaseOffset = phaseOffset;
   fillShutterSeparatedPhases(&request);
-  return m_grabber->callServer(phaseFunction, FG::bytesOf(request), {}, log);
+  return m_grabber->callServer(FG::Function::PHASE, FG::bytesOf(request), {}, log);
 }
 
 bool VexoMeasurementObject::computeHeterodynePhase(const FG::AbsPhaseCorrectionParams& params,
@@ -122,7 +117,7 @@ bool VexoMeasurementObject::computeHeterodynePhase(const FG::AbsPhaseCorrectionP
   request.minModulation = minModulation;
   request.flag = flag;
   request.correction = params;
-  if (!m_grabber->callServer(heterodynePhaseFunction, FG::bytesOf(request), {}, log))
+  if (!m_grabber->callServer(FG::Function::HETERODYNE_PHASE, FG::bytesOf(request), {}, log))
     return false;
   writeMeasurementInfo(minModulation);
   return true;
@@ -156,7 +151,7 @@ bool VexoMeasurementObject::computeLightChange(std::uint8_t minModulation, bool 
     request.minModulation = minModulation;
     request.flag = flag;
     FG::NetLightChangeResult result;
-    if (!m_grabber->callServer(lightChangeFunction, FG::bytesOf(request), FG::bytesOf(result), log))
+    if (!m_grabber->callServer(FG::Function::LIGHT_CHANGE, FG::bytesOf(request), FG::bytesOf(result), log))
       return false;
     // The server's count is not trusted beyond the record's slots.
     const std::size_t count = std::min<std::size_t>(result.count, 16);
@@ -192,14 +187,14 @@ bool VexoMeasurementObject::calibrateSlide(const BaVec2d<double>& first, const B
   }
   for (std::uint32_t k = 0; k < 4; ++k)
     slideHeterodyne.heterodyneBuffers[k] = calibration.heterodyneBuffers[k] = heterodyne.at(0).at(k);
-  if (!m_grabber->callServer(slideHeterodyneFunction, FG::bytesOf(slideHeterodyne), {}, log))
+  if (!m_grabber->callServer(FG::Function::SLIDE_HETERODYNE, FG::bytesOf(slideHeterodyne), {}, log))
     return false;
   calibration.minModulation = slideCalibrationModulation;
   const double positions[5] = {second.x, second.y, third.x, third.y, first.x};
   for (int i = 0; i < 5; ++i)
     calibration.values[i] = static_cast<std::int32_t>(positions[i]);
   FG::NetSlideCalibrationResult result;
-  if (!m_grabber->callServer(slideCalibrationFunction, FG::bytesOf(calibration), FG::bytesOf(result), log))
+  if (!m_grabber->callServer(FG::Function::SLIDE_CALIBRATION, FG::bytesOf(calibration), FG::bytesOf(result), log))
     return false;
 
   images->clear();

@@ -1,4 +1,5 @@
 #include "KybGrabber.h"
+#include "fg_server_functions.h"
 
 #include "fg_light.h"
 #include "fg_record.h"
@@ -12,8 +13,6 @@ namespace Kyb
 {
 namespace
 {
-constexpr int SET_SHUTTER_TIME = 31;
-constexpr int GET_SHUTTER_TIME = 32;
 constexpr int MAX_PROBES = 50;
 constexpr std::uint32_t FWX401D_CAMERA_TYPE = 11;
 const Time ONE_MILLISECOND(0, 1000);
@@ -42,10 +41,9 @@ Time roundedTime(double seconds)
   return Time(std::uint32_t(microseconds / 1000000), std::uint32_t(microseconds % 1000000));
 }
 
-void requireShutter(bool initialized, bool available, const char* function)
+void requireShutter(const Grabber& grabber, bool available, const char* function)
 {
-  if (!initialized)
-    throw ProgError(function, "fg_shutter", __LINE__, "Server is not initialized!");
+  FG::requireInitialized(grabber, function, "fg_shutter");
   if (!available)
     throw ProgError(function, "fg_shutter", __LINE__, "No shutter available");
 }
@@ -53,8 +51,7 @@ void requireShutter(bool initialized, bool available, const char* function)
 
 bool Grabber::areShutterAvailable() const
 {
-  if (!m_initialized)
-    throw ProgError("Kyb::Grabber::areShutterAvailable", "fg_shutter", __LINE__, "Server is not initialized!");
+  FG::requireInitialized(*this, "Kyb::Grabber::areShutterAvailable", "fg_shutter");
   return m_shutterAvailable;
 }
 
@@ -78,20 +75,20 @@ Time Grabber::getCorrectedMaxShutterTime(FG::DriverType_t driver, LimitShutter_t
 
 Time Grabber::getMinShutterTime(LimitShutter_t kind) const
 {
-  requireShutter(m_initialized, m_shutterAvailable, "Kyb::Grabber::getMinShutterTime");
+  requireShutter(*this, m_shutterAvailable, "Kyb::Grabber::getMinShutterTime");
   return getCorrectedMinShutterTime(m_driverType, kind, m_actualCamType.getFGrabberCameraType(), m_minShutterTime);
 }
 
 Time Grabber::getMaxShutterTime(LimitShutter_t kind) const
 {
-  requireShutter(m_initialized, m_shutterAvailable, "Kyb::Grabber::getMaxShutterTime");
+  requireShutter(*this, m_shutterAvailable, "Kyb::Grabber::getMaxShutterTime");
   return getCorrectedMaxShutterTime(m_driverType, kind,
                                     kind == LIMIT_EXTENDED ? m_extendedMaxShutterTime : m_maxShutterTime);
 }
 
 Time Grabber::getDefaultShutterTime(LimitShutter_t kind) const
 {
-  requireShutter(m_initialized, m_shutterAvailable, "Kyb::Grabber::getDefaultShutterTime");
+  requireShutter(*this, m_shutterAvailable, "Kyb::Grabber::getDefaultShutterTime");
   if (!isCorrectedKind(kind) || !isCorrectedDriver(m_driverType))
     return m_defaultShutterTime;
   if (!(m_defaultShutterTime < ONE_SECOND))
@@ -115,9 +112,9 @@ Time Grabber::getTolvikCorrectedShutterTime(const Time& exposure, LimitShutter_t
 
 bool Grabber::getShutterTime(Time* exposure, ErrorLog* log)
 {
-  requireShutter(m_initialized, m_shutterAvailable, "Kyb::Grabber::getShutterTime");
+  requireShutter(*this, m_shutterAvailable, "Kyb::Grabber::getShutterTime");
   FG::Record result(8);
-  if (!callServer(GET_SHUTTER_TIME, {}, result.bytes(), log))
+  if (!callServer(FG::Function::GET_SHUTTER_TIME, {}, result.bytes(), log))
     return false;
   *exposure = Time(result.get<std::uint32_t>(0), result.get<std::uint32_t>(4));
   return true;
@@ -131,7 +128,7 @@ bool Grabber::isShutterTimeSettable(const Time& exposure) const
 
 bool Grabber::setShutterTime(const Time& exposure, ErrorLog* log)
 {
-  requireShutter(m_initialized, m_shutterAvailable, "Kyb::Grabber::setShutterTime");
+  requireShutter(*this, m_shutterAvailable, "Kyb::Grabber::setShutterTime");
   if (!isShutterTimeSettable(exposure))
   {
     std::cerr << "shutter: " << exposure.getSec() << "." << exposure.getUSec() << std::endl;
@@ -140,7 +137,7 @@ bool Grabber::setShutterTime(const Time& exposure, ErrorLog* log)
   FG::Record request(8);
   request.put<std::uint32_t>(0, exposure.getSec());
   request.put<std::uint32_t>(4, exposure.getUSec());
-  return callServer(SET_SHUTTER_TIME, request.bytes(), {}, log);
+  return callServer(FG::Function::SET_SHUTTER_TIME, request.bytes(), {}, log);
 }
 
 bool Grabber::snapMaxGrayValue(const Camera& camera, const BaVec2d<unsigned int>& corner1,

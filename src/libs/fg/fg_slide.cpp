@@ -1,4 +1,5 @@
 #include "fg_slide.h"
+#include "fg_server_functions.h"
 
 #include "KybGrabber.h"
 #include "fg_bytes.h"
@@ -15,11 +16,6 @@ namespace Kyb
 {
 namespace
 {
-constexpr std::int32_t setSlideByNameFunction = 45;
-constexpr std::int32_t moveSlideFunction = 46;
-constexpr std::int32_t referenceMovementFunction = 47;
-constexpr std::int32_t isSlideMovingFunction = 142;
-
 constexpr std::size_t slideNameSize = 2048;
 
 using Slide = VexoSlideObject::SlideType_t;
@@ -92,7 +88,7 @@ bool VexoSlideObject::moveSlide(std::int32_t position, bool flag, ErrorLog* log)
   }
   char request[8]{};
   FG::putValue(FG::putValue(request, position), flag);
-  if (!m_grabber->callServer(moveSlideFunction, request, {}, log))
+  if (!m_grabber->callServer(FG::Function::MOVE_SLIDE, request, {}, log))
     return false;
   m_currentPosition = position;
   return true;
@@ -101,7 +97,7 @@ bool VexoSlideObject::moveSlide(std::int32_t position, bool flag, ErrorLog* log)
 bool VexoSlideObject::makeReferenceMovement(bool flag, ErrorLog* log)
 {
   const char request[1]{static_cast<char>(flag)};
-  return m_grabber->callServer(referenceMovementFunction, request, {}, log);
+  return m_grabber->callServer(FG::Function::SLIDE_REFERENCE_MOVEMENT, request, {}, log);
 }
 
 std::vector<VexoSlideObject::SlideType_t> Vexo2SlideObject::getAvailableSlides()
@@ -205,7 +201,7 @@ bool NamedSlideObject::setSlide(SlideType_t type, bool flag, ErrorLog* log)
   request[slideNameSize] = static_cast<char>(flag);
   char reply[4];
   FG::putValue(reply, std::int32_t{-1});
-  if (!m_grabber->callServer(setSlideByNameFunction, request, reply, log))
+  if (!m_grabber->callServer(FG::Function::SET_SLIDE_BY_NAME, request, reply, log))
     return false;
   FG::takeValue(reply, &m_currentPosition);
   m_currentSlide = type;
@@ -215,7 +211,7 @@ bool NamedSlideObject::setSlide(SlideType_t type, bool flag, ErrorLog* log)
 bool NamedSlideObject::isSlideMoving(bool* moving, ErrorLog* log)
 {
   char reply[1]{};
-  if (!m_grabber->callServer(isSlideMovingFunction, {}, reply, log))
+  if (!m_grabber->callServer(FG::Function::IS_SLIDE_MOVING, {}, reply, log))
     return false;
   *moving = reply[0] != 0;
   return true;

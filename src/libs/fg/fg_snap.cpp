@@ -1,4 +1,5 @@
 #include "KybGrabber.h"
+#include "fg_server_functions.h"
 
 #include "fg_record.h"
 
@@ -12,19 +13,6 @@ namespace Kyb
 {
 namespace
 {
-constexpr int GET_TRIGGER_COUNTS = 18;
-constexpr int FETCH_TRIGGER_BUFFERS = 19;
-constexpr int SETUP_TRIGGER = 20;
-constexpr int FETCH_TRIGGER_COUNT = 21;
-constexpr int SET_SAVE_OFFSET = 22;
-constexpr int START_SEQUENCE = 124;
-constexpr int STOP_SEQUENCE = 125;
-constexpr int GET_SEQUENCE_COUNTS = 126;
-constexpr int ALLOCATE_SEQUENCE_BUFFER = 127;
-constexpr int FETCH_SEQUENCE_BUFFERS = 128;
-constexpr int FETCH_SEQUENCE_DIRECTORIES = 129;
-constexpr int RELEASE_SEQUENCE_IMAGES = 130;
-
 constexpr std::size_t MAX_SETUP_CAMERAS = 192;
 constexpr std::size_t MAX_FETCH_CAMERAS = 48;
 constexpr std::size_t MAX_DIRECTORIES = 48;
@@ -146,13 +134,13 @@ bool Grabber::setupSnapImagesExtTrigger(const std::vector<Camera>& cameras, unsi
   request.put<std::uint32_t>(99848, std::uint32_t(directories.size()));
   request.put<std::uint8_t>(99852, flag ? 1 : 0);
   request.put<std::int32_t>(99856, mode);
-  return callServer(SETUP_TRIGGER, request.bytes(), {}, log);
+  return callServer(FG::Function::SETUP_TRIGGER, request.bytes(), {}, log);
 }
 
 bool Grabber::getNumActualImagesExtTrigger(std::vector<unsigned int>* counts, ErrorLog* log)
 {
   FG::Record result(FG::COUNTS_RECORD_SIZE);
-  if (!callServer(GET_TRIGGER_COUNTS, {}, result.bytes(), log))
+  if (!callServer(FG::Function::GET_TRIGGER_COUNTS, {}, result.bytes(), log))
     return false;
   *counts = FG::validCounts(result);
   return true;
@@ -164,8 +152,8 @@ bool Grabber::fetchSnapBuffersExtTrigger(unsigned int cameras, unsigned int imag
   if (cameras > MAX_FETCH_CAMERAS)
     throw ProgError("Kyb::Grabber::fetchSnapBuffersExtTrigger", "fg_snap", __LINE__, "Too much cameras for fetch");
   FG::Record result(4);
-  if (!callServer(FETCH_TRIGGER_BUFFERS, fetchRequest(cameras, imagesPerCamera, firstBuffer, flag).bytes(),
-                  result.bytes(), log))
+  if (!callServer(FG::Function::FETCH_TRIGGER_BUFFERS,
+                  fetchRequest(cameras, imagesPerCamera, firstBuffer, flag).bytes(), result.bytes(), log))
     return false;
   *fetched = result.get<std::uint32_t>(0);
   return true;
@@ -209,13 +197,13 @@ bool Grabber::fetchIntoImages(int function, unsigned int cameras, unsigned int i
 bool Grabber::fetchSnapImagesExtTrigger(unsigned int cameras, unsigned int imagesPerCamera,
                                         std::vector<std::vector<Image*>>* images, ErrorLog* log, bool flag)
 {
-  return fetchIntoImages(FETCH_TRIGGER_BUFFERS, cameras, imagesPerCamera, images, log, flag);
+  return fetchIntoImages(FG::Function::FETCH_TRIGGER_BUFFERS, cameras, imagesPerCamera, images, log, flag);
 }
 
 bool Grabber::fetchSnapImagesExtTrigger(unsigned int* number, ErrorLog* log)
 {
   FG::Record result(4);
-  if (!callServer(FETCH_TRIGGER_COUNT, {}, result.bytes(), log))
+  if (!callServer(FG::Function::FETCH_TRIGGER_COUNT, {}, result.bytes(), log))
     return false;
   *number = result.get<std::uint32_t>(0);
   return true;
@@ -225,7 +213,7 @@ bool Grabber::setSaveOffset(unsigned int offset, ErrorLog* log)
 {
   FG::Record request(4);
   request.put<std::uint32_t>(0, offset);
-  if (!callServer(SET_SAVE_OFFSET, request.bytes(), {}, log))
+  if (!callServer(FG::Function::SET_SAVE_OFFSET, request.bytes(), {}, log))
     return false;
   m_saveOffset = offset;
   return true;
@@ -251,14 +239,13 @@ bool Grabber::startSequenceMode(const std::vector<Camera>& cameras, const std::v
     request.put<std::uint32_t>(1700 + 4 * i, repeats[i]);
   }
   request.put<std::uint32_t>(1780, std::uint32_t(shutters.size()));
-  return callServer(START_SEQUENCE, request.bytes(), {}, log);
+  return callServer(FG::Function::START_SEQUENCE, request.bytes(), {}, log);
 }
 
 bool Grabber::stopSequenceMode(ErrorLog* log)
 {
-  if (!m_initialized)
-    throw ProgError("Kyb::Grabber::stopSequenceMode", "fg_snap", __LINE__, "Server is not initialized!");
-  return callServer(STOP_SEQUENCE, {}, {}, log);
+  FG::requireInitialized(*this, "Kyb::Grabber::stopSequenceMode", "fg_snap");
+  return callServer(FG::Function::STOP_SEQUENCE, {}, {}, log);
 }
 
 bool Grabber::allocateSequenceBuffer(unsigned int images, ErrorLog* log)
@@ -267,31 +254,30 @@ bool Grabber::allocateSequenceBuffer(unsigned int images, ErrorLog* log)
     throw ProgError("Kyb::Grabber::allocateSequenceBuffer", "fg_snap", __LINE__, "Sequence mode not possible");
   FG::Record request(4);
   request.put<std::uint32_t>(0, images);
-  return callServer(ALLOCATE_SEQUENCE_BUFFER, request.bytes(), {}, log);
+  return callServer(FG::Function::ALLOCATE_SEQUENCE_BUFFER, request.bytes(), {}, log);
 }
 
 bool Grabber::allocateSequenceBufferImageList(unsigned int buffer, ErrorLog* log)
 {
-  if (!m_initialized)
-    throw ProgError("Kyb::Grabber::allocateSequenceBufferImageList", "fg_snap", __LINE__, "Server is not initialized!");
+  FG::requireInitialized(*this, "Kyb::Grabber::allocateSequenceBufferImageList", "fg_snap");
   FG::Record request(24);
   request.put<std::uint32_t>(0, buffer);
   request.put<std::uint32_t>(12, 8);
   request.put<std::uint8_t>(20, 1);
-  return callServer(54, request.bytes(), {}, log);
+  return callServer(FG::Function::ALLOCATE_BUFFER, request.bytes(), {}, log);
 }
 
 bool Grabber::releaseSequenceModeImages(ErrorLog* log)
 {
   if (!isSequenceModePossible())
     throw ProgError("Kyb::Grabber::releaseSequenceModeImages", "fg_snap", __LINE__, "Sequence mode not possible");
-  return callServer(RELEASE_SEQUENCE_IMAGES, {}, {}, log);
+  return callServer(FG::Function::RELEASE_SEQUENCE_IMAGES, {}, {}, log);
 }
 
 bool Grabber::getNumImagesSequenceMode(std::vector<unsigned int>* counts, bool* error, ErrorLog* log)
 {
   FG::Record result(FG::COUNTS_RECORD_SIZE + 4);
-  if (!callServer(GET_SEQUENCE_COUNTS, {}, result.bytes(), log))
+  if (!callServer(FG::Function::GET_SEQUENCE_COUNTS, {}, result.bytes(), log))
     return false;
   *counts = FG::validCounts(result);
   const std::int32_t code = result.get<std::int32_t>(FG::COUNTS_RECORD_SIZE);
@@ -309,7 +295,7 @@ bool Grabber::fetchSequenceModeImages(const std::vector<QString>& directories, u
   putDirectories(&request, 0, directories);
   request.put<std::uint32_t>(98304, std::uint32_t(directories.size()));
   FG::Record result(4);
-  if (!callServer(FETCH_SEQUENCE_DIRECTORIES, request.bytes(), result.bytes(), log))
+  if (!callServer(FG::Function::FETCH_SEQUENCE_DIRECTORIES, request.bytes(), result.bytes(), log))
     return false;
   *number = result.get<std::uint32_t>(0);
   return true;
@@ -318,7 +304,7 @@ bool Grabber::fetchSequenceModeImages(const std::vector<QString>& directories, u
 bool Grabber::fetchSequenceModeImages(unsigned int cameras, unsigned int imagesPerCamera,
                                       std::vector<std::vector<Image*>>* images, ErrorLog* log, bool flag)
 {
-  return fetchIntoImages(FETCH_SEQUENCE_BUFFERS, cameras, imagesPerCamera, images, log, flag);
+  return fetchIntoImages(FG::Function::FETCH_SEQUENCE_BUFFERS, cameras, imagesPerCamera, images, log, flag);
 }
 
 } // namespace Kyb

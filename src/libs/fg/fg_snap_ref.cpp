@@ -1,4 +1,5 @@
 #include "fg_measurement.h"
+#include "fg_server_functions.h"
 
 #include "KybGrabber.h"
 #include "fg_light.h"
@@ -13,8 +14,6 @@ namespace Kyb
 {
 namespace
 {
-constexpr std::int32_t combineGraylevelFunction = 79;
-
 const std::vector<QString>& cameraNames()
 {
   static const std::vector<QString> names{QStringLiteral("left"), QStringLiteral("right")};
@@ -109,7 +108,7 @@ bool VexoMeasurementObject::combineGraylevelImages(ErrorLog* log)
     request.shutterTimes[i][1] = m_usedShutterTimes.at(i).getUSec();
   }
   request.count = m_numberOfShutterTimes;
-  return m_grabber->callServer(combineGraylevelFunction, FG::bytesOf(request), {}, log);
+  return m_grabber->callServer(FG::Function::COMBINE_GRAYLEVEL, FG::bytesOf(request), {}, log);
 }
 
 bool VexoMeasurementObject::snapFeatureImages(std::vector<Time> shutterTimes, const Time& referenceShutter,
@@ -190,7 +189,7 @@ bool VexoMeasurementObject::snapFeatureImages(std::vector<Time> shutterTimes, co
   }
   request.count = n;
   // After a refused combination the reference and lit images stay with the caller.
-  if (!m_grabber->callServer(combineGraylevelFunction, FG::bytesOf(request), {}, log))
+  if (!m_grabber->callServer(FG::Function::COMBINE_GRAYLEVEL, FG::bytesOf(request), {}, log))
     return false;
   for (std::uint32_t camera = 0; camera < 2; ++camera)
   {

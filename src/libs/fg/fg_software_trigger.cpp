@@ -1,4 +1,5 @@
 #include "fg_software_trigger.h"
+#include "fg_server_functions.h"
 
 #include "KybGrabber.h"
 #include "fg_bytes.h"
@@ -13,10 +14,6 @@ namespace Kyb::FG
 namespace
 {
 constexpr std::int32_t alreadyActiveCode = 0x20000;
-constexpr std::int32_t maxFPSFunction = 0x20000;
-constexpr std::int32_t startFunction = 0x20001;
-constexpr std::int32_t statusFunction = 0x20002;
-constexpr std::int32_t stopFunction = 0x20003;
 
 constexpr const char* alreadyActiveMessage =
     QT_TRANSLATE_NOOP("FG_SWTrigger_err", "software trigger mode is active already.");
@@ -40,7 +37,7 @@ QString SoftwareTriggerCommands::getAllResultCodes()
 bool SoftwareTriggerCommands::send(std::int32_t function, std::span<const char> request, std::span<char> reply,
                                    ErrorLog* log) const
 {
-  return sendModuleCommand(m_grabber, function, request, reply, log, 0x20000,
+  return sendModuleCommand(m_grabber, function, request, reply, log, FG::Function::SOFTWARE_TRIGGER_RANGE,
                            [this](std::int32_t code, ErrorLog* to) { translateSWTriggerResultCode(code, to); });
 }
 
@@ -49,7 +46,7 @@ bool SoftwareTriggerCommands::queryMaxFPS(unsigned int a, unsigned int* maxFPS, 
   char request[4];
   putValue(request, std::uint32_t{a});
   char reply[4]{};
-  if (!send(maxFPSFunction, request, reply, log))
+  if (!send(FG::Function::SOFTWARE_TRIGGER_MAX_FPS, request, reply, log))
     return false;
   std::uint32_t value;
   takeValue(reply, &value);
@@ -61,13 +58,13 @@ bool SoftwareTriggerCommands::start(unsigned int a, unsigned int b, ErrorLog* lo
 {
   char request[8];
   putValue(putValue(request, std::uint32_t{a}), std::uint32_t{b});
-  return send(startFunction, request, {}, log);
+  return send(FG::Function::SOFTWARE_TRIGGER_START, request, {}, log);
 }
 
 bool SoftwareTriggerCommands::queryStatus(bool* active, unsigned int* first, unsigned int* second, ErrorLog* log) const
 {
   char reply[12]{};
-  if (!send(statusFunction, {}, reply, log))
+  if (!send(FG::Function::SOFTWARE_TRIGGER_STATUS, {}, reply, log))
     return false;
   std::uint32_t firstValue;
   std::uint32_t secondValue;
@@ -80,7 +77,7 @@ bool SoftwareTriggerCommands::queryStatus(bool* active, unsigned int* first, uns
 
 bool SoftwareTriggerCommands::stop(ErrorLog* log) const
 {
-  return send(stopFunction, {}, {}, log);
+  return send(FG::Function::SOFTWARE_TRIGGER_STOP, {}, {}, log);
 }
 
 bool SoftwareTriggerCommands::queryMaxShutterByFPS(unsigned int a, unsigned int b, Time* time, ErrorLog* log) const

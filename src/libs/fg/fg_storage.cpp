@@ -1,4 +1,5 @@
 #include "fg_storage.h"
+#include "fg_server_functions.h"
 
 #include "KybGrabber.h"
 #include "fg_bytes.h"
@@ -15,12 +16,6 @@ namespace Kyb
 {
 namespace
 {
-constexpr std::int32_t readSlideParamsFunction = 51;
-constexpr std::int32_t readDeviceFunction = 53;
-constexpr std::int32_t saveSlideParamsFunction = 49;
-constexpr std::int32_t saveDeviceFunction = 52;
-constexpr std::int32_t storeTolvikFactorFunction = 175;
-
 // Offsets in a device record.
 constexpr std::size_t assembleTimeAt = 0;
 constexpr std::size_t updateTimeAt = 8;
@@ -274,7 +269,7 @@ void VexoStorageParams::takeDeviceMessage(FG::DeviceTypes_t device, const FG::De
 bool VexoStorageParams::furtherInit(ErrorLog* log)
 {
   FG::SlideParamRecord slideParams{};
-  if (!m_grabber->callServer(readSlideParamsFunction, {}, slideParams, log))
+  if (!m_grabber->callServer(FG::Function::READ_SLIDE_PARAMS, {}, slideParams, log))
     return false;
   takeSlideParamRecord(slideParams);
   for (FG::DeviceTypes_t device : getDevices())
@@ -283,7 +278,7 @@ bool VexoStorageParams::furtherInit(ErrorLog* log)
     char request[sizeof deviceType];
     FG::putValue(request, deviceType);
     FG::DeviceMessage reply{};
-    if (!m_grabber->callServer(readDeviceFunction, request, reply, log))
+    if (!m_grabber->callServer(FG::Function::READ_DEVICE, request, reply, log))
       return false;
     takeDeviceMessage(device, reply);
   }
@@ -292,7 +287,7 @@ bool VexoStorageParams::furtherInit(ErrorLog* log)
 
 bool VexoStorageParams::saveSlideParamsToEEprom(ErrorLog* log)
 {
-  if (!m_grabber->callServer(saveSlideParamsFunction, slideParamRecord(), {}, log))
+  if (!m_grabber->callServer(FG::Function::SAVE_SLIDE_PARAMS, slideParamRecord(), {}, log))
     return false;
   if (VexoSlideObject* slide = m_grabber->getVexoSlideObject())
     slide->resetSlidePosition();
@@ -301,14 +296,14 @@ bool VexoStorageParams::saveSlideParamsToEEprom(ErrorLog* log)
 
 bool VexoStorageParams::saveDeviceParamsToEEprom(FG::DeviceTypes_t device, FG::EEpromMode_t mode, ErrorLog* log)
 {
-  return m_grabber->callServer(saveDeviceFunction, deviceMessage(device, mode), {}, log);
+  return m_grabber->callServer(FG::Function::SAVE_DEVICE, deviceMessage(device, mode), {}, log);
 }
 
 bool VexoStorageParams::storeTolvikLightFactorToDevice(ErrorLog* log)
 {
   char request[sizeof m_tolvikLightFactor];
   FG::putValue(request, m_tolvikLightFactor);
-  return m_grabber->callServer(storeTolvikFactorFunction, request, {}, log);
+  return m_grabber->callServer(FG::Function::STORE_TOLVIK_FACTOR, request, {}, log);
 }
 
 bool Vexo2StorageParams::saveFirstSlidePosition(ErrorLog* /*log*/)

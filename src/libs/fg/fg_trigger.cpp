@@ -1,4 +1,5 @@
 #include "fg_trigger.h"
+#include "fg_server_functions.h"
 
 #include "KybGrabber.h"
 #include "fg_bytes.h"
@@ -17,26 +18,7 @@ const char* const TBOX_TOC_FILENAME = "ad.toc";
 
 namespace
 {
-constexpr std::int32_t sendTriggerListFunction = 90;
-constexpr std::int32_t getADResultsFunction = 91;
-constexpr std::int32_t startTriggerListFunction = 92;
-constexpr std::int32_t stopTriggerListFunction = 93;
-constexpr std::int32_t triggerListStatusFunction = 94;
-constexpr std::int32_t numberOfSamplesFunction = 95;
-constexpr std::int32_t createTriggerSignalFunction = 96;
-constexpr std::int32_t setupTriggerSignalFunction = 101;
-constexpr std::int32_t fetchTriggerResultFunction = 102;
-constexpr std::int32_t triggerLockFunction = 103;
-constexpr std::int32_t skipTriggerListElementFunction = 104;
-constexpr std::int32_t simulateInputTriggerFunction = 105;
-
 constexpr std::uint32_t maxTriggerValues = 16;
-
-void requireInitialized(const Grabber& grabber, const char* operation)
-{
-  if (!grabber.isInitialized())
-    throw ProgError(operation, "fg_trigger", __LINE__, "Server is not initialized!");
-}
 
 bool fetchTriggerValues(Grabber& grabber, std::int32_t function, std::span<const char> request,
                         std::vector<double>* values, ErrorLog* log)
@@ -80,33 +62,33 @@ std::array<char, FILE_NAME_RECORD_SIZE> fileNameRecord(const QString& fileName)
 
 bool Grabber::sendTriggerList(const QString& fileName, ErrorLog* log)
 {
-  FG::requireInitialized(*this, "Kyb::Grabber::sendTriggerList");
-  return callServer(FG::sendTriggerListFunction, FG::fileNameRecord(fileName), {}, log);
+  FG::requireInitialized(*this, "Kyb::Grabber::sendTriggerList", "fg_trigger");
+  return callServer(FG::Function::SEND_TRIGGER_LIST, FG::fileNameRecord(fileName), {}, log);
 }
 
 bool Grabber::getADResults(const QString& fileName, ErrorLog* log)
 {
-  FG::requireInitialized(*this, "Kyb::Grabber::getADResults");
-  return callServer(FG::getADResultsFunction, FG::fileNameRecord(fileName), {}, log);
+  FG::requireInitialized(*this, "Kyb::Grabber::getADResults", "fg_trigger");
+  return callServer(FG::Function::GET_AD_RESULTS, FG::fileNameRecord(fileName), {}, log);
 }
 
 bool Grabber::startTriggerList(ErrorLog* log)
 {
-  FG::requireInitialized(*this, "Kyb::Grabber::startTriggerList");
-  return callServer(FG::startTriggerListFunction, {}, {}, log);
+  FG::requireInitialized(*this, "Kyb::Grabber::startTriggerList", "fg_trigger");
+  return callServer(FG::Function::START_TRIGGER_LIST, {}, {}, log);
 }
 
 bool Grabber::stopTriggerList(ErrorLog* log)
 {
-  FG::requireInitialized(*this, "Kyb::Grabber::stopTriggerList");
-  return callServer(FG::stopTriggerListFunction, {}, {}, log);
+  FG::requireInitialized(*this, "Kyb::Grabber::stopTriggerList", "fg_trigger");
+  return callServer(FG::Function::STOP_TRIGGER_LIST, {}, {}, log);
 }
 
 bool Grabber::getTriggerListStatus(FG::TBoxStatus_t* status, int* value, ErrorLog* log)
 {
-  FG::requireInitialized(*this, "Kyb::Grabber::getTriggerListStatus");
+  FG::requireInitialized(*this, "Kyb::Grabber::getTriggerListStatus", "fg_trigger");
   char reply[8]{};
-  if (!callServer(FG::triggerListStatusFunction, {}, reply, log))
+  if (!callServer(FG::Function::TRIGGER_LIST_STATUS, {}, reply, log))
     return false;
   std::int32_t state;
   std::int32_t number;
@@ -118,9 +100,9 @@ bool Grabber::getTriggerListStatus(FG::TBoxStatus_t* status, int* value, ErrorLo
 
 bool Grabber::getNumberOfSamples(unsigned int* samples, ErrorLog* log)
 {
-  FG::requireInitialized(*this, "Kyb::Grabber::getNumberOfSamples");
+  FG::requireInitialized(*this, "Kyb::Grabber::getNumberOfSamples", "fg_trigger");
   char reply[4]{};
-  if (!callServer(FG::numberOfSamplesFunction, {}, reply, log))
+  if (!callServer(FG::Function::NUMBER_OF_SAMPLES, {}, reply, log))
     return false;
   std::uint32_t count;
   FG::takeValue(reply, &count);
@@ -131,30 +113,30 @@ bool Grabber::getNumberOfSamples(unsigned int* samples, ErrorLog* log)
 bool Grabber::createTriggerSignal(unsigned int a, unsigned int b, bool c, bool d, unsigned int e,
                                   std::vector<double>* values, ErrorLog* log)
 {
-  FG::requireInitialized(*this, "Kyb::Grabber::createTriggerSignal");
-  return FG::fetchTriggerValues(*this, FG::createTriggerSignalFunction, FG::triggerSignalRecord(a, b, c, d, e), values,
-                                log);
+  FG::requireInitialized(*this, "Kyb::Grabber::createTriggerSignal", "fg_trigger");
+  return FG::fetchTriggerValues(*this, FG::Function::CREATE_TRIGGER_SIGNAL, FG::triggerSignalRecord(a, b, c, d, e),
+                                values, log);
 }
 
 bool Grabber::setupTriggerSignal(unsigned int a, unsigned int b, bool c, bool d, unsigned int e, ErrorLog* log)
 {
-  FG::requireInitialized(*this, "Kyb::Grabber::setupTriggerSignal");
-  return callServer(FG::setupTriggerSignalFunction, FG::triggerSignalRecord(a, b, c, d, e), {}, log);
+  FG::requireInitialized(*this, "Kyb::Grabber::setupTriggerSignal", "fg_trigger");
+  return callServer(FG::Function::SETUP_TRIGGER_SIGNAL, FG::triggerSignalRecord(a, b, c, d, e), {}, log);
 }
 
 bool Grabber::fetchTriggerResult(std::vector<double>* values, ErrorLog* log)
 {
-  FG::requireInitialized(*this, "Kyb::Grabber::fetchTriggerResult");
-  return FG::fetchTriggerValues(*this, FG::fetchTriggerResultFunction, {}, values, log);
+  FG::requireInitialized(*this, "Kyb::Grabber::fetchTriggerResult", "fg_trigger");
+  return FG::fetchTriggerValues(*this, FG::Function::FETCH_TRIGGER_RESULT, {}, values, log);
 }
 
 bool Grabber::setTriggerLock(bool lock, ErrorLog* log)
 {
-  FG::requireInitialized(*this, "Kyb::Grabber::setTriggerLock");
+  FG::requireInitialized(*this, "Kyb::Grabber::setTriggerLock", "fg_trigger");
   if (lock == m_triggerLock)
     return true;
   const char request[1]{static_cast<char>(lock)};
-  if (!callServer(FG::triggerLockFunction, request, {}, log))
+  if (!callServer(FG::Function::TRIGGER_LOCK, request, {}, log))
     return false;
   m_triggerLock = lock;
   return true;
@@ -162,14 +144,14 @@ bool Grabber::setTriggerLock(bool lock, ErrorLog* log)
 
 bool Grabber::skipTriggerListElement(ErrorLog* log)
 {
-  FG::requireInitialized(*this, "Kyb::Grabber::skipTriggerListElement");
-  return callServer(FG::skipTriggerListElementFunction, {}, {}, log);
+  FG::requireInitialized(*this, "Kyb::Grabber::skipTriggerListElement", "fg_trigger");
+  return callServer(FG::Function::SKIP_TRIGGER_LIST_ELEMENT, {}, {}, log);
 }
 
 bool Grabber::simulateInputTrigger(ErrorLog* log)
 {
-  FG::requireInitialized(*this, "Kyb::Grabber::simulateInputTrigger");
-  return callServer(FG::simulateInputTriggerFunction, {}, {}, log);
+  FG::requireInitialized(*this, "Kyb::Grabber::simulateInputTrigger", "fg_trigger");
+  return callServer(FG::Function::SIMULATE_INPUT_TRIGGER, {}, {}, log);
 }
 
 } // namespace Kyb

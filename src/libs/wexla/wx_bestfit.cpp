@@ -56,7 +56,6 @@ public:
 
 private:
   double evaluate();
-  void reducedEquations(uint32_t i, const PointFrame& pf);
   void solve();
   void applyStep(double factor, bool freshSolve);
   void save(AcceptedState& s) const;

@@ -20,6 +20,10 @@ public:
   // Exact equality; isEqual compares with the library's relative tolerance.
   constexpr bool operator==(const BaVec3d&) const = default;
 
+  // The component along axis 0 (x), 1 (y) or 2 (z); any other axis is z.
+  constexpr T& operator[](unsigned int axis) { return axis == 0 ? x : (axis == 1 ? y : z); }
+  constexpr const T& operator[](unsigned int axis) const { return axis == 0 ? x : (axis == 1 ? y : z); }
+
   constexpr BaVec3d operator+(const BaVec3d& v) const { return {T(x + v.x), T(y + v.y), T(z + v.z)}; }
   constexpr BaVec3d operator-(const BaVec3d& v) const { return {T(x - v.x), T(y - v.y), T(z - v.z)}; }
   constexpr BaVec3d operator-() const { return {T(-x), T(-y), T(-z)}; }

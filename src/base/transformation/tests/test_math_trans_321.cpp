@@ -9,11 +9,6 @@ using namespace TrafoTest;
 
 namespace
 {
-double get(const Vec& v, int axis)
-{
-  return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
-}
-
 // Plane, line and point axes of each mode.
 const int modeAxes[6][3] = {{2, 1, 0}, {2, 0, 1}, {1, 2, 0}, {1, 0, 2}, {0, 1, 2}, {0, 2, 1}};
 
@@ -47,10 +42,10 @@ Alignment align(int mode, const Layout& nominal, bool planeSide, bool lineSide, 
   const int A = modeAxes[mode][0], D = modeAxes[mode][1], P = modeAxes[mode][2];
   QString error = QStringLiteral("old");
   Transformation t = start;
-  const bool ok = t.computeTransformation321(
-      Transformation::TransformMode_t(mode), measured.plane,
-      {get(nominal.plane[0], A), get(nominal.plane[1], A), get(nominal.plane[2], A)}, planeSide, measured.line,
-      {get(nominal.line[0], D), get(nominal.line[1], D)}, lineSide, measured.point, get(nominal.point, P), error);
+  const bool ok = t.computeTransformation321(Transformation::TransformMode_t(mode), measured.plane,
+                                             {nominal.plane[0][A], nominal.plane[1][A], nominal.plane[2][A]}, planeSide,
+                                             measured.line, {nominal.line[0][D], nominal.line[1][D]}, lineSide,
+                                             measured.point, nominal.point[P], error);
   EXPECT_TRUE(error.isEmpty());
   return {ok, t};
 }
@@ -65,9 +60,8 @@ TEST(Alignment321, RecoversARigidMotionInEveryMode)
       SCOPED_TRACE(mode);
       const int A = modeAxes[mode][0], D = modeAxes[mode][1], P = modeAxes[mode][2];
       const int W = 3 - A - D;
-      const bool planeSide =
-          get((nominal.plane[1] - nominal.plane[0]).cross(nominal.plane[2] - nominal.plane[0]), A) >= 0;
-      const bool lineSide = get(nominal.line[1], W) >= get(nominal.line[0], W);
+      const bool planeSide = (nominal.plane[1] - nominal.plane[0]).cross(nominal.plane[2] - nominal.plane[0])[A] >= 0;
+      const bool lineSide = nominal.line[1][W] >= nominal.line[0][W];
       const Alignment result = align(mode, nominal, planeSide, lineSide);
       ASSERT_TRUE(result.ok);
       const Layout aligned = image(result.result, measured);
@@ -82,13 +76,13 @@ TEST(Alignment321, RecoversARigidMotionInEveryMode)
       ASSERT_TRUE(flipped.ok);
       const Layout other = image(flipped.result, measured);
       for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(get(nominal.plane[i], A), get(other.plane[i], A), 1e-9);
+        EXPECT_NEAR(nominal.plane[i][A], other.plane[i][A], 1e-9);
       const Vec normal = (other.plane[1] - other.plane[0]).cross(other.plane[2] - other.plane[0]);
-      EXPECT_EQ(!planeSide, get(normal, A) >= 0);
+      EXPECT_EQ(!planeSide, normal[A] >= 0);
       for (int i = 0; i < 2; ++i)
-        EXPECT_NEAR(get(nominal.line[i], D), get(other.line[i], D), 1e-9);
-      EXPECT_EQ(!lineSide, get(other.line[1], W) >= get(other.line[0], W));
-      EXPECT_NEAR(get(nominal.point, P), get(other.point, P), 1e-9);
+        EXPECT_NEAR(nominal.line[i][D], other.line[i][D], 1e-9);
+      EXPECT_EQ(!lineSide, other.line[1][W] >= other.line[0][W]);
+      EXPECT_NEAR(nominal.point[P], other.point[P], 1e-9);
     }
 }
 

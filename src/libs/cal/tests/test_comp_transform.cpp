@@ -112,7 +112,6 @@ CoordSystem321 trueDefinition(int mode, bool primaryPositive, bool secondaryPosi
   cs.mode = mode;
   cs.flag1 = primaryPositive;
   cs.flag2 = secondaryPositive;
-  const auto coordinate = [](const Vec& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; };
   const int primary = cs.isModeZZZ() ? 2 : cs.isModeYYY() ? 1 : 0;
   const int secondary = cs.isModeZZ() ? 2 : cs.isModeYY() ? 1 : 0;
   const int tertiary = cs.isModeZ() ? 2 : cs.isModeY() ? 1 : 0;
@@ -120,7 +119,7 @@ CoordSystem321 trueDefinition(int mode, bool primaryPositive, bool secondaryPosi
   for (int k = 0; k < 6; ++k)
   {
     cs.entries[k].pointId = k + 1;
-    cs.entries[k].nominal = coordinate(TRUTH.at(k + 1), axes[k]);
+    cs.entries[k].nominal = TRUTH.at(k + 1)[axes[k]];
   }
   return cs;
 }

@@ -31,6 +31,20 @@ TEST(BaVec3dTest, ArithmeticAgainstHandValues)
   EXPECT_EQ(BaVec2d<double>(1, 0).cross(BaVec2d<double>(0, 1)), 1.0);
 }
 
+TEST(BaVec3dTest, IndexReadsAndWritesTheComponentOfEachAxis)
+{
+  V3 v(1, 2, 3);
+  const V3& view = v;
+  EXPECT_EQ(view[0], 1.0);
+  EXPECT_EQ(view[1], 2.0);
+  EXPECT_EQ(view[2], 3.0);
+  v[0] = -1;
+  v[1] = -2;
+  v[2] = -3;
+  EXPECT_EQ(v, V3(-1, -2, -3));
+  static_assert(BaVec3d<int>(4, 5, 6)[1] == 5);
+}
+
 TEST(BaVec3dTest, SetLengthRefusesDirectionlessVectors)
 {
   V3 v(3, 0, 4);
