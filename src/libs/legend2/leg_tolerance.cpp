@@ -522,12 +522,15 @@ void ToleranceParams::save(Kyb::IO::OutStream* stream) const
 void ToleranceParams::load(Kyb::IO::InStream* stream)
 {
   stream->openBlock();
-  m_title = storedTitle();
   const std::uint32_t version = stream->getBlockVersion();
   if (version < 1 || version > 4)
+  {
+    m_title = storedTitle();
     throw Kyb::IO::StreamException(QStringLiteral("failed to load tolerance parameters"));
+  }
   // Read into a copy: a damaged block leaves this object as it was.
   ToleranceParams loaded = *this;
+  loaded.m_title = storedTitle();
   if (version == 1)
   {
     loaded.setOldDefaults();
