@@ -95,6 +95,30 @@ TEST_F(Handler, ContinuousLookup)
   EXPECT_EQ(texture.back(), FALLBACK);
 }
 
+TEST_F(Handler, IndexFollowsTheQuotientAtEveryTexelBoundary)
+{
+  const Legend legend = fixedLegend(-1.3, 2.7);
+  const Data data;
+  const LegendHandler handler(&legend, &data);
+  const std::vector<Color> colors = handler.getColors();
+  const Kyb::BaVec2d<double> range = handler.getLegendDataRange();
+  const double width = range.y - range.x + 1e-12;
+  const double last = double(colors.size() - 1);
+  std::vector<double> values;
+  for (std::size_t k = 0; k < colors.size(); ++k)
+  {
+    const double boundary = range.x + width * double(k) / last;
+    values.insert(values.end(), {std::nextafter(boundary, -10.0), boundary, std::nextafter(boundary, 10.0)});
+  }
+  for (double value : values)
+  {
+    if (value < range.x || value > range.y)
+      continue;
+    const auto index = std::size_t(std::trunc((value - range.x) * last / width));
+    ASSERT_EQ(handler.getColor(value, FALLBACK), colors[std::min(index, colors.size() - 1)]) << value;
+  }
+}
+
 TEST_F(Handler, UncomputedAndNotANumber)
 {
   Legend legend = fixedLegend(0, 10);
