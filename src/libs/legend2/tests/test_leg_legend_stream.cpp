@@ -3,6 +3,7 @@
 
 #include "legend_test_support.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -342,15 +343,13 @@ TEST(LegendTemplates, SaveLoadAndFailedSaveKeepsTheFile)
 
   // A save into a directory that does not exist fails and reports it.
   EXPECT_FALSE(saveLegendTemplates(dir.filePath(QStringLiteral("missing/set.legend")), {first}));
-  // A save that cannot replace the file leaves the old file readable.
-  QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-  const bool saved = saveLegendTemplates(file, {second});
-  QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  if (!saved)
-  {
-    ASSERT_TRUE(loadLegendTemplates(file, &read));
-    EXPECT_EQ(read.size(), 2u);
-  }
+  // A save that cannot replace its target reports it and leaves no temporary file behind.
+  const QString blocked = dir.filePath(QStringLiteral("blocked.legend"));
+  ASSERT_TRUE(QDir().mkdir(blocked));
+  EXPECT_FALSE(saveLegendTemplates(blocked, {first}));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("set.legend")});
+  ASSERT_TRUE(loadLegendTemplates(file, &read));
+  EXPECT_EQ(read.size(), 2u);
 
   QFile broken(dir.filePath(QStringLiteral("broken.legend")));
   ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
