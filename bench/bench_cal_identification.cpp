@@ -3,7 +3,7 @@
 // seen in three images that got an id of their own, share of their
 // observations that carry an id, ids joining different marks, marks split
 // over several ids).
-#include "../src/libs/cal/tests/comp_ident_accuracy.h"
+#include "comp_ident_accuracy.h"
 
 #include "KybCalibration.h"
 #include "cal_synthetic_block.h"

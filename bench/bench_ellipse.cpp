@@ -4,7 +4,7 @@
 // adaptiveThreshold + connectedComponentsWithStats + fitEllipseDirect on the
 // same images, single-threaded and on all cores. The counters give recall,
 // false marks, centre RMS (R >= 4 px) and code errors of our search.
-#include "../src/libs/ellipse/tests/target_generator.cpp"
+#include "target_generator.h"
 
 #include "image8.h"
 #include "kyb_os.h"
@@ -22,7 +22,7 @@ using namespace Kyb;
 
 struct BenchScene
 {
-  EllipseTest::Scene scene;
+  ImageTest::Scene scene;
   std::unique_ptr<Image8> image;
   cv::Mat mat;
 };
@@ -39,12 +39,12 @@ const BenchScene& benchScene(int index)
   s.scene.noiseSigma = 2.0;
   s.scene.gradient = 0.02;
   s.scene.seed = 11 + unsigned(index);
-  EllipseTest::RandomMarks spec;
+  ImageTest::RandomMarks spec;
   spec.count = index == 0 ? 200 : 2000;
   spec.codedShare = index == 0 ? 0.3 : 0.1;
   spec.maxRadius = index == 0 ? 20.0 : 12.0;
-  s.scene.marks = EllipseTest::randomMarks(s.scene, spec);
-  s.image = EllipseTest::renderImage8(s.scene);
+  s.scene.marks = ImageTest::randomMarks(s.scene, spec);
+  s.image = ImageTest::renderImage8(s.scene);
   s.mat = cv::Mat(int(s.scene.height), int(s.scene.width), CV_8UC1);
   for (std::uint32_t y = 0; y < s.scene.height; ++y)
     for (std::uint32_t x = 0; x < s.scene.width; ++x)
@@ -67,7 +67,7 @@ void BM_FindEllipses(benchmark::State& state)
   parameter.setWhiteOnBlack(false);
   for (auto _ : state)
     finder.findEllipses(false, parameter);
-  const EllipseTest::MatchResult match = EllipseTest::matchMarks(s.scene.marks, finder.getEllipses()[0]);
+  const ImageTest::MatchResult match = ImageTest::matchMarks(s.scene.marks, finder.getEllipses()[0]);
   state.counters["marks"] = double(s.scene.marks.size());
   state.counters["recall"] = double(match.matched) / double(s.scene.marks.size());
   state.counters["false"] = match.falseMarks;
@@ -115,7 +115,7 @@ void BM_OpenCVPipeline(benchmark::State& state)
                          0.0);
     }
   }
-  const EllipseTest::MatchResult match = EllipseTest::matchMarks(s.scene.marks, found);
+  const ImageTest::MatchResult match = ImageTest::matchMarks(s.scene.marks, found);
   state.counters["recall"] = double(match.matched) / double(s.scene.marks.size());
   state.counters["false"] = match.falseMarks;
   state.counters["rms"] = match.centreRms;

@@ -5,7 +5,7 @@
 #include "kyb_error.h"
 #include "kyb_translator.h"
 
-#include "../../kyb/tests/unprivileged.h"
+#include "unprivileged.h"
 
 #include <gtest/gtest.h>
 

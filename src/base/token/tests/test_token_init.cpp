@@ -1,9 +1,9 @@
 #include "token_init.h"
 
-#include "../../kyb/tests/test_startup_support.h"
 #include "kyb_dir.h"
 #include "kyb_init.h"
 #include "kyb_time.h"
+#include "test_startup_support.h"
 #include "test_token_support.h"
 
 #include <QDir>

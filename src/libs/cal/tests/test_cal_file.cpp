@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../../../base/kyb/tests/unprivileged.h"
 #include "io_ostream.h"
 #include "io_stream.h"
 #include "kyb_error.h"
+#include "unprivileged.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // The camera database across the configuration levels. Each test starts the
 // libraries in a child process with its levels below a temporary root.
-#include "../../../base/config/tests/cfg_test_support.h"
+#include "cfg_test_support.h"
 #include "kyb_camera_file.h"
 #include "kyb_camera_type.h"
 

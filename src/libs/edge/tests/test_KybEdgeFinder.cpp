@@ -1,6 +1,6 @@
 #include "../edge_step_fit.h"
 #include "KybEdgeFinder.h"
-#include "edge_test_images.h"
+#include "image_drawing.h"
 
 #include "imagecolor.h"
 
@@ -15,8 +15,8 @@ using Kyb::EdgeFinder;
 using Kyb::Image16;
 using Kyb::Image32;
 using Kyb::Image8;
-using Kyb::EdgeTest::drawImage;
-using Kyb::EdgeTest::verticalStep;
+using Kyb::ImageTest::drawImage;
+using Kyb::ImageTest::verticalStep;
 
 namespace
 {

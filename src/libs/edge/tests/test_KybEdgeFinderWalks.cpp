@@ -1,5 +1,5 @@
 #include "KybEdgeFinder.h"
-#include "edge_test_images.h"
+#include "image_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 using Kyb::EdgeFinder;
 using Kyb::Image8;
-using Kyb::EdgeTest::drawImage;
+using Kyb::ImageTest::drawImage;
 
 namespace
 {

@@ -18,7 +18,7 @@ namespace Kyb
 {
 namespace
 {
-using EllipseTest::Scene;
+using ImageTest::Scene;
 
 // Forces the number of workers for one test.
 class WorkerCount
@@ -38,10 +38,10 @@ Scene randomScene(std::uint32_t seed, bool whiteOnBlack, double codedShare, unsi
   scene.noiseSigma = 2.0;
   scene.gradient = 0.05;
   scene.seed = seed;
-  EllipseTest::RandomMarks spec;
+  ImageTest::RandomMarks spec;
   spec.count = count;
   spec.codedShare = codedShare;
-  scene.marks = EllipseTest::randomMarks(scene, spec);
+  scene.marks = ImageTest::randomMarks(scene, spec);
   return scene;
 }
 
@@ -65,7 +65,7 @@ std::vector<Ellipse> findMarks(const Image& image, bool whiteOnBlack, bool refin
 
 void expectAllFound(const Scene& scene, const std::vector<Ellipse>& marks)
 {
-  const EllipseTest::MatchResult match = EllipseTest::matchMarks(scene.marks, marks);
+  const ImageTest::MatchResult match = ImageTest::matchMarks(scene.marks, marks);
   EXPECT_EQ(match.matched, scene.marks.size());
   EXPECT_EQ(match.falseMarks, 0u);
   EXPECT_EQ(match.codedRead, match.codedTotal);
@@ -80,7 +80,7 @@ TEST(EllipseFinder, FindsEveryMarkOfARandomSceneWithSubPixelCentres)
     SCOPED_TRACE(testing::Message() << "white on black " << whiteOnBlack);
     const Scene scene = randomScene(3, whiteOnBlack, 0.3);
     ASSERT_GE(scene.marks.size(), 35u);
-    const auto image = EllipseTest::renderImage8(scene);
+    const auto image = ImageTest::renderImage8(scene);
     double contrast = 0.0;
     expectAllFound(scene, findMarks(*image, whiteOnBlack, false, &contrast));
     // 180 grey levels between mark and background, a bit less at the edge.
@@ -92,14 +92,14 @@ TEST(EllipseFinder, FindsEveryMarkOfARandomSceneWithSubPixelCentres)
 TEST(EllipseFinder, SearchesSixteenBitImagesAlike)
 {
   const Scene scene = randomScene(5, false, 0.3);
-  const auto image = EllipseTest::renderImage16(scene, 12);
+  const auto image = ImageTest::renderImage16(scene, 12);
   expectAllFound(scene, findMarks(*image, false, false));
 }
 
 TEST(EllipseFinder, SearchesThirtyTwoBitImagesBeyondTheSignedRange)
 {
   const Scene scene = randomScene(5, false, 0.3);
-  const auto image8 = EllipseTest::renderImage8(scene);
+  const auto image8 = ImageTest::renderImage8(scene);
   // 255 becomes 0xFFFFFFFF: most grey values do not fit a signed 32-bit integer.
   Image32 image(scene.width, scene.height);
   for (std::uint32_t y = 0; y < scene.height; ++y)
@@ -119,20 +119,20 @@ TEST(EllipseFinder, ColourImagesAreNoSearchImages)
 TEST(EllipseFinder, RefinedSearchOfSimilarMarks)
 {
   Scene scene = randomScene(7, false, 0.0);
-  EllipseTest::RandomMarks spec;
+  ImageTest::RandomMarks spec;
   spec.count = 30;
   spec.minRadius = 5.0;
   spec.maxRadius = 7.0;
   spec.minAxisRatio = 0.8;
-  scene.marks = EllipseTest::randomMarks(scene, spec);
-  const auto image = EllipseTest::renderImage8(scene);
+  scene.marks = ImageTest::randomMarks(scene, spec);
+  const auto image = ImageTest::renderImage8(scene);
   expectAllFound(scene, findMarks(*image, false, true));
 }
 
 TEST(EllipseFinder, MarksAlreadyInTheListAreKept)
 {
   const Scene scene = randomScene(9, false, 0.0);
-  const auto image = EllipseTest::renderImage8(scene);
+  const auto image = ImageTest::renderImage8(scene);
   EllipseFinder finder;
   searchDarkMarks(&finder);
   std::vector<Ellipse> marks;
@@ -145,7 +145,7 @@ TEST(EllipseFinder, MarksAlreadyInTheListAreKept)
 TEST(EllipseFinder, ResultsDoNotDependOnTheNumberOfWorkers)
 {
   const Scene scene = randomScene(11, false, 0.3, 60);
-  const auto image = EllipseTest::renderImage8(scene);
+  const auto image = ImageTest::renderImage8(scene);
   std::vector<std::vector<Ellipse>> results;
   for (int workers : {1, 7})
   {
@@ -190,7 +190,7 @@ public:
 TEST(EllipseFinder, CallbackReceivesTheJobsOutputs)
 {
   const Scene scene = randomScene(13, false, 0.0);
-  const auto image = EllipseTest::renderImage8(scene);
+  const auto image = ImageTest::renderImage8(scene);
   EllipseFinder finder;
   searchDarkMarks(&finder);
   RecordingCallback callback;
@@ -231,7 +231,7 @@ TEST(EllipseFinder, AbortWhileJobsRunAndWaitOnAnIdleFinder)
   idle.wait();
 
   const Scene scene = randomScene(15, false, 0.3, 60);
-  const auto image = EllipseTest::renderImage8(scene);
+  const auto image = ImageTest::renderImage8(scene);
   EllipseFinder finder;
   searchDarkMarks(&finder);
   RecordingCallback callback;
@@ -251,7 +251,7 @@ TEST(EllipseFinder, AbortWhileJobsRunAndWaitOnAnIdleFinder)
 TEST(EllipseFinder, FindInImageAndAbortFromTwoThreads)
 {
   const Scene scene = randomScene(17, false, 0.0, 10);
-  const auto image = EllipseTest::renderImage8(scene);
+  const auto image = ImageTest::renderImage8(scene);
   EllipseFinder finder;
   RecordingCallback callback;
   finder.setCallback(&callback);
@@ -275,7 +275,7 @@ TEST(EllipseFinder, FindsOneMarkFromAStartPoint)
   scene.width = scene.height = 120;
   scene.blurSigma = 0.6;
   scene.marks = {{60.4, 59.7, 6.0, 5.0, 0.3, 21}};
-  const auto image = EllipseTest::renderImage8(scene);
+  const auto image = ImageTest::renderImage8(scene);
   EllipseFinder finder;
   for (bool refine : {false, true})
   {
@@ -298,7 +298,7 @@ TEST(EllipseFinder, RescanWithdrawsCodesThatOccurTwice)
   scene.height = 120;
   scene.blurSigma = 0.6;
   scene.marks = {{60.0, 60.0, 6.0, 6.0, 0.0, 5}, {180.0, 60.0, 6.0, 6.0, 0.0, 7}};
-  const auto image = EllipseTest::renderImage8(scene);
+  const auto image = ImageTest::renderImage8(scene);
   EllipseFinder finder;
   searchDarkMarks(&finder);
   const auto at = [](double x, int id) { return Ellipse(BaPoint2d<double>(x, 60.0, id), 6.0, 6.0, 0.0); };

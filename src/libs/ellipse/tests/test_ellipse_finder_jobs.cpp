@@ -206,12 +206,12 @@ TEST(EllipseJobCodes, ReadsTheCodeOfEachFamily)
 {
   for (Ellipse::Barcode_t family : {Ellipse::BARCODE_10, Ellipse::BARCODE_12, Ellipse::BARCODE_15})
   {
-    EllipseTest::Scene scene;
+    ImageTest::Scene scene;
     scene.width = scene.height = 120;
     scene.family = family;
     scene.blurSigma = 0.6;
     scene.marks = {{60.3, 59.6, 6.0, 5.0, 0.4, 42}};
-    const auto image = EllipseTest::renderImage8(scene);
+    const auto image = ImageTest::renderImage8(scene);
     EllipseParameter parameter;
     parameter.setWhiteOnBlack(false);
     parameter.setBarcodeType(family);

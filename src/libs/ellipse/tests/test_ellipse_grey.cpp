@@ -152,12 +152,12 @@ TEST(EllipseGrey, StrongestRiseFailsWhereTheLargestChangeIsAFall)
 
 TEST(EllipseGrey, DiscOutlineOnEveryRay)
 {
-  EllipseTest::Scene scene;
+  ImageTest::Scene scene;
   scene.width = scene.height = 60;
   scene.background = 220.0;
   scene.mark = 20.0;
   scene.marks.push_back({30.3, 29.6, 10.0, 10.0, 0.0, -1});
-  const auto image = EllipseTest::renderImage8(scene);
+  const auto image = ImageTest::renderImage8(scene);
   for (unsigned int k = 0; k < RAY_COUNT; ++k)
   {
     const Vec2d d = rayDirection(k, RAY_COUNT);

@@ -24,16 +24,16 @@ std::unique_ptr<Image8> uniformImage(unsigned char value)
 }
 
 // One dark mark (20) on a bright background (220).
-std::unique_ptr<Image8> markImage(const EllipseTest::TargetMark& mark, std::uint32_t size = 80, double noise = 0.0)
+std::unique_ptr<Image8> markImage(const ImageTest::TargetMark& mark, std::uint32_t size = 80, double noise = 0.0)
 {
-  EllipseTest::Scene scene;
+  ImageTest::Scene scene;
   scene.width = scene.height = size;
   scene.background = 220.0;
   scene.mark = 20.0;
   scene.blurSigma = 0.5;
   scene.noiseSigma = noise;
   scene.marks = {mark};
-  return EllipseTest::renderImage8(scene);
+  return ImageTest::renderImage8(scene);
 }
 
 Ellipse startAt(double x, double y)
@@ -53,7 +53,7 @@ TEST(EllipseMeasure, LocalThresholdOfAUniformAreaStartsItsSumAtMinusOne)
 
 TEST(EllipseMeasure, SingleMarkFitMeasuresAnEllipseAndItsContrast)
 {
-  const EllipseTest::TargetMark truth{40.3, 39.8, 9.0, 6.0, 0.6, -1};
+  const ImageTest::TargetMark truth{40.3, 39.8, 9.0, 6.0, 0.6, -1};
   const auto image = markImage(truth);
   Ellipse e = startAt(41.0, 39.0);
   double contrast = 0.0;
@@ -88,7 +88,7 @@ TEST(EllipseMeasure, SingleMarkFitRejections)
 
 TEST(EllipseMeasure, RayFitConvergesFromAnOffCentreStart)
 {
-  const EllipseTest::TargetMark truth{40.3, 39.8, 10.0, 7.0, 2.0, -1};
+  const ImageTest::TargetMark truth{40.3, 39.8, 10.0, 7.0, 2.0, -1};
   const auto image = markImage(truth, 80, 2.0);
   Ellipse e(BaPoint2d<double>(43.0, 38.0, 17), -1.0, 0.0, 0.0);
   ASSERT_NE(fitEllipseByRays(view(*image), 20, &e, false), 0.0);
@@ -188,14 +188,14 @@ TEST(EllipseMeasure, AnUnevenSpacingEndsAnArc)
 
 TEST(EllipseMeasure, CodeRingToleratesTwoMarkSamplesOutsideTheRing)
 {
-  EllipseTest::Scene scene;
+  ImageTest::Scene scene;
   scene.width = scene.height = 80;
   scene.marks = {{40.0, 40.0, 5.0, 5.0, 0.0, -1}};
   const Ellipse mark(BaPoint2d<double>(40.0, 40.0, -1), 5.0, 5.0, 0.0);
   const RingGeometry ring(mark, 1.0);
   for (unsigned int painted : {0u, 2u, 3u})
   {
-    auto image = EllipseTest::renderImage8(scene);
+    auto image = ImageTest::renderImage8(scene);
     for (unsigned int k = 0; k < painted; ++k)
     {
       const Vec2d p = ring.point(RING_OUTER, 2.0 * std::numbers::pi * k / 60.0);
@@ -212,10 +212,10 @@ TEST(EllipseMeasure, CodeRingToleratesTwoMarkSamplesOutsideTheRing)
 
 TEST(EllipseMeasure, CodeRingOutsideTheImage)
 {
-  EllipseTest::Scene scene;
+  ImageTest::Scene scene;
   scene.width = scene.height = 80;
   scene.marks = {{23.0, 40.0, 5.0, 5.0, 0.0, -1}};
-  const auto image = EllipseTest::renderImage8(scene);
+  const auto image = ImageTest::renderImage8(scene);
   std::vector<double> profile;
   double threshold = 0.0;
   // Outer-check samples left of the image count as background.

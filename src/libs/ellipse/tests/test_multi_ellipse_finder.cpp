@@ -9,13 +9,13 @@ namespace Kyb
 {
 namespace
 {
-std::unique_ptr<Image8> imageWith(std::vector<EllipseTest::TargetMark> marks)
+std::unique_ptr<Image8> imageWith(std::vector<ImageTest::TargetMark> marks)
 {
-  EllipseTest::Scene scene;
+  ImageTest::Scene scene;
   scene.width = scene.height = 160;
   scene.blurSigma = 0.6;
   scene.marks = std::move(marks);
-  return EllipseTest::renderImage8(scene);
+  return ImageTest::renderImage8(scene);
 }
 
 EllipseParameter darkMarks()

@@ -1,7 +1,7 @@
 #pragma once
 
 // Helpers shared by the channel tests: names that no other test uses at the same
-// time, environment changes that are undone, and file contents.
+// time, and file contents.
 
 #include "ext_module_log.h"
 #include "ext_os.h"
@@ -12,7 +12,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -38,34 +37,6 @@ inline std::string readFile(const std::string& path)
   text << file.rdbuf();
   return text.str();
 }
-
-// Sets or unsets a variable for the lifetime of the object.
-class EnvGuard
-{
-public:
-  EnvGuard(const char* name, const char* value) : name(name)
-  {
-    if (const char* old = std::getenv(name))
-      saved = old;
-    if (value)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-  }
-  ~EnvGuard()
-  {
-    if (saved)
-      ::setenv(name.c_str(), saved->c_str(), 1);
-    else
-      ::unsetenv(name.c_str());
-  }
-  EnvGuard(const EnvGuard&) = delete;
-  EnvGuard& operator=(const EnvGuard&) = delete;
-
-private:
-  std::string name;
-  std::optional<std::string> saved;
-};
 
 // A log object writing into a file of its own, read back by the test.
 class FileLog

@@ -2,6 +2,7 @@
 
 #include "channel_test_support.h"
 #include "echo/echo_functions.h"
+#include "environment_guard.h"
 #include "ext_connection.h"
 #include "ext_data.h"
 #include "ext_module_error.h"
@@ -15,7 +16,7 @@
 #include <sys/wait.h>
 
 using namespace ExtModule;
-using ChannelTest::EnvGuard;
+using TestSupport::EnvironmentGuard;
 
 namespace
 {
@@ -77,7 +78,7 @@ protected:
   }
 
   std::string name;
-  EnvGuard echoName;
+  EnvironmentGuard echoName;
 };
 
 bool processEnded(int pid)
@@ -285,7 +286,7 @@ TEST_F(ModuleClientTest, BlockThatCouldNotBeCreatedStopsTheStart)
 
 TEST_F(ModuleClientTest, WrongProtocolVersionIsRefusedInTheHandshake)
 {
-  EnvGuard version("EXT_ECHO_VERSION", "2");
+  EnvironmentGuard version("EXT_ECHO_VERSION", "2");
   EchoClient client(name);
   ModuleError error;
   EXPECT_FALSE(startEcho(client, ModuleClientBase::START_PROGRAM, &error));

@@ -2,6 +2,7 @@
 #include "ext_os.h"
 
 #include "channel_test_support.h"
+#include "environment_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,8 @@
 #include <unistd.h>
 
 using namespace ExtModule;
-using ChannelTest::EnvGuard;
 using ChannelTest::readFile;
+using TestSupport::EnvironmentGuard;
 
 namespace
 {
@@ -36,8 +37,8 @@ TEST(LogObjectTest, LevelFromEnvironment)
                         {"level3", nullptr, 3}, {"yes", nullptr, 2}, {nullptr, "1", 2},      {"", "1", 2}};
   for (const Case& c : cases)
   {
-    EnvGuard modules("KYB_DEBUG_MODULES", c.modules);
-    EnvGuard commands("KYB_DEBUG_COMMANDS", c.commands);
+    EnvironmentGuard modules("KYB_DEBUG_MODULES", c.modules);
+    EnvironmentGuard commands("KYB_DEBUG_COMMANDS", c.commands);
     EXPECT_EQ(LogObject().getLogLevel(), c.level) << (c.modules ? c.modules : "(unset)");
   }
 }
@@ -87,7 +88,7 @@ TEST(LogObjectTest, LevelZeroWritesOnlyLevelZero)
 
 TEST(LogObjectTest, ConsoleLineHasPrefix)
 {
-  EnvGuard console("KYB_DEBUG_MODULES_CONSOLE", "1");
+  EnvironmentGuard console("KYB_DEBUG_MODULES_CONSOLE", "1");
   LogObject log(1);
   log.setLogPrefix("Conv[Server]");
   testing::internal::CaptureStdout();

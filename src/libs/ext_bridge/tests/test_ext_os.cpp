@@ -1,6 +1,7 @@
 #include "ext_os.h"
 
 #include "channel_test_support.h"
+#include "environment_guard.h"
 #include "ext_module_log.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,8 @@
 #include <unistd.h>
 
 using namespace ExtModule;
-using ChannelTest::EnvGuard;
 using ChannelTest::readFile;
+using TestSupport::EnvironmentGuard;
 
 namespace
 {
@@ -118,16 +119,16 @@ TEST(OSTest, EnvironmentVariables)
 TEST(OSTest, TempDirEndsInSlashAndRefusesOverlongPaths)
 {
   {
-    EnvGuard tmp("TMPDIR", "/var/tmp");
+    EnvironmentGuard tmp("TMPDIR", "/var/tmp");
     EXPECT_EQ(OS::getTempDir(), "/var/tmp/");
   }
   {
-    EnvGuard tmp("TMPDIR", "/var/tmp/");
+    EnvironmentGuard tmp("TMPDIR", "/var/tmp/");
     EXPECT_EQ(OS::getTempDir(), "/var/tmp/");
   }
   const std::string path = "/tmp/" + ChannelTest::uniqueName("temp");
   const std::string overlong(PATH_MAX + 10, 'x');
-  EnvGuard tmp("TMPDIR", ("/" + overlong).c_str());
+  EnvironmentGuard tmp("TMPDIR", ("/" + overlong).c_str());
   LogObject log(2);
   log.setLogFile(path.c_str());
   EXPECT_EQ(OS::getTempDir(log), "");
@@ -140,7 +141,7 @@ TEST(OSTest, ChannelDirIsPrivateAndForeignModesAreRefused)
 {
   const std::string runtime = "/tmp/" + ChannelTest::uniqueName("runtime");
   ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
-  EnvGuard xdg("XDG_RUNTIME_DIR", runtime.c_str());
+  EnvironmentGuard xdg("XDG_RUNTIME_DIR", runtime.c_str());
   const std::string dir = OS::getChannelDir(the_log_object);
   EXPECT_EQ(dir, runtime + "/kyb-ext-modules/");
   struct stat status

@@ -2,6 +2,7 @@
 
 // Runs the client against the stand-in server in a private channel directory
 // and software root, so that tests running at the same time never meet.
+#include "environment_guard.h"
 #include "fg_server.h"
 
 #include <QCoreApplication>
@@ -11,40 +12,14 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
 
 namespace FGTest
 {
-class EnvironmentOverride
-{
-public:
-  EnvironmentOverride(const char* name, const QString& value) : m_name(name)
-  {
-    if (const char* old = std::getenv(name))
-      m_saved = old;
-    ::setenv(name, value.toLocal8Bit().constData(), 1);
-  }
-  EnvironmentOverride(const EnvironmentOverride&) = delete;
-  EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
-  ~EnvironmentOverride()
-  {
-    if (m_saved)
-      ::setenv(m_name, m_saved->c_str(), 1);
-    else
-      ::unsetenv(m_name);
-  }
-
-private:
-  const char* m_name;
-  std::optional<std::string> m_saved;
-};
-
 // A private channel directory and a software root whose bin/kyb-server is the
 // stand-in program.
 class Sandbox
@@ -52,8 +27,8 @@ class Sandbox
 public:
   Sandbox()
       : m_dir(QStringLiteral("/tmp/fgtest-XXXXXX")),
-        m_channels("XDG_RUNTIME_DIR", m_dir.path()),
-        m_root("KYB", m_dir.path() + QStringLiteral("/root"))
+        m_channels("XDG_RUNTIME_DIR", m_dir.path().toLocal8Bit().constData()),
+        m_root("KYB", root().toLocal8Bit().constData())
   {
     QDir(m_dir.path()).mkpath(QStringLiteral("root/bin"));
     QDir(m_dir.path()).mkpath(QStringLiteral("root/lib"));
@@ -81,8 +56,8 @@ public:
 
 private:
   QTemporaryDir m_dir;
-  EnvironmentOverride m_channels;
-  EnvironmentOverride m_root;
+  TestSupport::EnvironmentGuard m_channels;
+  TestSupport::EnvironmentGuard m_root;
 };
 
 // The stand-in serving on a thread of this process, as if started by hand.

@@ -416,7 +416,7 @@ class FGServerProcessTest : public ::testing::Test
 protected:
   FGServerProcessTest()
       : scenario(sandbox.writeScenario(QStringLiteral("60 code 0\n"))),
-        scenarioVariable("KYB_STANDIN_SCENARIO", scenario)
+        scenarioVariable("KYB_STANDIN_SCENARIO", scenario.toLocal8Bit().constData())
   {}
 
   void callAndClose(Client* client, const QString& logName = QStringLiteral("scenario.txt.log"))
@@ -432,7 +432,7 @@ protected:
   std::unique_ptr<QCoreApplication> application = FGTest::makeApplication();
   FGTest::Sandbox sandbox;
   QString scenario;
-  FGTest::EnvironmentOverride scenarioVariable;
+  TestSupport::EnvironmentGuard scenarioVariable;
   ErrorLog log;
 };
 

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-namespace Kyb::IP::Test
+namespace Kyb::ImageTest
 {
 
 // Pixels are copied bit for bit; 32-bit values go into signed 32-bit cells.
@@ -34,6 +34,13 @@ cv::Mat matOf(const Rows<Img>& rows)
   return mat;
 }
 
+// A copy of the pixels of an image.
+template <class Img>
+cv::Mat toMat(const Img& image)
+{
+  return matOf<Img>(gridOf<Rows<Img>>(image));
+}
+
 template <class Img>
 Rows<Img> rowsOfMat(const cv::Mat& mat)
 {
@@ -43,19 +50,15 @@ Rows<Img> rowsOfMat(const cv::Mat& mat)
   return rows;
 }
 
-// Seeded noise over the whole range of the pixel type.
-template <class Img>
-Rows<Img> noiseRows(unsigned width, unsigned height, unsigned seed)
+// The cells of a matrix of pixel type P as numbers.
+template <class P>
+Values valuesOf(const cv::Mat& mat)
 {
-  std::mt19937 random(seed);
-  Rows<Img> rows(height, std::vector<Pixel<Img>>(width));
-  for (auto& row : rows)
-    for (auto& pixel : row)
-    {
-      const std::uint32_t value = random();
-      std::memcpy(&pixel, &value, sizeof(pixel));
-    }
-  return rows;
+  Values values(mat.rows, std::vector<std::uint32_t>(mat.cols));
+  for (int y = 0; y < mat.rows; ++y)
+    for (int x = 0; x < mat.cols; ++x)
+      values[y][x] = mat.at<P>(y, x);
+  return values;
 }
 
-} // namespace Kyb::IP::Test
+} // namespace Kyb::ImageTest

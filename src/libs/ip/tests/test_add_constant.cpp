@@ -1,4 +1,4 @@
-#include "ip_test_images.h"
+#include "image_rows.h"
 
 #include "kyb_ip.h"
 
@@ -6,7 +6,7 @@
 
 using namespace Kyb;
 using namespace Kyb::IP;
-using namespace Kyb::IP::Test;
+using namespace Kyb::ImageTest;
 
 namespace
 {
@@ -31,9 +31,9 @@ TEST(AddConstant, ClipsAtTheGreyRangeOrWrapsAroundIt)
     const std::unique_ptr<Image> clipped(addConstant(source.get(), c.c, CONSTADD_CLIP));
     const std::unique_ptr<Image> wrapped(addConstant(source.get(), c.c, CONSTADD_MODULO));
     const std::unique_ptr<Image> other(addConstant(source.get(), c.c, static_cast<ConstAdd_t>(7)));
-    EXPECT_EQ(pixelsOf<Image16>(clipped.get()), Rows{{c.clip}});
-    EXPECT_EQ(pixelsOf<Image16>(wrapped.get()), Rows{{c.modulo}});
-    EXPECT_EQ(pixelsOf<Image16>(other.get()), Rows{{c.modulo}});
+    EXPECT_EQ(pixelsOf<Image16>(clipped.get()), Values{{c.clip}});
+    EXPECT_EQ(pixelsOf<Image16>(wrapped.get()), Values{{c.modulo}});
+    EXPECT_EQ(pixelsOf<Image16>(other.get()), Values{{c.modulo}});
   }
 }
 
@@ -41,7 +41,7 @@ TEST(AddConstant, ClipsEightBitAndThirtyTwoBitPixels)
 {
   const auto image8 = noiseImage<Image8>(300, 300, 255, 1); // large enough for the tabulated path
   const std::unique_ptr<Image> result(addConstant(image8.get(), 100, CONSTADD_CLIP));
-  const Rows in = pixelsOf(*image8), out = pixelsOf<Image8>(result.get());
+  const Values in = pixelsOf(*image8), out = pixelsOf<Image8>(result.get());
   for (std::size_t y = 0; y < in.size(); ++y)
     for (std::size_t x = 0; x < in[y].size(); ++x)
       ASSERT_EQ(out[y][x], std::min(in[y][x] + 100, 255u));
@@ -49,8 +49,8 @@ TEST(AddConstant, ClipsEightBitAndThirtyTwoBitPixels)
   const auto image32 = makeImage<Image32>({{4294967290u, 3}});
   const std::unique_ptr<Image> clipped32(addConstant(image32.get(), 10, CONSTADD_CLIP));
   const std::unique_ptr<Image> wrapped32(addConstant(image32.get(), 10, CONSTADD_MODULO));
-  EXPECT_EQ(pixelsOf<Image32>(clipped32.get()), (Rows{{4294967295u, 13}}));
-  EXPECT_EQ(pixelsOf<Image32>(wrapped32.get()), (Rows{{4, 13}}));
+  EXPECT_EQ(pixelsOf<Image32>(clipped32.get()), (Values{{4294967295u, 13}}));
+  EXPECT_EQ(pixelsOf<Image32>(wrapped32.get()), (Values{{4, 13}}));
 }
 
 } // namespace

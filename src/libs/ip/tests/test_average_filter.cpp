@@ -1,4 +1,4 @@
-#include "ip_test_images.h"
+#include "image_rows.h"
 
 #include "kyb_ip.h"
 
@@ -6,14 +6,14 @@
 
 using namespace Kyb;
 using namespace Kyb::IP;
-using namespace Kyb::IP::Test;
+using namespace Kyb::ImageTest;
 
 namespace
 {
-Rows averaged(const Image& image, std::uint32_t size)
+Values averaged(const Image& image, std::uint32_t size)
 {
   const std::unique_ptr<Image> result(averageFilter(&image, size));
-  Rows rows;
+  Values rows;
   if (const auto* image8 = dynamic_cast<const Image8*>(result.get()))
     rows = pixelsOf(*image8);
   else if (const auto* image16 = dynamic_cast<const Image16*>(result.get()))
@@ -24,10 +24,10 @@ Rows averaged(const Image& image, std::uint32_t size)
 }
 
 // Rounded mean of the window clipped to the image, summed directly.
-Rows directly(const Rows& pixels, std::uint32_t size)
+Values directly(const Values& pixels, std::uint32_t size)
 {
   const std::int64_t height = pixels.size(), width = pixels[0].size(), reach = size / 2;
-  Rows out = pixels;
+  Values out = pixels;
   for (std::int64_t y = 0; y < height; ++y)
     for (std::int64_t x = 0; x < width; ++x)
     {
@@ -46,7 +46,7 @@ Rows directly(const Rows& pixels, std::uint32_t size)
 TEST(AverageFilter, CornersEdgesAndInteriorUseTheirClippedWindows)
 {
   const auto image = makeImage<Image8>({{1, 2, 9}, {2, 2, 9}, {9, 9, 9}});
-  const Rows result = averaged(*image, 3);
+  const Values result = averaged(*image, 3);
   EXPECT_EQ(result[0][0], 2u); // (7 + 2) / 4
   EXPECT_EQ(result[0][1], 4u); // (25 + 3) / 6
   EXPECT_EQ(result[1][1], 6u); // (52 + 4) / 9

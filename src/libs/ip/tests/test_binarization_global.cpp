@@ -1,4 +1,4 @@
-#include "ip_test_images.h"
+#include "opencv_mats.h"
 
 #include "kyb_ip.h"
 
@@ -7,7 +7,7 @@
 
 using namespace Kyb;
 using namespace Kyb::IP;
-using namespace Kyb::IP::Test;
+using namespace Kyb::ImageTest;
 
 namespace
 {
@@ -15,12 +15,12 @@ TEST(GlobalBinarization, PixelsAboveTheThresholdBecome255)
 {
   const auto image = makeImage<Image16>({{99, 100, 101, 65535}});
   const std::unique_ptr<Image8> result(globalBinarization(image.get(), 100));
-  EXPECT_EQ(pixelsOf(*result), (Rows{{0, 0, 255, 255}}));
+  EXPECT_EQ(pixelsOf(*result), (Values{{0, 0, 255, 255}}));
   EXPECT_EQ(result->getBpp(), 8u);
 
   const auto image32 = makeImage<Image32>({{4294967295u, 4294967294u}});
   const std::unique_ptr<Image8> result32(globalBinarization(image32.get(), 4294967294u));
-  EXPECT_EQ(pixelsOf(*result32), (Rows{{255, 0}}));
+  EXPECT_EQ(pixelsOf(*result32), (Values{{255, 0}}));
 }
 
 TEST(GlobalBinarization, MatchesOpenCVThreshold)
@@ -31,7 +31,7 @@ TEST(GlobalBinarization, MatchesOpenCVThreshold)
     const std::unique_ptr<Image8> result(globalBinarization(image.get(), threshold));
     cv::Mat expected;
     cv::threshold(toMat(*image), expected, std::min(threshold, 255u), 255, cv::THRESH_BINARY);
-    EXPECT_EQ(pixelsOf(*result), rowsOf<std::uint8_t>(expected)) << "threshold " << threshold;
+    EXPECT_EQ(pixelsOf(*result), valuesOf<std::uint8_t>(expected)) << "threshold " << threshold;
   }
 }
 

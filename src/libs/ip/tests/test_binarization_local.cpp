@@ -1,4 +1,4 @@
-#include "ip_test_images.h"
+#include "image_rows.h"
 
 #include "kyb_ip.h"
 
@@ -8,32 +8,32 @@
 
 using namespace Kyb;
 using namespace Kyb::IP;
-using namespace Kyb::IP::Test;
+using namespace Kyb::ImageTest;
 
 namespace
 {
-Rows binarized(const Image& image, std::uint32_t xSize, std::uint32_t ySize, double factor, std::int32_t offset,
-               std::uint32_t blockSize)
+Values binarized(const Image& image, std::uint32_t xSize, std::uint32_t ySize, double factor, std::int32_t offset,
+                 std::uint32_t blockSize)
 {
   const std::unique_ptr<Image8> result(localBinarization(&image, xSize, ySize, factor, offset, blockSize));
   EXPECT_EQ(result->getBpp(), 8u);
   return pixelsOf(*result);
 }
 
-Rows filled(std::uint32_t width, std::uint32_t height, std::uint32_t value)
+Values filled(std::uint32_t width, std::uint32_t height, std::uint32_t value)
 {
-  return Rows(height, std::vector<std::uint32_t>(width, value));
+  return Values(height, std::vector<std::uint32_t>(width, value));
 }
 
 // The rule written out directly: every pixel's cell, the cut window of cells
 // around it, its extremes over all the window's pixels, one threshold.
-Rows directly(const Rows& pixels, std::uint32_t largest, std::uint32_t xSize, std::uint32_t ySize, double factor,
-              std::int32_t offset, std::uint32_t blockSize)
+Values directly(const Values& pixels, std::uint32_t largest, std::uint32_t xSize, std::uint32_t ySize, double factor,
+                std::int32_t offset, std::uint32_t blockSize)
 {
   const std::int64_t height = pixels.size(), width = pixels[0].size();
   const std::int64_t cw = xSize / blockSize, ch = ySize / blockSize, reach = blockSize / 2;
   const std::int64_t nx = (width + cw - 1) / cw, ny = (height + ch - 1) / ch;
-  Rows out = filled(width, height, 0);
+  Values out = filled(width, height, 0);
   for (std::int64_t y = 0; y < height; ++y)
     for (std::int64_t x = 0; x < width; ++x)
     {
@@ -74,7 +74,7 @@ TEST(LocalBinarization, TwelveBitWindowFromTheNotes)
 {
   // Window values 100..4000, factor 0.5, offset -50: t = 1950 + 50 = 2000.
   const auto image = makeImage<Image16>({{100, 1999, 2000, 4000}}, 12);
-  EXPECT_EQ(binarized(*image, 4, 4, 0.5, -50, 1), (Rows{{0, 0, 255, 255}}));
+  EXPECT_EQ(binarized(*image, 4, 4, 0.5, -50, 1), (Values{{0, 0, 255, 255}}));
 }
 
 TEST(LocalBinarization, AgreesWithTheRuleWrittenOutForAnyGrid)

@@ -1,4 +1,5 @@
 #include "image_rows.h"
+#include "kyb_ip.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <queue>
 #include <random>
 #include <set>
+
+using namespace Kyb::ImageTest;
 
 namespace Kyb::IP::Test
 {

@@ -1,4 +1,4 @@
-#include "ip_test_images.h"
+#include "image_rows.h"
 
 #include "kyb_ip.h"
 
@@ -6,7 +6,7 @@
 
 using namespace Kyb;
 using namespace Kyb::IP;
-using namespace Kyb::IP::Test;
+using namespace Kyb::ImageTest;
 
 namespace
 {
@@ -16,24 +16,24 @@ TEST(ConvertTo8Bit, StretchesThePresentValuesOfDeepImages)
   image->setComment("deep");
   const std::unique_ptr<Image8> result(convertTo8Bit(image.get()));
   // (v - 1000) * 256 / 1000, truncated.
-  EXPECT_EQ(pixelsOf(*result), (Rows{{0, 255, 128}}));
+  EXPECT_EQ(pixelsOf(*result), (Values{{0, 255, 128}}));
   EXPECT_EQ(result->getFileName(), "");
   EXPECT_EQ(result->getComment(), "");
 
   const auto full32 = makeImage<Image32>({{0, 4294967295u, 2147483648u}});
   const std::unique_ptr<Image8> result32(convertTo8Bit(full32.get()));
-  EXPECT_EQ(pixelsOf(*result32), (Rows{{0, 255, 128}}));
+  EXPECT_EQ(pixelsOf(*result32), (Values{{0, 255, 128}}));
 
   const auto flat = makeImage<Image16>({{7, 7}, {7, 7}});
   const std::unique_ptr<Image8> flatResult(convertTo8Bit(flat.get()));
-  EXPECT_EQ(pixelsOf(*flatResult), (Rows{{0, 0}, {0, 0}}));
+  EXPECT_EQ(pixelsOf(*flatResult), (Values{{0, 0}, {0, 0}}));
 }
 
 TEST(ConvertTo8Bit, LargeSixteenBitImagesAgreeWithTheFormula)
 {
   const auto image = noiseImage<Image16>(400, 300, 40000, 12);
   const std::unique_ptr<Image8> result(convertTo8Bit(image.get()));
-  const Rows in = pixelsOf(*image), out = pixelsOf(*result);
+  const Values in = pixelsOf(*image), out = pixelsOf(*result);
   std::uint32_t lo = in[0][0], hi = lo;
   for (const auto& row : in)
     for (std::uint32_t v : row)
@@ -52,7 +52,7 @@ TEST(ConvertTo8Bit, EightBitImagesAreCopiedWithTheirAttributes)
   auto image = makeImage<Image8>({{1, 2, 3}});
   image->setComment("kept");
   const std::unique_ptr<Image8> result(convertTo8Bit(image.get()));
-  EXPECT_EQ(pixelsOf(*result), (Rows{{1, 2, 3}}));
+  EXPECT_EQ(pixelsOf(*result), (Values{{1, 2, 3}}));
   EXPECT_EQ(result->getComment(), "kept");
   EXPECT_EQ(result->getFileName(), "source.tif");
 }
@@ -64,7 +64,7 @@ TEST(ConvertTo8Bit, ColourBecomesItsGreyValue)
   image.setPixel(1, 0, Color(255, 0, 0));
   image.setPixel(2, 0, Color(0, 0, 255));
   const std::unique_ptr<Image8> result(convertTo8Bit(&image));
-  EXPECT_EQ(pixelsOf(*result), (Rows{{255, 75, 44}}));
+  EXPECT_EQ(pixelsOf(*result), (Values{{255, 75, 44}}));
 }
 
 } // namespace

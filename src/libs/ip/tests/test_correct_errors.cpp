@@ -1,4 +1,4 @@
-#include "ip_test_images.h"
+#include "image_rows.h"
 
 #include "kyb_ip.h"
 
@@ -6,13 +6,13 @@
 
 using namespace Kyb;
 using namespace Kyb::IP;
-using namespace Kyb::IP::Test;
+using namespace Kyb::ImageTest;
 
 namespace
 {
-Rows transposed(const Rows& rows)
+Values transposed(const Values& rows)
 {
-  Rows out(rows[0].size(), std::vector<std::uint32_t>(rows.size()));
+  Values out(rows[0].size(), std::vector<std::uint32_t>(rows.size()));
   for (std::size_t y = 0; y < rows.size(); ++y)
     for (std::size_t x = 0; x < rows[y].size(); ++x)
       out[x][y] = rows[y][x];
@@ -22,8 +22,8 @@ Rows transposed(const Rows& rows)
 TEST(CorrectErrors, OnlyDarkPixelsWellBelowBothNeighboursAreRepaired)
 {
   // Columns: repaired; differences not above 10; one neighbour darker; bright; exactly 10.
-  const Rows input{{100, 100, 100, 50, 60}, {50, 95, 50, 100, 50}, {120, 100, 40, 50, 60}};
-  const Rows expected{{100, 100, 100, 50, 60}, {110, 95, 50, 100, 50}, {120, 100, 40, 50, 60}};
+  const Values input{{100, 100, 100, 50, 60}, {50, 95, 50, 100, 50}, {120, 100, 40, 50, 60}};
+  const Values expected{{100, 100, 100, 50, 60}, {110, 95, 50, 100, 50}, {120, 100, 40, 50, 60}};
   const auto image = makeImage<Image8>(input);
   const std::unique_ptr<Image> rows(correctRowErrors(image.get(), 10));
   EXPECT_EQ(pixelsOf<Image8>(rows.get()), expected);
@@ -38,10 +38,10 @@ TEST(CorrectErrors, CorrectionsReadTheInputOnlyAndThirtyTwoBitMeansDoNotOverflow
   // The middle two rows are both dark; each is judged against the input.
   const auto image = makeImage<Image32>({{4294967295u}, {0}, {0}, {4294967293u}});
   const std::unique_ptr<Image> result(correctRowErrors(image.get(), 5));
-  EXPECT_EQ(pixelsOf<Image32>(result.get()), (Rows{{4294967295u}, {0}, {0}, {4294967293u}}));
+  EXPECT_EQ(pixelsOf<Image32>(result.get()), (Values{{4294967295u}, {0}, {0}, {4294967293u}}));
   const auto single = makeImage<Image32>({{4294967295u}, {0}, {4294967293u}});
   const std::unique_ptr<Image> repaired(correctRowErrors(single.get(), 5));
-  EXPECT_EQ(pixelsOf<Image32>(repaired.get()), (Rows{{4294967295u}, {4294967294u}, {4294967293u}}));
+  EXPECT_EQ(pixelsOf<Image32>(repaired.get()), (Values{{4294967295u}, {4294967294u}, {4294967293u}}));
 }
 
 TEST(CorrectErrors, ImagesTooSmallComeBackUnchanged)

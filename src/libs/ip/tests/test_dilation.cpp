@@ -1,3 +1,4 @@
+#include "kyb_ip.h"
 #include "opencv_mats.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include <array>
 #include <map>
 #include <random>
+
+using namespace Kyb::ImageTest;
 
 namespace Kyb::IP::Test
 {

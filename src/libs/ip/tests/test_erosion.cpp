@@ -1,9 +1,12 @@
+#include "kyb_ip.h"
 #include "opencv_mats.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
 #include <random>
+
+using namespace Kyb::ImageTest;
 
 namespace Kyb::IP::Test
 {

@@ -1,6 +1,9 @@
 #include "image_rows.h"
+#include "kyb_ip.h"
 
 #include <gtest/gtest.h>
+
+using namespace Kyb::ImageTest;
 
 namespace Kyb::IP::Test
 {

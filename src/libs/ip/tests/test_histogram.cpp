@@ -1,4 +1,4 @@
-#include "ip_test_images.h"
+#include "opencv_mats.h"
 
 #include "kyb_ip.h"
 
@@ -7,7 +7,7 @@
 
 using namespace Kyb;
 using namespace Kyb::IP;
-using namespace Kyb::IP::Test;
+using namespace Kyb::ImageTest;
 
 namespace
 {
@@ -38,7 +38,7 @@ TEST(Histogram, EqualizeAndLightenFromCumulativeCounts)
 
 TEST(Histogram, StretchFromTheValuesPresent)
 {
-  Rows rows{{10, 61}};
+  Values rows{{10, 61}};
   for (std::uint32_t v = 20; v < 40; ++v)
     rows[0].push_back(v);
   const auto image = makeImage<Image8>(rows);
@@ -94,7 +94,7 @@ TEST(Histogram, UseLooksEachPixelUpAndKeepsTheLowBits)
   for (unsigned i = 0; i < 256; ++i)
     table[i] = 300 + i;
   const std::unique_ptr<Image> result(useHistogram(image.get(), table));
-  EXPECT_EQ(pixelsOf<Image8>(result.get()), (Rows{{44, 45, 46}}));
+  EXPECT_EQ(pixelsOf<Image8>(result.get()), (Values{{44, 45, 46}}));
   EXPECT_EQ(result->getComment(), "view");
   EXPECT_EQ(result->getFileName(), "source.tif");
 }
@@ -112,7 +112,7 @@ TEST(Histogram, UseMatchesOpenCVLookUpTable)
   const std::unique_ptr<Image> result(useHistogram(image.get(), table));
   cv::Mat expected;
   cv::LUT(toMat(*image), lut, expected);
-  EXPECT_EQ(pixelsOf<Image8>(result.get()), rowsOf<std::uint8_t>(expected));
+  EXPECT_EQ(pixelsOf<Image8>(result.get()), valuesOf<std::uint8_t>(expected));
 }
 
 TEST(Histogram, UseOnColourLooksChannelsUpAtTheirGreyShare)
@@ -137,7 +137,7 @@ TEST(Histogram, ValuesAboveTheDepthUseTheLastEntry)
   Table table(4096, 1);
   table[4095] = 7;
   const std::unique_ptr<Image> result(useHistogram(image.get(), table));
-  EXPECT_EQ(pixelsOf<Image16>(result.get()), (Rows{{7, 7}}));
+  EXPECT_EQ(pixelsOf<Image16>(result.get()), (Values{{7, 7}}));
 }
 
 TEST(HistogramDeathTest, TableSizeDepthAndClass)

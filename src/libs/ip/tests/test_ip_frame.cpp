@@ -1,4 +1,4 @@
-#include "ip_test_images.h"
+#include "image_rows.h"
 
 #include "kyb_ip.h"
 
@@ -6,7 +6,7 @@
 
 using namespace Kyb;
 using namespace Kyb::IP;
-using namespace Kyb::IP::Test;
+using namespace Kyb::ImageTest;
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "ip_test_images.h"
+#include "image_rows.h"
 
 #include "kyb_ip.h"
 
@@ -6,20 +6,20 @@
 
 using namespace Kyb;
 using namespace Kyb::IP;
-using namespace Kyb::IP::Test;
+using namespace Kyb::ImageTest;
 
 namespace
 {
 template <class I>
-Rows planeFiltered(const I& image, std::uint32_t size)
+Values planeFiltered(const I& image, std::uint32_t size)
 {
   const std::unique_ptr<Image> result(LLSFilter(&image, size));
   return pixelsOf<I>(result.get());
 }
 
-Rows plane(std::uint32_t width, std::uint32_t height, std::int64_t p, std::int64_t q, std::int64_t r)
+Values plane(std::uint32_t width, std::uint32_t height, std::int64_t p, std::int64_t q, std::int64_t r)
 {
-  Rows rows(height, std::vector<std::uint32_t>(width));
+  Values rows(height, std::vector<std::uint32_t>(width));
   for (std::uint32_t y = 0; y < height; ++y)
     for (std::uint32_t x = 0; x < width; ++x)
       rows[y][x] = static_cast<std::uint32_t>(p + q * x + r * y);
@@ -28,10 +28,10 @@ Rows plane(std::uint32_t width, std::uint32_t height, std::int64_t p, std::int64
 
 // The plane's value at the centre from moments summed over the window's
 // pixels one by one.
-Rows directly(const Rows& pixels, std::uint32_t size, double largest)
+Values directly(const Values& pixels, std::uint32_t size, double largest)
 {
   const std::int64_t height = pixels.size(), width = pixels[0].size(), h = size / 2;
-  Rows out = pixels;
+  Values out = pixels;
   for (std::int64_t y = 0; y < height; ++y)
     for (std::int64_t x = 0; x < width; ++x)
     {
@@ -80,7 +80,7 @@ TEST(LLSFilter, ExtrapolatedValuesAreClampedToTheRange)
   const auto image = makeImage<Image8>({{0, 0, 0}, {0, 0, 0}, {0, 0, 255}});
   EXPECT_EQ(planeFiltered(*image, 3), directly(pixelsOf(*image), 3, 255));
   const auto deep = makeImage<Image32>({{4294967295u, 4294967295u}, {4294967295u, 0}});
-  const Rows result = planeFiltered(*deep, 3);
+  const Values result = planeFiltered(*deep, 3);
   EXPECT_EQ(result[0][0], 4294967295u); // the plane reaches above 2^32 - 1 at that corner
   EXPECT_EQ(result, directly(pixelsOf(*deep), 3, 4294967295.0));
 }

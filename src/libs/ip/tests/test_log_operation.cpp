@@ -1,4 +1,4 @@
-#include "ip_test_images.h"
+#include "opencv_mats.h"
 
 #include "kyb_ip.h"
 
@@ -7,7 +7,7 @@
 
 using namespace Kyb;
 using namespace Kyb::IP;
-using namespace Kyb::IP::Test;
+using namespace Kyb::ImageTest;
 
 namespace
 {
@@ -22,16 +22,16 @@ TEST(LogicalOperation, MatchesOpenCVBitwiseOperations)
   const std::unique_ptr<Image> andResult(logicalOperation(a.get(), b.get(), LOGICAL_AND));
   const std::unique_ptr<Image> orResult(logicalOperation(a.get(), b.get(), LOGICAL_OR));
   const std::unique_ptr<Image> xorResult(logicalOperation(a.get(), b.get(), LOGICAL_XOR));
-  EXPECT_EQ(pixelsOf<Image16>(andResult.get()), rowsOf<std::uint16_t>(expectedAnd));
-  EXPECT_EQ(pixelsOf<Image16>(orResult.get()), rowsOf<std::uint16_t>(expectedOr));
-  EXPECT_EQ(pixelsOf<Image16>(xorResult.get()), rowsOf<std::uint16_t>(expectedXor));
+  EXPECT_EQ(pixelsOf<Image16>(andResult.get()), valuesOf<std::uint16_t>(expectedAnd));
+  EXPECT_EQ(pixelsOf<Image16>(orResult.get()), valuesOf<std::uint16_t>(expectedOr));
+  EXPECT_EQ(pixelsOf<Image16>(xorResult.get()), valuesOf<std::uint16_t>(expectedXor));
 }
 
 TEST(LogicalOperation, WorksOnWholeThirtyTwoBitPixels)
 {
   const auto a = makeImage<Image32>({{0xF0F0F0F0u}}), b = makeImage<Image32>({{0xFF00FF00u}});
   const std::unique_ptr<Image> result(logicalOperation(a.get(), b.get(), LOGICAL_XOR));
-  EXPECT_EQ(pixelsOf<Image32>(result.get()), (Rows{{0x0FF00FF0u}}));
+  EXPECT_EQ(pixelsOf<Image32>(result.get()), (Values{{0x0FF00FF0u}}));
 }
 
 TEST(LogicalOperationDeathTest, UnknownOperationIsRefused)

@@ -1,4 +1,4 @@
-#include "ip_test_images.h"
+#include "opencv_mats.h"
 
 #include "kyb_ip.h"
 
@@ -9,22 +9,22 @@
 
 using namespace Kyb;
 using namespace Kyb::IP;
-using namespace Kyb::IP::Test;
+using namespace Kyb::ImageTest;
 
 namespace
 {
 template <class I>
-Rows medianOf(const I& image, std::uint32_t size)
+Values medianOf(const I& image, std::uint32_t size)
 {
   const std::unique_ptr<Image> result(medianFilter(&image, size));
   return pixelsOf<I>(result.get());
 }
 
 // Element floor(N / 2) of the sorted clipped window.
-Rows directly(const Rows& pixels, std::uint32_t size)
+Values directly(const Values& pixels, std::uint32_t size)
 {
   const std::int64_t height = pixels.size(), width = pixels[0].size(), reach = size / 2;
-  Rows out = pixels;
+  Values out = pixels;
   for (std::int64_t y = 0; y < height; ++y)
     for (std::int64_t x = 0; x < width; ++x)
     {
@@ -41,7 +41,7 @@ Rows directly(const Rows& pixels, std::uint32_t size)
 TEST(MedianFilter, CornersTakeTheUpperMiddleOfTheirFourPixels)
 {
   const auto image = makeImage<Image8>({{1, 7, 5}, {3, 9, 2}, {8, 4, 6}});
-  const Rows result = medianOf(*image, 3);
+  const Values result = medianOf(*image, 3);
   EXPECT_EQ(result[0][0], 7u); // 1 3 7 9 -> index 2
   EXPECT_EQ(result[1][1], 5u); // the fifth of nine
   EXPECT_EQ(result[0][1], 5u); // 1 2 3 5 7 9 -> index 3
@@ -72,7 +72,7 @@ TEST(MedianFilter, WindowsOfMoreThan65535PixelsCoverTheWholeImage)
   for (const auto& row : pixelsOf(*image))
     all.insert(all.end(), row.begin(), row.end());
   std::sort(all.begin(), all.end());
-  EXPECT_EQ(medianOf(*image, 600), Rows(260, std::vector<std::uint32_t>(260, all[all.size() / 2])));
+  EXPECT_EQ(medianOf(*image, 600), Values(260, std::vector<std::uint32_t>(260, all[all.size() / 2])));
 }
 
 template <class I>
@@ -80,7 +80,7 @@ void expectInteriorLikeOpenCV(const I& image, int size)
 {
   cv::Mat expected;
   cv::medianBlur(toMat(image), expected, size);
-  const Rows result = medianOf(image, size), oracle = rowsOf<typename I::Pixel>(expected);
+  const Values result = medianOf(image, size), oracle = valuesOf<typename I::Pixel>(expected);
   for (int y = size / 2; y < expected.rows - size / 2; ++y)
     for (int x = size / 2; x < expected.cols - size / 2; ++x)
       ASSERT_EQ(result[y][x], oracle[y][x]) << size << " at " << x << ", " << y;

@@ -1,7 +1,10 @@
+#include "kyb_ip.h"
 #include "opencv_mats.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
+
+using namespace Kyb::ImageTest;
 
 namespace Kyb::IP::Test
 {

@@ -1,6 +1,9 @@
+#include "kyb_ip.h"
 #include "opencv_mats.h"
 
 #include <gtest/gtest.h>
+
+using namespace Kyb::ImageTest;
 
 namespace Kyb::IP::Test
 {

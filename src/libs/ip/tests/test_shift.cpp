@@ -1,8 +1,11 @@
+#include "kyb_ip.h"
 #include "opencv_mats.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+
+using namespace Kyb::ImageTest;
 
 namespace Kyb::IP::Test
 {

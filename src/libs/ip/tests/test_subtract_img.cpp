@@ -1,4 +1,4 @@
-#include "ip_test_images.h"
+#include "opencv_mats.h"
 
 #include "kyb_ip.h"
 
@@ -7,11 +7,11 @@
 
 using namespace Kyb;
 using namespace Kyb::IP;
-using namespace Kyb::IP::Test;
+using namespace Kyb::ImageTest;
 
 namespace
 {
-Rows subtracted8(const Rows& a, const Rows& b, Sub_t mode)
+Values subtracted8(const Values& a, const Values& b, Sub_t mode)
 {
   const auto first = makeImage<Image8>(a), second = makeImage<Image8>(b);
   const std::unique_ptr<Image> result(subtractImages(first.get(), second.get(), mode));
@@ -20,21 +20,21 @@ Rows subtracted8(const Rows& a, const Rows& b, Sub_t mode)
 
 TEST(SubtractImages, EachModeOnEightBitPixels)
 {
-  const Rows a{{5, 10, 20, 0, 255, 100}};
-  const Rows b{{10, 5, 20, 255, 0, 100}};
-  EXPECT_EQ(subtracted8(a, b, SUB_ABS), (Rows{{5, 5, 0, 255, 255, 0}}));
-  EXPECT_EQ(subtracted8(a, b, SUB_CLIP), (Rows{{0, 5, 0, 0, 255, 0}}));
-  EXPECT_EQ(subtracted8(a, b, SUB_CLIP_REVERSE), (Rows{{5, 0, 0, 255, 0, 0}}));
+  const Values a{{5, 10, 20, 0, 255, 100}};
+  const Values b{{10, 5, 20, 255, 0, 100}};
+  EXPECT_EQ(subtracted8(a, b, SUB_ABS), (Values{{5, 5, 0, 255, 255, 0}}));
+  EXPECT_EQ(subtracted8(a, b, SUB_CLIP), (Values{{0, 5, 0, 0, 255, 0}}));
+  EXPECT_EQ(subtracted8(a, b, SUB_CLIP_REVERSE), (Values{{5, 0, 0, 255, 0, 0}}));
   // trunc(d / 2 + 127): -2.5 + 127 = 124.5, 129.5, 127, -0.5 -> 0, 254.5, 127.
-  EXPECT_EQ(subtracted8(a, b, SUB_OFFSET), (Rows{{124, 129, 127, 0, 254, 127}}));
-  EXPECT_EQ(subtracted8(a, b, SUB_MODULO), (Rows{{251, 5, 0, 1, 255, 0}}));
+  EXPECT_EQ(subtracted8(a, b, SUB_OFFSET), (Values{{124, 129, 127, 0, 254, 127}}));
+  EXPECT_EQ(subtracted8(a, b, SUB_MODULO), (Values{{251, 5, 0, 1, 255, 0}}));
 }
 
 TEST(SubtractImages, ScaleStretchesTheDifferencesAndRounds)
 {
   // d = -10, 0, 10: 0, trunc(127.5 + 0.5) = 128, 255.
-  EXPECT_EQ(subtracted8({{0, 10, 20}}, {{10, 10, 10}}, SUB_SCALE), (Rows{{0, 128, 255}}));
-  EXPECT_EQ(subtracted8({{7, 8}}, {{2, 3}}, SUB_SCALE), (Rows{{0, 0}}));
+  EXPECT_EQ(subtracted8({{0, 10, 20}}, {{10, 10, 10}}, SUB_SCALE), (Values{{0, 128, 255}}));
+  EXPECT_EQ(subtracted8({{7, 8}}, {{2, 3}}, SUB_SCALE), (Values{{0, 0}}));
 }
 
 TEST(SubtractImages, ModuloAtTheDepthAndAtThirtyTwoBits)
@@ -42,13 +42,13 @@ TEST(SubtractImages, ModuloAtTheDepthAndAtThirtyTwoBits)
   const auto a12 = makeImage<Image16>({{5, 0}}, 12), b12 = makeImage<Image16>({{10, 5000}}, 12);
   const std::unique_ptr<Image> wrapped12(subtractImages(a12.get(), b12.get(), SUB_MODULO));
   // -5 + 4096; -5000 + 4096 = -904 keeps its low 16 bits.
-  EXPECT_EQ(pixelsOf<Image16>(wrapped12.get()), (Rows{{4091, 64632}}));
+  EXPECT_EQ(pixelsOf<Image16>(wrapped12.get()), (Values{{4091, 64632}}));
 
   const auto a32 = makeImage<Image32>({{5}}), b32 = makeImage<Image32>({{10}});
   const std::unique_ptr<Image> wrapped32(subtractImages(a32.get(), b32.get(), SUB_MODULO));
   const std::unique_ptr<Image> offset32(subtractImages(b32.get(), a32.get(), SUB_OFFSET));
-  EXPECT_EQ(pixelsOf<Image32>(wrapped32.get()), (Rows{{4294967291u}}));
-  EXPECT_EQ(pixelsOf<Image32>(offset32.get()), (Rows{{2147483649u}})); // 2.5 + 2147483647
+  EXPECT_EQ(pixelsOf<Image32>(wrapped32.get()), (Values{{4294967291u}}));
+  EXPECT_EQ(pixelsOf<Image32>(offset32.get()), (Values{{2147483649u}})); // 2.5 + 2147483647
 }
 
 TEST(SubtractImages, ClipAndAbsMatchOpenCV)
@@ -61,14 +61,14 @@ TEST(SubtractImages, ClipAndAbsMatchOpenCV)
     cv::Mat expectedClip, expectedAbs;
     cv::subtract(toMat(*a), toMat(*b), expectedClip);
     cv::absdiff(toMat(*a), toMat(*b), expectedAbs);
-    EXPECT_EQ(pixelsOf<Image8>(clipped.get()), rowsOf<std::uint8_t>(expectedClip));
-    EXPECT_EQ(pixelsOf<Image8>(absolute.get()), rowsOf<std::uint8_t>(expectedAbs));
+    EXPECT_EQ(pixelsOf<Image8>(clipped.get()), valuesOf<std::uint8_t>(expectedClip));
+    EXPECT_EQ(pixelsOf<Image8>(absolute.get()), valuesOf<std::uint8_t>(expectedAbs));
   }
   const auto a16 = noiseImage<Image16>(70, 20, 65535, 9), b16 = noiseImage<Image16>(70, 20, 65535, 10);
   const std::unique_ptr<Image> clipped16(subtractImages(a16.get(), b16.get(), SUB_CLIP_REVERSE));
   cv::Mat expected16;
   cv::subtract(toMat(*b16), toMat(*a16), expected16);
-  EXPECT_EQ(pixelsOf<Image16>(clipped16.get()), rowsOf<std::uint16_t>(expected16));
+  EXPECT_EQ(pixelsOf<Image16>(clipped16.get()), valuesOf<std::uint16_t>(expected16));
 }
 
 TEST(SubtractImages, DestinationMayBeOneOfTheInputsAndKeepsItsAttributes)
@@ -77,13 +77,13 @@ TEST(SubtractImages, DestinationMayBeOneOfTheInputsAndKeepsItsAttributes)
   const auto b = makeImage<Image8>({{20, 30}, {100, 1}});
   a->setComment("reference");
   subtractImages(a.get(), a.get(), b.get(), SUB_CLIP);
-  EXPECT_EQ(pixelsOf(*a), (Rows{{30, 0}, {100, 0}}));
+  EXPECT_EQ(pixelsOf(*a), (Values{{30, 0}, {100, 0}}));
   EXPECT_EQ(a->getComment(), "reference");
 
   auto c = makeImage<Image8>({{10, 0}});
   const auto d = makeImage<Image8>({{0, 10}});
   subtractImages(c.get(), d.get(), c.get(), SUB_SCALE); // d - c = -10, 10
-  EXPECT_EQ(pixelsOf(*c), (Rows{{0, 255}}));
+  EXPECT_EQ(pixelsOf(*c), (Values{{0, 255}}));
 }
 
 TEST(SubtractImagesDeathTest, TheWorkerChecksDepthSizeAndMode)

@@ -1,10 +1,13 @@
 #include "image_rows.h"
+#include "kyb_ip.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <random>
 #include <string>
+
+using namespace Kyb::ImageTest;
 
 namespace Kyb::IP::Test
 {

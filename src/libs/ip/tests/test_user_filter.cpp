@@ -1,4 +1,4 @@
-#include "ip_test_images.h"
+#include "opencv_mats.h"
 
 #include "kyb_ip.h"
 
@@ -8,7 +8,7 @@
 
 using namespace Kyb;
 using namespace Kyb::IP;
-using namespace Kyb::IP::Test;
+using namespace Kyb::ImageTest;
 
 namespace
 {
@@ -24,7 +24,7 @@ std::unique_ptr<StorageMatrix<int>> kernelOf(const std::vector<std::vector<int>>
 }
 
 template <class I>
-Rows filtered(const I& image, const StorageMatrix<int>& kernel, int divisor, int offset, bool absolute)
+Values filtered(const I& image, const StorageMatrix<int>& kernel, int divisor, int offset, bool absolute)
 {
   const std::unique_ptr<Image> result(userDefinedFilter(&image, kernel, divisor, offset, absolute));
   return pixelsOf<I>(result.get());
@@ -32,8 +32,8 @@ Rows filtered(const I& image, const StorageMatrix<int>& kernel, int divisor, int
 
 TEST(UserDefinedFilter, BorderCellsAddNothingAndTheDivisorStays)
 {
-  const auto image = makeImage<Image8>(Rows(4, std::vector<std::uint32_t>(4, 10)));
-  const Rows result = filtered(*image, *kernelOf({{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}), 9, 0, false);
+  const auto image = makeImage<Image8>(Values(4, std::vector<std::uint32_t>(4, 10)));
+  const Values result = filtered(*image, *kernelOf({{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}), 9, 0, false);
   EXPECT_EQ(result[0][0], 4u); // 40 / 9
   EXPECT_EQ(result[0][1], 6u); // 60 / 9
   EXPECT_EQ(result[1][1], 10u);
@@ -42,24 +42,24 @@ TEST(UserDefinedFilter, BorderCellsAddNothingAndTheDivisorStays)
 TEST(UserDefinedFilter, TheKernelIsNotMirroredAndEvenKernelsReachOneLessToTheRight)
 {
   const auto image = makeImage<Image16>({{1, 2, 3, 4}});
-  EXPECT_EQ(filtered(*image, *kernelOf({{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}), 1, 0, false), (Rows{{0, 1, 2, 3}}));
-  EXPECT_EQ(filtered(*image, *kernelOf({{0, 0}, {1, 0}}), 1, 0, false), (Rows{{0, 1, 2, 3}}));
-  EXPECT_EQ(filtered(*image, *kernelOf({{0, 0}, {0, 1}}), 1, 0, false), (Rows{{1, 2, 3, 4}}));
+  EXPECT_EQ(filtered(*image, *kernelOf({{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}), 1, 0, false), (Values{{0, 1, 2, 3}}));
+  EXPECT_EQ(filtered(*image, *kernelOf({{0, 0}, {1, 0}}), 1, 0, false), (Values{{0, 1, 2, 3}}));
+  EXPECT_EQ(filtered(*image, *kernelOf({{0, 0}, {0, 1}}), 1, 0, false), (Values{{1, 2, 3, 4}}));
 }
 
 TEST(UserDefinedFilter, DivisionOffsetAbsoluteAndClamping)
 {
   const auto image = makeImage<Image8>({{30, 0}});
   const auto minusOne = kernelOf({{-1}});
-  EXPECT_EQ(filtered(*image, *minusOne, 1, 0, true), (Rows{{30, 0}}));
-  EXPECT_EQ(filtered(*image, *minusOne, 1, 0, false), (Rows{{0, 0}}));
-  EXPECT_EQ(filtered(*image, *minusOne, -7, 3, false), (Rows{{7, 3}})); // -30 / -7 = 4
-  EXPECT_EQ(filtered(*image, *kernelOf({{100}}), 1, 0, false), (Rows{{255, 0}}));
-  EXPECT_EQ(filtered(*image, *kernelOf({}), 1, 9, false), (Rows{{9, 9}}));
+  EXPECT_EQ(filtered(*image, *minusOne, 1, 0, true), (Values{{30, 0}}));
+  EXPECT_EQ(filtered(*image, *minusOne, 1, 0, false), (Values{{0, 0}}));
+  EXPECT_EQ(filtered(*image, *minusOne, -7, 3, false), (Values{{7, 3}})); // -30 / -7 = 4
+  EXPECT_EQ(filtered(*image, *kernelOf({{100}}), 1, 0, false), (Values{{255, 0}}));
+  EXPECT_EQ(filtered(*image, *kernelOf({}), 1, 9, false), (Values{{9, 9}}));
 
   const auto deep = makeImage<Image32>({{4000000000u}});
-  EXPECT_EQ(filtered(*deep, *kernelOf({{2}}), 1, 0, false), (Rows{{4294967295u}}));
-  EXPECT_EQ(filtered(*deep, *kernelOf({{-1}}), -1, 0, false), (Rows{{4000000000u}}));
+  EXPECT_EQ(filtered(*deep, *kernelOf({{2}}), 1, 0, false), (Values{{4294967295u}}));
+  EXPECT_EQ(filtered(*deep, *kernelOf({{-1}}), -1, 0, false), (Values{{4000000000u}}));
 }
 
 TEST(UserDefinedFilter, MatchesOpenCVFilter2DWithAZeroBorder)
@@ -73,7 +73,7 @@ TEST(UserDefinedFilter, MatchesOpenCVFilter2DWithAZeroBorder)
       cvKernel.at<float>(y, x) = static_cast<float>(weights[y][x]);
   cv::Mat expected;
   cv::filter2D(toMat(*image), expected, CV_8U, cvKernel, cv::Point(-1, -1), 0, cv::BORDER_CONSTANT);
-  EXPECT_EQ(filtered(*image, *kernelOf(weights), 1, 0, false), rowsOf<std::uint8_t>(expected));
+  EXPECT_EQ(filtered(*image, *kernelOf(weights), 1, 0, false), valuesOf<std::uint8_t>(expected));
 }
 
 TEST(UserDefinedFilterDeathTest, NonSquareKernelsComeFirstThenClassThenDivisor)

@@ -9,7 +9,7 @@
 #include <numbers>
 #include <random>
 
-namespace Kyb::EllipseTest
+namespace Kyb::ImageTest
 {
 namespace
 {
@@ -299,4 +299,4 @@ MatchResult matchMarks(const std::vector<TargetMark>& truth, const std::vector<E
   return result;
 }
 
-} // namespace Kyb::EllipseTest
+} // namespace Kyb::ImageTest

@@ -17,7 +17,7 @@ class Image8;
 class Image16;
 } // namespace Kyb
 
-namespace Kyb::EllipseTest
+namespace Kyb::ImageTest
 {
 struct TargetMark
 {
@@ -85,4 +85,4 @@ struct MatchResult
 MatchResult matchMarks(const std::vector<TargetMark>& truth, const std::vector<Ellipse>& found, double tolerance = 1.0,
                        double rmsMinRadius = 4.0);
 
-} // namespace Kyb::EllipseTest
+} // namespace Kyb::ImageTest

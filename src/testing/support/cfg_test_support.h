@@ -6,7 +6,7 @@
 //   <root>/profile/v6.2.0   profile level
 //   <root>/config/v6.2.0    user level (older versions beside it)
 
-#include "../../kyb/tests/test_startup_support.h"
+#include "test_startup_support.h"
 
 #include <QTemporaryDir>
 
