@@ -278,6 +278,13 @@ std::uint32_t InStream::getBlockSize() const
   return m_blockSize;
 }
 
+std::uint32_t InStream::getBytesLeft() const
+{
+  if (!m_blockOpen)
+    KYB_PROG_ERROR("No block is opened");
+  return m_blockSize - m_read;
+}
+
 void InStream::closeBlock()
 {
   if (!m_blockOpen)

@@ -34,6 +34,9 @@ public:
   void openBlock();
   std::uint32_t getBlockVersion() const;
   std::uint32_t getBlockSize() const;
+  // Bytes of the open block not read yet: readers check a count from the file
+  // against it before they allocate for the count.
+  std::uint32_t getBytesLeft() const;
   // Data of the block that was not read is dropped. Throws StreamException
   // only for a large block whose data was not used before and is damaged.
   void closeBlock();

@@ -36,12 +36,15 @@ void ScriptObject::deleteApplicationScriptObject()
   _application_script_obj = nullptr;
 }
 
-void ScriptObject::addAdditionalAppTokenInterface(TokenInterface* tokenInterface)
+bool ScriptObject::addAdditionalAppTokenInterface(TokenInterface* tokenInterface)
 {
   if (ObjectNS::ApplicationSOTokenInterface* application = ObjectNS::ApplicationSOTokenInterface::getInstance())
+  {
     application->addAdditionalTokenInterface(tokenInterface);
-  else
-    delete tokenInterface;
+    return true;
+  }
+  delete tokenInterface;
+  return false;
 }
 
 } // namespace Kyb

@@ -167,7 +167,9 @@ public:
   // Build, delete and extend the "app" and system roots (object library entry).
   static void createApplicationScriptObject();
   static void deleteApplicationScriptObject();
-  static void addAdditionalAppTokenInterface(TokenInterface* tokenInterface);
+  // True when the application node took the interface; false when there is no
+  // such node and the interface was deleted at once.
+  static bool addAdditionalAppTokenInterface(TokenInterface* tokenInterface);
 
   // Writes this subtree to standard error; KYB_SHOW_SCRIPT_TOKEN adds token values.
   void printTree(unsigned int depth) const;

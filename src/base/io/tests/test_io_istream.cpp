@@ -78,9 +78,11 @@ TEST(InStream, ReadsTheWorkedExample)
   reader.openBlock();
   EXPECT_EQ(reader.getBlockVersion(), 1u);
   EXPECT_EQ(reader.getBlockSize(), 12u);
+  EXPECT_EQ(reader.getBytesLeft(), 12u);
   unsigned int number = 0;
   reader.readUInt(&number);
   EXPECT_EQ(number, 258u);
+  EXPECT_EQ(reader.getBytesLeft(), 8u);
   QString text;
   reader.readString(&text);
   EXPECT_EQ(text, QStringLiteral("Hi"));

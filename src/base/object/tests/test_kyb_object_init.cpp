@@ -57,12 +57,12 @@ TEST_F(ApplicationScriptRoots, LibraryStartUpBuildsTheApplicationAndSystemNodes)
 TEST_F(ApplicationScriptRoots, AddedInterfacesLiveAsLongAsTheApplicationNode)
 {
   bool early = false;
-  ScriptObject::addAdditionalAppTokenInterface(new TextTokens({{"EXTRA", "extra"}}, &early));
+  EXPECT_FALSE(ScriptObject::addAdditionalAppTokenInterface(new TextTokens({{"EXTRA", "extra"}}, &early)));
   EXPECT_TRUE(early) << "without application node the interface is deleted at once";
 
   ScriptObject::createApplicationScriptObject();
   bool added = false;
-  ScriptObject::addAdditionalAppTokenInterface(new TextTokens({{"EXTRA", "extra"}}, &added));
+  EXPECT_TRUE(ScriptObject::addAdditionalAppTokenInterface(new TextTokens({{"EXTRA", "extra"}}, &added)));
   EXPECT_FALSE(added);
   EXPECT_EQ(askApplication("EXTRA"), Value("extra"));
 
