@@ -4,6 +4,7 @@
 #include "fig_area.h"
 #include "fig_connector.h"
 #include "fig_figure.h"
+#include "fig_group.h"
 #include "fig_image_label.h"
 #include "fig_import_hook.h"
 #include "fig_stream_support.h"
@@ -318,6 +319,14 @@ bool Element::update(const Kyb::StageIdentifier& stage, const FigureTokenInterfa
   return true;
 }
 
+Kyb::BaVec2d<double> Element::getStoredOrigin() const
+{
+  // An empty group has no master to take its origin from.
+  if (m_type == GROUP && !static_cast<const Group*>(this)->hasChildren())
+    return m_origin;
+  return getOrigin();
+}
+
 bool Element::isPointIn(const Kyb::BaVec2d<double>& point) const
 {
   if (hasSize() && m_size.length() < 0.1)
@@ -612,7 +621,7 @@ QString Element::getParameterString() const
 {
   using Kyb::Parse;
   QString text = Parse::createString(PARAM_TYPE, getTypeParameterName(m_type)) +
-                 Parse::createVec2d(PARAM_ORIGIN, getOrigin()) + Parse::createBool(PARAM_VISIBLE, m_visible);
+                 Parse::createVec2d(PARAM_ORIGIN, getStoredOrigin()) + Parse::createBool(PARAM_VISIBLE, m_visible);
   if (hasSize())
     text += Parse::createVec2d(PARAM_SIZE, m_size);
   if (canLinkTo3D())
@@ -758,7 +767,7 @@ void Element::save(Kyb::IO::OutStream& stream, int arg1, int arg2) const
   const QString name = getScriptName();
   stream.beginBlock(Kyb::IO::Stream::blockSize(85 + std::uint64_t(Kyb::IO::Stream::sizeOf(name))), BASE_BLOCK_VERSION);
   stream.writeInt(m_id);
-  Kyb::IO::writeVec2d(stream, getOrigin());
+  Kyb::IO::writeVec2d(stream, getStoredOrigin());
   Kyb::IO::writeVec2d(stream, m_size);
   stream.writeBool(m_visible);
   stream.writeBool(m_linkTo3D);
@@ -888,7 +897,7 @@ std::ostream& Element::saveToStream(std::ostream& out) const
 {
   using StreamSupport::writeNumber;
   out << TEXT_VERSION << ' ' << m_id << ' ';
-  for (double value : {getOrigin().x, getOrigin().y, m_size.x, m_size.y})
+  for (double value : {getStoredOrigin().x, getStoredOrigin().y, m_size.x, m_size.y})
   {
     writeNumber(out, value);
     out << ' ';

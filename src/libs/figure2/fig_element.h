@@ -291,6 +291,7 @@ private:
   friend class Group;
 
   static int nextId();
+  Kyb::BaVec2d<double> getStoredOrigin() const;
   void bindScriptObject();
   void addConnector(Connector* connector);
   void removeConnector(Connector* connector);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "fig_area.h"
+#include "fig_figure.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+
+namespace FigTest
+{
+// A rectangle that accepts connections, to build linked figures in memory.
+class ConnectingRectangle : public Kyb::Fig2::Rectangle
+{
+public:
+  Kyb::Fig2::Element* copy() const override { return new ConnectingRectangle(*this); }
+  bool canConnectTo(const Kyb::Fig2::Element* target, const QString&) const override { return target != this; }
+};
+
+inline Kyb::Fig2::Rectangle* makeRectangle(double x, double y, double w, double h)
+{
+  auto* rectangle = new Kyb::Fig2::Rectangle;
+  rectangle->setOrigin({x, y});
+  rectangle->setSize({w, h});
+  return rectangle;
+}
+
+inline QString temporaryPath(const char* name)
+{
+  return QString::fromLatin1(::testing::TempDir().c_str()) + QLatin1String(name);
+}
+} // namespace FigTest
