@@ -15,11 +15,9 @@ std::uint32_t openBlockUpTo(IO::InStream& stream, std::uint32_t maxVersion)
   return version;
 }
 
-void checkRecordsFit(const IO::InStream& stream, std::uint64_t consumed, std::uint64_t count, std::uint64_t recordSize)
+void checkRecordsFit(const IO::InStream& stream, std::uint64_t count, std::uint64_t recordSize)
 {
-  const std::uint64_t size = stream.getBlockSize();
-  const std::uint64_t left = consumed <= size ? size - consumed : 0;
-  if (recordSize != 0 && count > left / recordSize)
+  if (recordSize != 0 && count > stream.getBytesLeft() / recordSize)
     throw IO::StreamException(translate("Figure_err", "wrong block size"));
 }
 
