@@ -3,6 +3,7 @@
 #include "fig_block_tools.h"
 #include "fig_image_data_element.h"
 #include "fig_point_mask.h"
+#include "fig_stream_support.h"
 #include "fig_tools.h"
 #include "io_istream.h"
 #include "io_ostream.h"
@@ -290,10 +291,17 @@ void ImageDataVisualisation::loadBlock(IO::InStream* stream)
 
 std::ostream& operator<<(std::ostream& out, const ImageDataVisualisation& v)
 {
-  out << TEXT_VERSION << ' ' << v.m_null << ' ' << v.m_mode << ' ' << v.m_pointMarkerSize << ' ' << v.m_vectorScaling
-      << ' ' << v.m_vectorLineWidth << ' ' << v.m_arrows << ' ' << v.m_drawCombinedVectors << ' '
-      << v.m_drawHiddenPoints << ' ' << v.m_drawPointIds << ' ' << v.m_useFixedPointIdColor << ' ' << v.m_pointIdColor
-      << ' ' << v.m_pointMask << ' ' << v.m_lineStyle << ' ' << v.m_pointIdFont;
+  const auto number = [&](double value) {
+    out << ' ';
+    StreamSupport::writeNumber(out, value);
+  };
+  out << TEXT_VERSION << ' ' << v.m_null << ' ' << v.m_mode;
+  number(v.m_pointMarkerSize);
+  number(v.m_vectorScaling);
+  number(v.m_vectorLineWidth);
+  out << ' ' << v.m_arrows << ' ' << v.m_drawCombinedVectors << ' ' << v.m_drawHiddenPoints << ' ' << v.m_drawPointIds
+      << ' ' << v.m_useFixedPointIdColor << ' ' << v.m_pointIdColor << ' ' << v.m_pointMask << ' ' << v.m_lineStyle
+      << ' ' << v.m_pointIdFont;
   return out;
 }
 
