@@ -15,9 +15,11 @@ std::uint32_t openBlockUpTo(IO::InStream& stream, std::uint32_t maxVersion)
   return version;
 }
 
-void checkRecordsFit(const IO::InStream& stream, std::uint64_t count, std::uint64_t recordSize)
+void checkRecordsFit(const IO::InStream& stream, std::uint64_t consumed, std::uint64_t count, std::uint64_t recordSize)
 {
-  if (recordSize != 0 && count > stream.getBytesLeft() / recordSize)
+  const std::uint64_t size = stream.getBlockSize();
+  const std::uint64_t left = consumed <= size ? size - consumed : 0;
+  if (recordSize != 0 && count > left / recordSize)
     throw IO::StreamException(translate("Figure_err", "wrong block size"));
 }
 

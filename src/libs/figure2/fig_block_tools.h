@@ -20,7 +20,8 @@ KYBFIGURE2_EXPORT std::uint32_t openBlockUpTo(IO::InStream& stream, std::uint32_
 // Throws IO::StreamException "wrong block size" unless `count` records of
 // `recordSize` bytes fit into the rest of the open block, so that counts read
 // from a file never drive an allocation beyond the data that is really there.
-KYBFIGURE2_EXPORT void checkRecordsFit(const IO::InStream& stream, std::uint64_t count, std::uint64_t recordSize);
+KYBFIGURE2_EXPORT void checkRecordsFit(const IO::InStream& stream, std::uint64_t consumed, std::uint64_t count,
+                                       std::uint64_t recordSize);
 
 // Counts the depth of a recursive load on this thread; construction beyond
 // `limit` levels throws IO::StreamException "nesting too deep", so a crafted

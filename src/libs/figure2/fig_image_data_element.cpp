@@ -610,7 +610,7 @@ void PolygonShape::read(IO::InStream* stream, std::uint32_t version)
   position = readVec(stream);
   unsigned int count = 0;
   stream->readUInt(&count);
-  checkRecordsFit(*stream, count, IO::SIZE_OF_VEC2D);
+  checkRecordsFit(*stream, IO::SIZE_OF_VEC2D + 4, count, IO::SIZE_OF_VEC2D);
   polygon.clear();
   for (unsigned int i = 0; i < count; ++i)
     polygon.addPoint(readVec(stream));
@@ -747,7 +747,7 @@ void ImageDataFixedGrid::load(IO::InStream* stream)
     openBlockUpTo(*stream, 1);
     unsigned int count = 0;
     stream->readUInt(&count);
-    checkRecordsFit(*stream, count, 2 * IO::SIZE_OF_VEC2D);
+    checkRecordsFit(*stream, 4, count, 2 * IO::SIZE_OF_VEC2D);
     m_lines.clear();
     for (unsigned int i = 0; i < count; ++i)
     {

@@ -245,7 +245,7 @@ void ImageDataPoints::load(IO::InStream* stream)
     const std::uint32_t version = openBlockUpTo(*stream, BLOCK_VERSION);
     unsigned int count = 0;
     stream->readUInt(&count);
-    checkRecordsFit(*stream, count, version >= 2 ? POINT_SIZE : OLD_POINT_SIZE);
+    checkRecordsFit(*stream, 4, count, version >= 2 ? POINT_SIZE : OLD_POINT_SIZE);
     for (unsigned int i = 0; i < count; ++i)
     {
       int id = 0;
