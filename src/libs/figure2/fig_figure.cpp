@@ -1,6 +1,8 @@
 #include "fig_figure.h"
 
 #include "MathStream.h"
+#include "fig_chart.h"
+#include "fig_chart_interface.h"
 #include "fig_connector.h"
 #include "fig_import_hook.h"
 #include "fig_painter.h"
@@ -74,15 +76,32 @@ Figure::Figure(const Figure& other)
 {
   createScriptObjects();
   adoptRoot(other.m_root->clone());
+  if (m_chartInterface != nullptr)
+    m_chartInterface->registerFigureForUpdate(this);
 }
 
 Figure::~Figure()
 {
+  setChartInterface(nullptr);
   const std::vector<Invalidator*> invalidators = m_invalidators;
   for (Invalidator* invalidator : invalidators)
     invalidator->figureDeleted(this);
   delete m_root;
   delete m_elementsScriptObject;
+}
+
+void Figure::setChartInterface(ChartInterface* chartInterface)
+{
+  for (auto element = getElementBegin(); element != getElementEnd(); ++element)
+  {
+    if ((*element)->getType() == Element::GENERIC_CHART)
+      static_cast<GenericChart*>(*element)->unregisterToken();
+  }
+  if (m_chartInterface != nullptr)
+    m_chartInterface->unregisterFigureForUpdate(this);
+  m_chartInterface = chartInterface;
+  if (m_chartInterface != nullptr)
+    m_chartInterface->registerFigureForUpdate(this);
 }
 
 void Figure::createScriptObjects()

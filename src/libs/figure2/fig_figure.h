@@ -78,6 +78,9 @@ public:
   const FigureTokenInterface* getTokenInterface() const { return m_tokens; }
   void setTokenInterface(const FigureTokenInterface* tokens) { m_tokens = tokens; }
   ChartInterface* getChartInterface() const { return m_chartInterface; }
+  // Lets the generic charts release their chart tokens with the old interface,
+  // then registers the figure with the new one (null for none).
+  void setChartInterface(ChartInterface* chartInterface);
   ImageInterface* getImageInterface() const { return m_imageInterface; }
   Kyb::ScriptObject* getElementsScriptObject() const;
   Group::ElementIterator getElementBegin() { return m_root->getElementBegin(); }
