@@ -1,5 +1,7 @@
 #include "fig_import_hook.h"
 
+#include "kyb_error.h"
+
 #include <algorithm>
 
 namespace Kyb::Fig2
@@ -23,8 +25,9 @@ void ImportHook::registerImportHook(ImportHook* hook)
 void ImportHook::unregisterImportHook(ImportHook* hook)
 {
   const auto found = std::find(_hooks.begin(), _hooks.end(), hook);
-  if (found != _hooks.end())
-    _hooks.erase(found);
+  if (found == _hooks.end())
+    ProgError("Kyb::Fig2::ImportHook::unregisterImportHook", "fig_import", __LINE__, "Import hook is not registered");
+  _hooks.erase(found);
 }
 
 void ImportHook::callConvertFigure(Figure* figure)
