@@ -193,3 +193,29 @@ TEST(FigChartMarkerDrawing, MarkersFollowTheChartSwitches)
   EXPECT_EQ(countNamed(shown, "setClipping"), 3u);
   EXPECT_EQ(countNamed(shown, "resetClipping"), 3u);
 }
+
+TEST(FigColorBarDrawing, HorizontalBarGrowsToTheRightWithMinusAtTheLeft)
+{
+  ColorBar bar;
+  bar.setSide(ColorBar::TOP);
+  bar.setRange({-4.0, 4.0});
+  bar.setValue(2.0, true);
+  bar.setColor(Kyb::Color(9, 9, 9));
+  RecordingPainter painter;
+  bar.draw(painter, {10.0, 0.0}, {40.0, 6.0}, Rotation());
+  const Call* fill = firstFilled(painter, Kyb::Color(9, 9, 9));
+  ASSERT_NE(fill, nullptr);
+  EXPECT_EQ(fill->points[0], BaVec2d<double>(30.0, 0.0));
+  EXPECT_DOUBLE_EQ(fill->points[1].x - fill->points[0].x, 10.0);
+  // k = min(6/3, 40/8) = 2: the minus line first, from L/20 on; the plus centred L - k - L/20 in.
+  std::vector<const Call*> lines;
+  for (const Call& call : painter.getCalls())
+  {
+    if (call.name == QLatin1String("drawLine"))
+      lines.push_back(&call);
+  }
+  ASSERT_EQ(lines.size(), 1u + 2u + 1u);
+  EXPECT_EQ(lines[1]->points[0], BaVec2d<double>(10.0 + 40.0 - 2.0 - 2.0 - 2.0, 3.0));
+  EXPECT_EQ(lines[3]->points[0], BaVec2d<double>(10.0 + 2.0, 3.0));
+  EXPECT_EQ(lines[3]->points[1], BaVec2d<double>(10.0 + 2.0 + 4.0, 3.0));
+}
