@@ -112,10 +112,10 @@ public:
   ImageData& operator=(const ImageData&) = delete;
   ~ImageData();
 
-  void setImage(const Image* image) { m_image = image; }
-  const Image* getImage() const { return m_image; }
-  void setOverlay(const ImageColor* overlay) { m_overlay = overlay; }
-  const ImageColor* getOverlay() const { return m_overlay; }
+  void setImage(const Kyb::Image* image) { m_image = image; }
+  const Kyb::Image* getImage() const { return m_image; }
+  void setOverlay(const Kyb::ImageColor* overlay) { m_overlay = overlay; }
+  const Kyb::ImageColor* getOverlay() const { return m_overlay; }
   // Owned from then on; the transformation held so far is deleted.
   void setTransformation(Transformation* transformation);
   const Transformation* getTransformation() const { return m_transformation.get(); }
@@ -156,8 +156,8 @@ private:
   void loadRecord(IO::InStream* stream);
   void loadCameraPart(IO::InStream* stream, std::uint32_t headerVersion);
 
-  const Image* m_image = nullptr;
-  const ImageColor* m_overlay = nullptr;
+  const Kyb::Image* m_image = nullptr;
+  const Kyb::ImageColor* m_overlay = nullptr;
   std::unique_ptr<Transformation> m_transformation;
   ObjectMap m_objects;
   std::vector<PointMask> m_pointMasks;
