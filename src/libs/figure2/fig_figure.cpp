@@ -5,6 +5,7 @@
 #include "fig_chart_interface.h"
 #include "fig_connector.h"
 #include "fig_import_hook.h"
+#include "fig_label.h"
 #include "fig_painter.h"
 #include "fig_stream_support.h"
 #include "fig_token_interface.h"
@@ -198,8 +199,16 @@ Element* Figure::getElementAt(const Kyb::BaVec2d<double>& point) const
 {
   Element* hit = nullptr;
   for (auto it = m_root->getElementBegin(); it != m_root->getElementEnd(); ++it)
-    if (it->getVisible() && it->isPointIn(point))
-      hit = const_cast<Element*>(*it);
+  {
+    if (!it->getVisible() || !it->isPointIn(point))
+      continue;
+    // A label that is only drawn with a visible connector cannot be hit without one.
+    if (const auto* label = dynamic_cast<const LabelBase*>(*it); label && !label->getDrawUnconnected() &&
+                                                                 it->getConnectorBegin() == it->getConnectorEnd() &&
+                                                                 !label->isConnectorVisible(m_tokens))
+      continue;
+    hit = *it;
+  }
   return hit ? topLevelAncestor(hit) : nullptr;
 }
 
@@ -241,11 +250,19 @@ void Figure::drawBackground(Painter& painter) const
     painter.drawRect({0, 0}, m_size, LineStyle::null, m_background, Rotation::null);
 }
 
+void Figure::drawConnectorLines(Painter& painter) const
+{
+  for (auto it = m_root->getElementBegin(); it != m_root->getElementEnd(); ++it)
+    if (const auto* label = dynamic_cast<const LabelBase*>(*it))
+      label->drawConnectorLine(painter);
+}
+
 void Figure::draw(Painter& painter) const
 {
   drawBackground(painter);
   if (!m_tokens)
     return;
+  drawConnectorLines(painter);
   for (auto it = m_root->getElementBegin(); it != m_root->getElementEnd(); ++it)
     for (int pass = 0; !it->draw(m_tokens, painter, pass); ++pass)
     {}

@@ -102,6 +102,8 @@ public:
   QString toString() const;
 
   void drawBackground(Painter& painter) const;
+  // Connector lines of labels to their free points, under all elements.
+  void drawConnectorLines(Painter& painter) const;
   void draw(Painter& painter) const;
 
   // Recomputes the changed elements and reports the changed area; true when

@@ -211,6 +211,125 @@ void Tools::drawCross(Painter& painter, const Kyb::BaVec2d<double>& point)
   painter.drawLine({point.x - 2.5, point.y + 2.5}, {point.x + 2.5, point.y - 2.5}, style, Rotation::null);
 }
 
+bool Tools::parseToken(const QString& text, QString* name, QString* format)
+{
+  name->clear();
+  format->clear();
+  if (text.isEmpty())
+    return false;
+  qsizetype end = -1;
+  bool inBrackets = false;
+  for (qsizetype i = 0; i < text.size() && end < 0; ++i)
+  {
+    const QChar c = text[i];
+    if (c == QLatin1Char('['))
+      inBrackets = true;
+    else if (c == QLatin1Char(']'))
+      inBrackets = false;
+    else if (!inBrackets && !c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char('+') && c != QLatin1Char('-'))
+      end = i;
+  }
+  if (end > 0)
+  {
+    *format = text.left(end);
+    *name = text.mid(end);
+  }
+  else
+    *name = text;
+  return !name->isEmpty();
+}
+
+void Tools::parseTokens(const QString& text, QChar delimiter, std::vector<QString>* names,
+                        std::vector<QString>* formats)
+{
+  names->clear();
+  qsizetype open = -1;
+  for (qsizetype i = 0; i < text.size(); ++i)
+  {
+    if (text[i] != delimiter)
+      continue;
+    if (open < 0)
+    {
+      open = i;
+      continue;
+    }
+    const QString token = text.mid(open + 1, i - open - 1);
+    open = -1;
+    QString name;
+    QString format;
+    if (!token.isEmpty() && parseToken(token, &name, &format))
+    {
+      names->push_back(name);
+      formats->push_back(format);
+    }
+  }
+}
+
+std::vector<QString> Tools::tokenize(const QString& text, const QString& separators)
+{
+  std::vector<QString> pieces;
+  QString current;
+  for (const QChar c : text)
+  {
+    if (separators.contains(c))
+    {
+      pieces.push_back(current);
+      current.clear();
+    }
+    else
+      current += c;
+  }
+  if (!current.isEmpty())
+    pieces.push_back(current);
+  return pieces;
+}
+
+QString Tools::getToken(QString& parameters, const QString& key)
+{
+  try
+  {
+    return Kyb::Parse::getString(parameters, key);
+  }
+  catch (const Kyb::ParamError& first)
+  {
+    std::vector<QString> entries;
+    try
+    {
+      entries = Kyb::Parse::getStringVector(parameters, key, 0, 0xFFFFFFFFu);
+    }
+    catch (const Kyb::ParamError&)
+    {
+      throw first;
+    }
+    if (entries.size() != 2)
+      throw first;
+    return entries[0];
+  }
+}
+
+void Tools::saveToken(Kyb::IO::OutStream& stream, const QString& name)
+{
+  stream.beginBlock(Kyb::IO::Stream::sizeOf(name), 3);
+  stream.writeString(name);
+  stream.endBlock();
+}
+
+QString Tools::loadToken(Kyb::IO::InStream& stream, std::uint32_t* type)
+{
+  stream.openBlock();
+  QString name;
+  stream.readString(&name);
+  if (stream.getBlockVersion() < 3)
+  {
+    std::uint32_t stored = 0;
+    stream.readUInt(&stored);
+    if (type)
+      *type = stored;
+  }
+  stream.closeBlock();
+  return name;
+}
+
 QString Tools::printElement(const Element* element, int indent)
 {
   QString out;

@@ -68,6 +68,17 @@ public:
   // The marker that figure editors draw at a point.
   static void drawCross(Painter& painter, const Kyb::BaVec2d<double>& point);
 
+  // Token texts: an optional format prefix ("8.2[mm]") and the name.
+  static bool parseToken(const QString& text, QString* name, QString* format);
+  // The tokens between pairs of delimiters; names is emptied first, formats appended to.
+  static void parseTokens(const QString& text, QChar delimiter, std::vector<QString>* names,
+                          std::vector<QString>* formats);
+  // Splits at every separator character; a trailing empty piece is dropped.
+  static std::vector<QString> tokenize(const QString& text, const QString& separators);
+  static QString getToken(QString& parameters, const QString& key);
+  static void saveToken(Kyb::IO::OutStream& stream, const QString& name);
+  static QString loadToken(Kyb::IO::InStream& stream, std::uint32_t* type);
+
   // Debug dumps of an element subtree and a figure.
   static QString printElement(const Element* element, int indent);
   static QString printFigure(const Figure* figure);
