@@ -2,6 +2,7 @@
 
 #include "fig_block_tools.h"
 #include "fig_stream_support.h"
+#include "fig_tools.h"
 
 #include "io_istream.h"
 #include "io_ostream.h"
@@ -22,25 +23,6 @@ constexpr unsigned int CHART_TEXT_VERSION = 1;
 const ElementRegistration s_chartCreator(Element::CHART, []() -> Element* { return new Chart(); });
 const ElementRegistration s_genericChartCreator(Element::GENERIC_CHART,
                                                 []() -> Element* { return new GenericChart(); });
-
-constexpr std::uint32_t TOKEN_BLOCK_VERSION = 3;
-
-// The chart token's own block; older versions carry a variable type after the text.
-void saveToken(Kyb::IO::OutStream& stream, const QString& token)
-{
-  stream.beginBlock(Kyb::IO::Stream::sizeOf(token), TOKEN_BLOCK_VERSION);
-  stream.writeString(token);
-  stream.endBlock();
-}
-
-QString loadToken(Kyb::IO::InStream& stream)
-{
-  openBlockUpTo(stream, TOKEN_BLOCK_VERSION);
-  QString token;
-  stream.readString(&token);
-  stream.closeBlock();
-  return token;
-}
 
 QString seriesKey(std::size_t index)
 {
@@ -90,13 +72,13 @@ unsigned int Chart::getEstimatedObjectSize() const
 void Chart::save(Kyb::IO::OutStream& stream, int arg1, int arg2) const
 {
   ChartBase::save(stream, arg1, arg2);
-  saveToken(stream, getToken());
+  Tools::saveToken(stream, getToken());
 }
 
 void Chart::load(Kyb::IO::InStream& stream, int arg1, int arg2)
 {
   ChartBase::load(stream, arg1, arg2);
-  ChartBase::setToken(loadToken(stream));
+  ChartBase::setToken(Tools::loadToken(stream, nullptr));
 }
 
 std::istream& Chart::loadFromStream(std::istream& in)
@@ -117,7 +99,7 @@ void Chart::createFromParameterString(QString& parameters)
 {
   ChartBase::createFromParameterString(parameters);
   if (Kyb::Parse::parameterExists(parameters, QLatin1String(PARAM_TOKEN)))
-    ChartBase::setToken(Kyb::Parse::getString(parameters, QLatin1String(PARAM_TOKEN)));
+    ChartBase::setToken(Tools::getToken(parameters, QLatin1String(PARAM_TOKEN)));
 }
 
 // ---- GenericChart ------------------------------------------------------------------

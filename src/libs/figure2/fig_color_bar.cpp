@@ -77,9 +77,9 @@ void ColorBar::draw(Painter& painter, const BaVec2d<double>& origin, const BaVec
                     const Rotation& rotation) const
 {
   if (m_side == LEFT || m_side == RIGHT)
-    drawVertical(painter, origin, size, rotation);
+    drawBar(painter, origin, size, true, rotation);
   else if (m_side == TOP || m_side == BOTTOM)
-    drawHorizontal(painter, origin, size, rotation);
+    drawBar(painter, origin, size, false, rotation);
 }
 
 void ColorBar::drawSymbol(Painter& painter, const BaVec2d<double>& centre, double halfSize, SymbolKind symbol,
@@ -92,15 +92,23 @@ void ColorBar::drawSymbol(Painter& painter, const BaVec2d<double>& centre, doubl
                      rotation);
 }
 
-void ColorBar::drawVertical(Painter& painter, const BaVec2d<double>& origin, const BaVec2d<double>& size,
-                            const Rotation& rotation) const
+void ColorBar::drawBar(Painter& painter, const BaVec2d<double>& origin, const BaVec2d<double>& size, bool vertical,
+                       const Rotation& rotation) const
 {
-  const double width = size.x;
-  const double length = barLength(size.y);
-  BaVec2d<double> corner = origin;
-  if (length < size.y)
-    corner.y += (size.y - length) / 2.0;
-  const BaVec2d<double> barSize(width, length);
+  // Along and across the bar; positive values grow upwards on vertical bars, to the right on horizontal ones.
+  const double available = vertical ? size.y : size.x;
+  const double thickness = vertical ? size.x : size.y;
+  const double length = barLength(available);
+  const double start = length < available ? (available - length) / 2.0 : 0.0;
+  const double positive = vertical ? -1.0 : 1.0;
+  auto point = [&](double along, double across) {
+    return vertical ? origin + BaVec2d<double>(across, start + along) : origin + BaVec2d<double>(start + along, across);
+  };
+  auto extent = [&](double along, double across) {
+    return vertical ? BaVec2d<double>(across, along) : BaVec2d<double>(along, across);
+  };
+  const BaVec2d<double> corner = point(0.0, 0.0);
+  const BaVec2d<double> barSize = extent(length, thickness);
   if (m_background.getFilled())
     painter.drawRect(corner, barSize, m_border, m_background, rotation);
   const bool withBorder = m_border.getStyle() != LineStyle::NONE;
@@ -110,50 +118,18 @@ void ColorBar::drawVertical(Painter& painter, const BaVec2d<double>& origin, con
       painter.drawRect(corner, barSize, m_border, FillStyle::null, rotation);
     return;
   }
-  const double centreY = corner.y + length / 2.0;
   if (std::max(std::fabs(m_range.x), std::fabs(m_range.y)) != 0.0)
-    painter.drawRect({corner.x, centreY}, {width, -valueLength(length)}, LineStyle::null, FillStyle(m_color), rotation);
+    painter.drawRect(point(length / 2.0, 0.0), extent(positive * valueLength(length), thickness), LineStyle::null,
+                     FillStyle(m_color), rotation);
   if (withBorder)
   {
-    painter.drawLine({corner.x, centreY}, {corner.x + width, centreY}, m_border, rotation);
+    painter.drawLine(point(length / 2.0, 0.0), point(length / 2.0, thickness), m_border, rotation);
     painter.drawRect(corner, barSize, m_border, FillStyle::null, rotation);
   }
-  const double half = std::min(width / 3.0, length / 8.0);
-  const double x = corner.x + width / 2.0;
-  drawSymbol(painter, {x, corner.y + half + length / 20.0}, half, PLUS, rotation);
-  drawSymbol(painter, {x, corner.y + length - half - length / 20.0}, half, MINUS, rotation);
-}
-
-void ColorBar::drawHorizontal(Painter& painter, const BaVec2d<double>& origin, const BaVec2d<double>& size,
-                              const Rotation& rotation) const
-{
-  const double height = size.y;
-  const double length = barLength(size.x);
-  BaVec2d<double> corner = origin;
-  if (length < size.x)
-    corner.x += (size.x - length) / 2.0;
-  const BaVec2d<double> barSize(length, height);
-  if (m_background.getFilled())
-    painter.drawRect(corner, barSize, m_border, m_background, rotation);
-  const bool withBorder = m_border.getStyle() != LineStyle::NONE;
-  if (!m_valueValid)
-  {
-    if (withBorder)
-      painter.drawRect(corner, barSize, m_border, FillStyle::null, rotation);
-    return;
-  }
-  const double centreX = corner.x + length / 2.0;
-  if (std::max(std::fabs(m_range.x), std::fabs(m_range.y)) != 0.0)
-    painter.drawRect({centreX, corner.y}, {valueLength(length), height}, LineStyle::null, FillStyle(m_color), rotation);
-  if (withBorder)
-  {
-    painter.drawLine({centreX, corner.y}, {centreX, corner.y + height}, m_border, rotation);
-    painter.drawRect(corner, barSize, m_border, FillStyle::null, rotation);
-  }
-  const double half = std::min(height / 3.0, length / 8.0);
-  const double y = corner.y + height / 2.0;
-  drawSymbol(painter, {corner.x + length / 20.0 + half, y}, half, MINUS, rotation);
-  drawSymbol(painter, {corner.x + length - half - length / 20.0, y}, half, PLUS, rotation);
+  const double half = std::min(thickness / 3.0, length / 8.0);
+  const double symbolDistance = length / 2.0 - half - length / 20.0;
+  drawSymbol(painter, point(length / 2.0 + positive * symbolDistance, thickness / 2.0), half, PLUS, rotation);
+  drawSymbol(painter, point(length / 2.0 - positive * symbolDistance, thickness / 2.0), half, MINUS, rotation);
 }
 
 void ColorBar::save(Kyb::IO::OutStream& stream) const

@@ -89,10 +89,9 @@ private:
   };
   void drawSymbol(Painter& painter, const BaVec2d<double>& centre, double halfSize, SymbolKind symbol,
                   const Rotation& rotation) const;
-  void drawVertical(Painter& painter, const BaVec2d<double>& origin, const BaVec2d<double>& size,
-                    const Rotation& rotation) const;
-  void drawHorizontal(Painter& painter, const BaVec2d<double>& origin, const BaVec2d<double>& size,
-                      const Rotation& rotation) const;
+  // Vertical bars for the sides left and right, horizontal ones for top and bottom.
+  void drawBar(Painter& painter, const BaVec2d<double>& origin, const BaVec2d<double>& size, bool vertical,
+               const Rotation& rotation) const;
   // The signed length of the value part, limited to half the bar; 0 without a range.
   double valueLength(double length) const;
   double barLength(double available) const;

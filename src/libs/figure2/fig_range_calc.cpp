@@ -95,23 +95,17 @@ bool RangeCalculator::takeEqualBoundsPath(double length)
 void RangeCalculator::computeHorizontal(double min, double max, double length, int digits, int maxTicks)
 {
   prepareBounds(&min, &max, "Kyb::Fig2::RangeCalculator::computeHorizontal");
-  clear();
-  m_minimum = min;
-  m_maximum = max;
-  m_digits = digits;
-  if (maxTicks < 1)
-    maxTicks = DEFAULT_MAX_TICKS;
-  if (!takeEqualBoundsPath(length))
-  {
-    distributeByWidth(length, maxTicks, 0);
-    computePositions(length);
-  }
-  computeTexts(true);
+  computeAxis(min, max, length, digits, maxTicks, true);
 }
 
 void RangeCalculator::computeVertical(double min, double max, double length, int digits, int maxTicks)
 {
   prepareBounds(&min, &max, "Kyb::Fig2::RangeCalculator::computeVertical");
+  computeAxis(min, max, length, digits, maxTicks, false);
+}
+
+void RangeCalculator::computeAxis(double min, double max, double length, int digits, int maxTicks, bool horizontal)
+{
   clear();
   m_minimum = min;
   m_maximum = max;
@@ -120,10 +114,13 @@ void RangeCalculator::computeVertical(double min, double max, double length, int
     maxTicks = DEFAULT_MAX_TICKS;
   if (!takeEqualBoundsPath(length))
   {
-    distributeByHeight(length, maxTicks, 0);
+    if (horizontal)
+      distributeByWidth(length, maxTicks, 0);
+    else
+      distributeByHeight(length, maxTicks, 0);
     computePositions(length);
   }
-  computeTexts(false);
+  computeTexts(horizontal);
 }
 
 void RangeCalculator::computeForLegend(const Kyb::Legend2::Legend* legend, const Kyb::Legend2::Data* data,

@@ -51,8 +51,9 @@ public:
 
 private:
   void clear();
-  // Returns false (and leaves the calculator untouched) for a NaN bound.
+  // Infinite bounds become the largest doubles; a NaN bound is a programming error.
   void prepareBounds(double* min, double* max, const char* function) const;
+  void computeAxis(double min, double max, double length, int digits, int maxTicks, bool horizontal);
   bool takeEqualBoundsPath(double length);
   void setEqualBoundsTicks(double length);
   double getMaxLabelWidth(double min, double max, int digits) const;
