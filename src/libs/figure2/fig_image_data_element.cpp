@@ -17,8 +17,6 @@ namespace
 {
 constexpr std::uint32_t TYPE_BLOCK_VERSION = 2;
 constexpr std::uint32_t TYPE_BLOCK_SIZE = 4;
-// Full opening angle of arrow heads: 20 degrees.
-constexpr double ARROW_OPENING = 0.3490658503988659;
 constexpr double MIN_ARROW_LENGTH = 0.3;
 constexpr double ARROW_LENGTH_PER_WIDTH = 5.0;
 
@@ -37,7 +35,7 @@ BaVec2d<double> drawArrowHead(Painter* painter, const BaVec2d<double>& tip, cons
 {
   Polygon2d head;
   BaVec2d<double> lineEnd;
-  Tools::getArrowHead(tip, other, length, ARROW_OPENING, &head, &lineEnd);
+  Tools::getArrowHead(tip, other, length, ARROW_HEAD_OPENING, &head, &lineEnd);
   painter->drawPolygon(head, LineStyle::null, fill, rotation, true);
   return lineEnd;
 }
@@ -54,6 +52,12 @@ BaVec2d<double> readVec(IO::InStream* stream)
   return v;
 }
 } // namespace
+
+double computeOverlayArrowLength(double lineWidth, double lineLength)
+{
+  const double length = ARROW_LENGTH_PER_WIDTH * lineWidth;
+  return length < MIN_ARROW_LENGTH ? MIN_ARROW_LENGTH : std::min(length, lineLength);
+}
 
 ImageDataElement::ImageDataElement(Type_t type) : m_type(type) {}
 
@@ -226,12 +230,7 @@ void ImageDataLine::draw(const ImageDrawContext& context) const
   BaVec2d<double> b = context.map(m_start + m_vector);
   if (context.visualisation->getDrawArrows() != ImageDataVisualisation::ARROWS_NONE)
   {
-    // Short heads are raised to a visible minimum, long ones shortened to the line.
-    double length = ARROW_LENGTH_PER_WIDTH * style.getWidth();
-    if (length < MIN_ARROW_LENGTH)
-      length = MIN_ARROW_LENGTH;
-    else
-      length = std::min(length, (b - a).length());
+    const double length = computeOverlayArrowLength(style.getWidth(), (b - a).length());
     const FillStyle fill(style.getColor());
     const BaVec2d<double> start = a;
     const BaVec2d<double> end = b;

@@ -34,6 +34,13 @@ namespace Fig2
 {
 class Transformation;
 
+// Full opening angle of the arrow heads of image overlays: 20 degrees.
+inline constexpr double ARROW_HEAD_OPENING = 0.3490658503988659;
+
+// Head length of overlay arrows of the given line width: five widths, raised
+// to 0.3 when shorter (even beyond the line), else at most the line length.
+KYBFIGURE2_EXPORT double computeOverlayArrowLength(double lineWidth, double lineLength);
+
 // Where and how an image data object is drawn: image point p lands on the
 // figure at offset + scale * p; the rest is passed through to the elements.
 struct KYBFIGURE2_EXPORT ImageDrawContext

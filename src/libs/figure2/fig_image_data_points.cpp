@@ -1,10 +1,10 @@
 #include "fig_image_data_points.h"
 
-#include "LineSegment2d.h"
 #include "MathStream.h"
 #include "Rect.h"
 #include "fig_block_tools.h"
 #include "fig_point_mask.h"
+#include "fig_rect_crossing.h"
 #include "fig_tools.h"
 #include "fig_transformation.h"
 #include "io_istream.h"
@@ -21,32 +21,6 @@ namespace
 constexpr std::uint32_t BLOCK_VERSION = 2;
 constexpr std::uint64_t POINT_SIZE = 4 + 2 * IO::SIZE_OF_VEC3D + 8 + 1 + 4; // 65 bytes
 constexpr std::uint64_t OLD_POINT_SIZE = 4 + 2 * IO::SIZE_OF_VEC3D + 8;     // version 1
-constexpr double ARROW_OPENING = 0.3490658503988659;
-constexpr double MIN_ARROW_LENGTH = 0.3;
-
-// One displacement of a point on the figure: start a, end b, and whether b was
-// cut back to the clip border.
-struct FigureVector
-{
-  BaVec2d<double> a;
-  BaVec2d<double> b;
-  bool valid = false;
-  bool cut = false;
-};
-
-// The crossing of segment a-b with the border of `clip` that lies nearest to a.
-bool clipCrossing(const Rect& clip, const BaVec2d<double>& a, const BaVec2d<double>& b, BaVec2d<double>* crossing)
-{
-  const BaVec2d<double>& lo = clip.min;
-  const BaVec2d<double>& hi = clip.max;
-  const Polygon2d border({lo, {lo.x, hi.y}, hi, {hi.x, lo.y}}, true);
-  std::vector<BaVec2d<double>> points;
-  if (!border.intersect(LineSegment2d(a, b), &points) || points.empty())
-    return false;
-  *crossing = *std::min_element(points.begin(), points.end(),
-                                [&](const auto& p, const auto& q) { return (p - a).length() < (q - a).length(); });
-  return true;
-}
 } // namespace
 
 ImageDataPoints::ImageDataPoints() : ImageDataElement(POINTS) {}
@@ -196,7 +170,7 @@ void ImageDataPoints::drawPoint(const ImageDrawContext& context, unsigned int po
       continue;
     BaVec2d<double> a = context.map(i1);
     BaVec2d<double> b = context.map(i1 + (i2 - i1) * visualisation.getVectorScaling());
-    const bool cut = clipCrossing(*context.clip, a, b, &b);
+    const bool cut = findBorderCrossing(*context.clip, a, b, &b);
     if (!context.clip->isInside(a))
       continue;
 
@@ -228,10 +202,9 @@ void ImageDataPoints::drawPoint(const ImageDrawContext& context, unsigned int po
       BaVec2d<double> lineEnd = b;
       if (!cut)
       {
-        double head = 5.0 * visualisation.getVectorLineWidth();
-        head = head < MIN_ARROW_LENGTH ? MIN_ARROW_LENGTH : std::min(head, length);
+        const double head = computeOverlayArrowLength(visualisation.getVectorLineWidth(), length);
         Polygon2d polygon;
-        Tools::getArrowHead(b, a, head, ARROW_OPENING, &polygon, &lineEnd);
+        Tools::getArrowHead(b, a, head, ARROW_HEAD_OPENING, &polygon, &lineEnd);
         context.painter->drawPolygon(polygon, LineStyle::null, fill, context.rotation, true);
       }
       context.painter->drawLine(a, lineEnd, line, context.rotation);

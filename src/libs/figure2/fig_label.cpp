@@ -5,6 +5,8 @@
 #include "fig_calculator.h"
 #include "fig_chart_base.h"
 #include "fig_connector.h"
+#include "fig_image.h"
+#include "fig_image_data.h"
 #include "fig_import_hook.h"
 #include "fig_painter.h"
 #include "fig_rich_text.h"
@@ -282,7 +284,25 @@ bool LabelBase::resolveToken(const Kyb::StageIdentifier& stage, const FigureToke
       if (found)
         recordTokenSource(name, chartToken, tokens->getModifiedCounter(chartToken));
     }
-    else if (!isImage(target))
+    else if (isImage(target))
+    {
+      if (!tokens)
+        continue;
+      const QString& imageToken = static_cast<const ImageBase*>(target)->getToken();
+      if (const ImageData* data = tokens->getImage(imageToken))
+      {
+        const ImageDataObject* object = data->getObject((*it)->getTargetId());
+        if (object && object->getTokenInterface())
+        {
+          *value = object->getTokenInterface()->getValue(name, Kyb::IndexIdentifier::NO_INDEX, stage);
+          found = isFound(*value);
+        }
+        tokens->releaseImage(imageToken);
+      }
+      // The image's counter is kept even without a value, so that new image data triggers an update.
+      recordTokenSource(name, imageToken, tokens->getModifiedCounter(imageToken));
+    }
+    else
       KYB_PROG_ERROR(QStringLiteral("Illegal connector target: %1").arg(target->getTypeName()).toUtf8().constData());
   }
   return found;
@@ -470,7 +490,7 @@ Kyb::BaVec2d<double> LabelBase::anchor() const
   return Rotation(this).applyTo(getOrigin());
 }
 
-bool LabelBase::computeConnectorPoints(const Connector* connector, const FigureTokenInterface*,
+bool LabelBase::computeConnectorPoints(const Connector* connector, const FigureTokenInterface* tokens,
                                        Kyb::BaVec2d<double>* start, Kyb::BaVec2d<double>* end) const
 {
   if (connector->getSource() != this)
@@ -481,6 +501,19 @@ bool LabelBase::computeConnectorPoints(const Connector* connector, const FigureT
   if (!isChart(target) && !isImage(target))
     KYB_PROG_ERROR("Unhandled connector target type");
   Kyb::BaVec2d<double> point = target->getOrigin();
+  if (isImage(target) && tokens)
+  {
+    const auto* image = static_cast<const ImageBase*>(target);
+    if (const ImageData* data = tokens->getImage(image->getToken()))
+    {
+      const ImageDataObject* object = data->getObject(connector->getTargetId());
+      if (object)
+        point = image->getFigurePoint(object->getConnectorPoint());
+      tokens->releaseImage(image->getToken());
+      if (!object)
+        return false;
+    }
+  }
   if (target->hasAngle() && std::fabs(target->getAngle()) > ZERO_ANGLE)
     point = Rotation(target).applyTo(point);
   *end = point;
