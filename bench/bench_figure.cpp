@@ -1,6 +1,8 @@
 // A figure page of 10,000 labels with three tokens each: an update after one
 // token changed against a forced update of every label, and reading the page
-// from its ".fig" bytes.
+// from its ".fig" bytes. Labels are measured as the figure view does, by laying
+// out their rich text; "dummy" measures with the library's stand-by calculator.
+#include "fig_calculator.h"
 #include "fig_figure.h"
 #include "fig_label.h"
 #include "fig_token_interface.h"
@@ -11,9 +13,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFont>
+#include <QGuiApplication>
+#include <QHash>
+#include <QTextDocument>
+
 #include <memory>
 #include <sstream>
-#include <unordered_map>
 
 namespace
 {
@@ -46,13 +52,13 @@ public:
   void getTokens(std::vector<Kyb::TokenInfo>*) const override {}
   Kyb::Value getValue(QString name, const Kyb::IndexIdentifier&, const Kyb::StageIdentifier&) const override
   {
-    const auto found = m_entries.find(name);
-    return found == m_entries.end() ? Kyb::Value::UNKNOWN : Kyb::Value(found->second.value, nullptr);
+    const auto found = m_entries.constFind(name);
+    return found == m_entries.cend() ? Kyb::Value::UNKNOWN : Kyb::Value(found->value, nullptr);
   }
   std::uint32_t getModifiedCounter(const QString& name) const override
   {
-    const auto found = m_entries.find(name);
-    return found == m_entries.end() ? 0 : found->second.counter;
+    const auto found = m_entries.constFind(name);
+    return found == m_entries.cend() ? 0 : found->counter;
   }
   const Kyb::Fig2::ImageData* getImage(const QString&) const override { return nullptr; }
   void releaseImage(const QString&) const override {}
@@ -67,7 +73,29 @@ private:
     double value;
     std::uint32_t counter;
   };
-  std::unordered_map<QString, Entry> m_entries;
+  QHash<QString, Entry> m_entries;
+};
+
+// Measures rich text with a text document, as the figure view's calculator does.
+class DocumentCalculator : public Kyb::Fig2::Calculator
+{
+public:
+  DocumentCalculator() : Calculator(96.0) {}
+  Kyb::BaVec2d<double> getTextSize(const Kyb::Font& font, const QString& text) const override
+  {
+    return getRichTextSize(font, text.toHtmlEscaped(), nullptr);
+  }
+  Kyb::BaVec2d<double> getRichTextSize(const Kyb::Font& font, const QString& richText,
+                                       Kyb::BaVec2d<double>* offset) const override
+  {
+    QTextDocument document;
+    document.setDefaultFont(QFont(font.getFamily(), int(font.getSize())));
+    document.setHtml(richText);
+    if (offset)
+      *offset = {0, 0};
+    const QSizeF size = document.size();
+    return {size.width() * getScreenPixelSizeMM(), size.height() * getScreenPixelSizeMM()};
+  }
 };
 
 std::unique_ptr<Kyb::Fig2::Figure> makePage(const Kyb::Fig2::FigureTokenInterface* tokens)
@@ -87,6 +115,9 @@ std::unique_ptr<Kyb::Fig2::Figure> makePage(const Kyb::Fig2::FigureTokenInterfac
 void BM_FigureUpdate(benchmark::State& state)
 {
   const bool forceAll = state.range(0) != 0;
+  std::unique_ptr<DocumentCalculator> calculator;
+  if (state.range(1) != 0)
+    calculator = std::make_unique<DocumentCalculator>();
   PageTokens tokens;
   auto figure = makePage(&tokens);
   figure->update(Kyb::StageIdentifier(), true);
@@ -98,7 +129,13 @@ void BM_FigureUpdate(benchmark::State& state)
     benchmark::DoNotOptimize(figure->update(Kyb::StageIdentifier(), forceAll));
   }
 }
-BENCHMARK(BM_FigureUpdate)->Arg(0)->Arg(1)->ArgNames({"force_all"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FigureUpdate)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->ArgNames({"force_all", "document"})
+    ->Unit(benchmark::kMillisecond);
 
 const std::string& pageBytes()
 {
@@ -129,4 +166,13 @@ void BM_FigureLoad(benchmark::State& state)
 BENCHMARK(BM_FigureLoad)->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+  // Text documents need the fonts of a GUI application.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

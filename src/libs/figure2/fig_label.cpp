@@ -249,7 +249,13 @@ std::uint32_t LabelBase::getTokenModifiedCounter(const FigureTokenInterface* tok
 
 void LabelBase::recordTokenSource(const QString& name, const QString& source, std::uint32_t counter)
 {
-  m_tokenSources[name] = {source, counter};
+  m_usedSourcesCurrent = false;
+  const auto found = std::find_if(m_tokenSources.begin(), m_tokenSources.end(),
+                                  [&](const TokenSource& entry) { return entry.token == name; });
+  if (found != m_tokenSources.end())
+    *found = {name, source, counter};
+  else
+    m_tokenSources.push_back({name, source, counter});
 }
 
 bool LabelBase::resolveToken(const Kyb::StageIdentifier& stage, const FigureTokenInterface* tokens, const QString& name,
@@ -359,6 +365,7 @@ void LabelBase::parseUsedTokens() const
   std::vector<QString> formats;
   Tools::parseTokens(m_text, QLatin1Char('$'), &m_usedTokens, &formats);
   m_tokensParsed = true;
+  m_usedSourcesCurrent = false;
 }
 
 bool LabelBase::isTokenUsed(const QString& token) const
@@ -374,13 +381,20 @@ bool LabelBase::isDataValid(const Kyb::StageIdentifier& stage, const FigureToken
   parseUsedTokens();
   if (!tokens)
     return true;
-  for (const QString& name : m_usedTokens)
+  if (!m_usedSourcesCurrent)
   {
-    const auto source = m_tokenSources.find(name);
-    if (source == m_tokenSources.end() ||
-        getTokenModifiedCounter(tokens, source->second.first) != source->second.second)
-      return false;
+    m_usedSources.clear();
+    for (const QString& name : m_usedTokens)
+    {
+      const auto source = std::find_if(m_tokenSources.begin(), m_tokenSources.end(),
+                                       [&](const TokenSource& entry) { return entry.token == name; });
+      m_usedSources.push_back(source == m_tokenSources.end() ? nullptr : &*source);
+    }
+    m_usedSourcesCurrent = true;
   }
+  for (const TokenSource* source : m_usedSources)
+    if (!source || getTokenModifiedCounter(tokens, source->source) != source->counter)
+      return false;
   return true;
 }
 
@@ -389,6 +403,7 @@ bool LabelBase::isDataValid(const Kyb::StageIdentifier& stage, const FigureToken
 void LabelBase::computeDynamicData(const Kyb::StageIdentifier& stage, const FigureTokenInterface* tokens)
 {
   m_tokenSources.clear();
+  m_usedSourcesCurrent = false;
   m_resolvedText = resolveTokensInText(stage, tokens, m_text);
   const Kyb::Font& font = getFont();
   const double border = getBorder().getWidth();
