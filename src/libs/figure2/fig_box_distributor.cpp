@@ -1,6 +1,7 @@
 #include "fig_box_distributor.h"
 
 #include "fig_element.h"
+#include "fig_label.h"
 
 #include "LineSegment2d.h"
 #include "Polygon2d.h"
@@ -31,12 +32,9 @@ bool isNearlyEqual(double a, double b)
   return b != 0.0 ? std::fabs(a - b) <= std::fabs(b) * 1e-12 : std::fabs(a) <= 1e-50;
 }
 
-// The connector point of a label without one.
-const BaVec2d<double> INVALID_ANCHOR(-1.0, -1.0);
-
 bool isNearlyInvalidPoint(const BaVec2d<double>& point)
 {
-  return isNearlyEqual(point.x, INVALID_ANCHOR.x) || isNearlyEqual(point.y, INVALID_ANCHOR.y);
+  return isNearlyEqual(point.x, LabelBase::INVALID_POINT.x) || isNearlyEqual(point.y, LabelBase::INVALID_POINT.y);
 }
 
 bool isLabel(const Element* element)
@@ -585,6 +583,11 @@ BaVec2d<double> BoxDistributor::clampIntoArea(BaVec2d<double> point) const
   return point;
 }
 
+void BoxDistributor::addTextBox(LabelBase* label)
+{
+  addTextBox(label, label->getConnectorPoint());
+}
+
 void BoxDistributor::addTextBox(Element* label, const BaVec2d<double>& connectorPoint)
 {
   if (!m_valid)
@@ -629,6 +632,11 @@ void BoxDistributor::addFixedBox(Element* element)
   if (!m_valid)
     return;
   m_fixedBoxes.push_back(newElementBox(element));
+}
+
+void BoxDistributor::addFixedTextBox(LabelBase* label)
+{
+  addFixedTextBox(label, label->getConnectorPoint());
 }
 
 void BoxDistributor::addFixedTextBox(Element* label, const BaVec2d<double>& anchor)

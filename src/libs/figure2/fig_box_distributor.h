@@ -17,6 +17,7 @@ namespace Fig2
 {
 class Element;
 class FigureTokenInterface;
+class LabelBase;
 
 // Arranges the boxes of labels inside a rectangular area so that they cover
 // neither each other, the other elements nor the points the labels refer to:
@@ -150,11 +151,14 @@ public:
 
   void moveSide(Direction_t side, double extent);
   void addFreeLine2d(const Kyb::Line2d& line, Direction_t direction);
-  // A label to place whose connector starts at the anchor; (-1, -1) stands for none.
+  // A label to place; its connector point is the anchor.
+  void addTextBox(LabelBase* label);
+  // A label to place whose connector starts at the anchor; LabelBase::INVALID_POINT stands for none.
   void addTextBox(Element* label, const BaVec2d<double>& anchor);
   void addFixedBox(const Kyb::Rect& rectangle);
   void addFixedBox(Element* element);
-  // A label that stays where it is but whose connector from the anchor counts in crossings.
+  // A label that stays where it is but whose connector counts in crossings.
+  void addFixedTextBox(LabelBase* label);
   void addFixedTextBox(Element* label, const BaVec2d<double>& anchor);
   BaVec2d<double> calcFocalPoint() const;
   void distribute(const Kyb::StageIdentifier& stage);

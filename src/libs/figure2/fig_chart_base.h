@@ -132,6 +132,7 @@ private:
   void computeAxisRanges(const ChartData* data);
   void chooseLegend(const FigureTokenInterface* tokens, const ChartData* data);
   void layOutAxes();
+  void extendUpdatePolygon();
   bool hasSupportedLayout() const;
   bool hasEmptyVisibleRange() const;
   void drawMessageFrame(Painter& painter, const QString& message) const;

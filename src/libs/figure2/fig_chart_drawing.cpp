@@ -5,6 +5,7 @@
 #include "fig_chart_data.h"
 #include "fig_chart_marker.h"
 #include "fig_connector.h"
+#include "fig_label.h"
 #include "fig_painter.h"
 #include "fig_token_interface.h"
 
@@ -139,6 +140,7 @@ void ChartBase::computeDynamicData(const Kyb::StageIdentifier& stage, const Figu
   }
   chooseLegend(tokens, data);
   layOutAxes();
+  extendUpdatePolygon();
   if (tokens != nullptr)
     m_modifiedCounter = int(tokens->getModifiedCounter(m_token));
   if (data != nullptr)
@@ -280,6 +282,29 @@ void ChartBase::layOutAxes()
       minimumSize += axis->getMinimumSize();
   }
   setMinimumSize(minimumSize);
+}
+
+// The connector lines of labels pointing at the chart are repainted with it.
+void ChartBase::extendUpdatePolygon()
+{
+  Kyb::Polygon2d polygon = m_updatePolygon;
+  for (auto connector = getConnectorBegin(); connector != getConnectorEnd(); ++connector)
+  {
+    const Element* source = (*connector)->getSource();
+    if ((*connector)->getTarget() != this || source == nullptr || source->getType() != LABEL)
+      continue;
+    const BaVec2d<double> start = source->getOrigin();
+    BaVec2d<double> direction = getOrigin() - start;
+    if (direction.length() < 1e-50)
+      direction = {0.0, 0.0};
+    else
+      direction.normalize();
+    const double halfWidth = static_cast<const LabelBase*>(source)->getConnectorStyle().getWidth() / 2.0;
+    const BaVec2d<double> side = BaVec2d<double>(direction.y, -direction.x) * halfWidth;
+    polygon.addPoint(start + side);
+    polygon.addPoint(start - side);
+  }
+  m_updatePolygon = polygon.getConvexHull();
 }
 
 // ---- Mapping ---------------------------------------------------------------------

@@ -283,9 +283,15 @@ bool Figure::update(const Kyb::StageIdentifier& stage, bool forceAll)
 
   Kyb::Polygon2d dirty(true);
   bool changed = false;
+  // An element outside S was valid with valid data a moment ago and the data
+  // cannot change during the update: its update would return false at once,
+  // unless it follows the system font, whose change it notices itself.
+  const auto mayChange = [&](Element* element) {
+    return !element->isValid() || recompute.count(element) || (element->hasFont() && element->getUseSystemFont());
+  };
   const auto pass = [&](auto takes) {
     for (auto it = m_root->getElementBegin(); it != m_root->getElementEnd(); ++it)
-      if (takes(it->getType()))
+      if (takes(it->getType()) && mayChange(*it))
         changed = it->update(stage, m_tokens, &dirty) || changed;
   };
   pass([](std::uint32_t type) { return type == Element::IMAGE_LABEL; });

@@ -92,7 +92,7 @@ void ImageLabelCreator::destroyCreators()
     delete _creators.begin()->second;
 }
 
-ImageLabel::ImageLabel(ImageLabelCreator::Type_t type) : AreaBase(IMAGE_LABEL), m_labelType(type) {}
+ImageLabel::ImageLabel(ImageLabelCreator::Type_t type) : LabelBase(IMAGE_LABEL), m_labelType(type) {}
 
 ImageLabel::ImageLabel(const ImageLabel& other) = default;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fig_area.h"
+#include "fig_label.h"
 
 #include <map>
 
@@ -57,7 +57,7 @@ private:
 };
 
 // A figure label that belongs to one element of the data shown in an image.
-class KYBFIGURE2_EXPORT ImageLabel : public AreaBase
+class KYBFIGURE2_EXPORT ImageLabel : public LabelBase
 {
 public:
   ~ImageLabel() override;

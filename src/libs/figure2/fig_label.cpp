@@ -5,6 +5,8 @@
 #include "fig_calculator.h"
 #include "fig_chart_base.h"
 #include "fig_connector.h"
+#include "fig_image.h"
+#include "fig_image_data.h"
 #include "fig_import_hook.h"
 #include "fig_painter.h"
 #include "fig_rich_text.h"
@@ -247,7 +249,13 @@ std::uint32_t LabelBase::getTokenModifiedCounter(const FigureTokenInterface* tok
 
 void LabelBase::recordTokenSource(const QString& name, const QString& source, std::uint32_t counter)
 {
-  m_tokenSources[name] = {source, counter};
+  m_usedSourcesCurrent = false;
+  const auto found = std::find_if(m_tokenSources.begin(), m_tokenSources.end(),
+                                  [&](const TokenSource& entry) { return entry.token == name; });
+  if (found != m_tokenSources.end())
+    *found = {name, source, counter};
+  else
+    m_tokenSources.push_back({name, source, counter});
 }
 
 bool LabelBase::resolveToken(const Kyb::StageIdentifier& stage, const FigureTokenInterface* tokens, const QString& name,
@@ -282,7 +290,25 @@ bool LabelBase::resolveToken(const Kyb::StageIdentifier& stage, const FigureToke
       if (found)
         recordTokenSource(name, chartToken, tokens->getModifiedCounter(chartToken));
     }
-    else if (!isImage(target))
+    else if (isImage(target))
+    {
+      if (!tokens)
+        continue;
+      const QString& imageToken = static_cast<const ImageBase*>(target)->getToken();
+      if (const ImageData* data = tokens->getImage(imageToken))
+      {
+        const ImageDataObject* object = data->getObject((*it)->getTargetId());
+        if (object && object->getTokenInterface())
+        {
+          *value = object->getTokenInterface()->getValue(name, Kyb::IndexIdentifier::NO_INDEX, stage);
+          found = isFound(*value);
+        }
+        tokens->releaseImage(imageToken);
+      }
+      // The image's counter is kept even without a value, so that new image data triggers an update.
+      recordTokenSource(name, imageToken, tokens->getModifiedCounter(imageToken));
+    }
+    else
       KYB_PROG_ERROR(QStringLiteral("Illegal connector target: %1").arg(target->getTypeName()).toUtf8().constData());
   }
   return found;
@@ -339,6 +365,7 @@ void LabelBase::parseUsedTokens() const
   std::vector<QString> formats;
   Tools::parseTokens(m_text, QLatin1Char('$'), &m_usedTokens, &formats);
   m_tokensParsed = true;
+  m_usedSourcesCurrent = false;
 }
 
 bool LabelBase::isTokenUsed(const QString& token) const
@@ -354,13 +381,20 @@ bool LabelBase::isDataValid(const Kyb::StageIdentifier& stage, const FigureToken
   parseUsedTokens();
   if (!tokens)
     return true;
-  for (const QString& name : m_usedTokens)
+  if (!m_usedSourcesCurrent)
   {
-    const auto source = m_tokenSources.find(name);
-    if (source == m_tokenSources.end() ||
-        getTokenModifiedCounter(tokens, source->second.first) != source->second.second)
-      return false;
+    m_usedSources.clear();
+    for (const QString& name : m_usedTokens)
+    {
+      const auto source = std::find_if(m_tokenSources.begin(), m_tokenSources.end(),
+                                       [&](const TokenSource& entry) { return entry.token == name; });
+      m_usedSources.push_back(source == m_tokenSources.end() ? nullptr : &*source);
+    }
+    m_usedSourcesCurrent = true;
   }
+  for (const TokenSource* source : m_usedSources)
+    if (!source || getTokenModifiedCounter(tokens, source->source) != source->counter)
+      return false;
   return true;
 }
 
@@ -369,6 +403,7 @@ bool LabelBase::isDataValid(const Kyb::StageIdentifier& stage, const FigureToken
 void LabelBase::computeDynamicData(const Kyb::StageIdentifier& stage, const FigureTokenInterface* tokens)
 {
   m_tokenSources.clear();
+  m_usedSourcesCurrent = false;
   m_resolvedText = resolveTokensInText(stage, tokens, m_text);
   const Kyb::Font& font = getFont();
   const double border = getBorder().getWidth();
@@ -470,7 +505,7 @@ Kyb::BaVec2d<double> LabelBase::anchor() const
   return Rotation(this).applyTo(getOrigin());
 }
 
-bool LabelBase::computeConnectorPoints(const Connector* connector, const FigureTokenInterface*,
+bool LabelBase::computeConnectorPoints(const Connector* connector, const FigureTokenInterface* tokens,
                                        Kyb::BaVec2d<double>* start, Kyb::BaVec2d<double>* end) const
 {
   if (connector->getSource() != this)
@@ -481,6 +516,19 @@ bool LabelBase::computeConnectorPoints(const Connector* connector, const FigureT
   if (!isChart(target) && !isImage(target))
     KYB_PROG_ERROR("Unhandled connector target type");
   Kyb::BaVec2d<double> point = target->getOrigin();
+  if (isImage(target) && tokens)
+  {
+    const auto* image = static_cast<const ImageBase*>(target);
+    if (const ImageData* data = tokens->getImage(image->getToken()))
+    {
+      const ImageDataObject* object = data->getObject(connector->getTargetId());
+      if (object)
+        point = image->getFigurePoint(object->getConnectorPoint());
+      tokens->releaseImage(image->getToken());
+      if (!object)
+        return false;
+    }
+  }
   if (target->hasAngle() && std::fabs(target->getAngle()) > ZERO_ANGLE)
     point = Rotation(target).applyTo(point);
   *end = point;

@@ -110,7 +110,19 @@ private:
   void drawColorBar(Painter& painter) const;
   bool isConnectorPointSet() const;
 
-  std::map<QString, std::pair<QString, std::uint32_t>> m_tokenSources;
+  // For each token resolved last: the data object that delivered it and that
+  // object's modified counter. A handful of entries: searched in order.
+  struct TokenSource
+  {
+    QString token;
+    QString source;
+    std::uint32_t counter;
+  };
+  std::vector<TokenSource> m_tokenSources;
+  // Per used token, its source entry (null when none), kept in step with the
+  // used tokens and the sources so that validity checks need no name search.
+  mutable std::vector<const TokenSource*> m_usedSources;
+  mutable bool m_usedSourcesCurrent = false;
   QString m_text;
   bool m_colorBarVisible = false;
   ColorBar m_colorBar;

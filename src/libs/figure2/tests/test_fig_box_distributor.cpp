@@ -1,5 +1,6 @@
 #include "fig_area.h"
 #include "fig_box_distributor.h"
+#include "fig_label.h"
 
 #include "Rect.h"
 #include "token_identifier.h"
@@ -275,4 +276,18 @@ TEST_F(FigBoxDistributorTest, PlaceAtElementAvoidsObstaclesByNeighbourLayout)
     distributor.placeAtElement(STAGE);
     EXPECT_EQ(label->getOrigin() - BaVec2d<double>(5.0, 2.0), anchor + item.expected);
   }
+}
+
+TEST_F(FigBoxDistributorTest, LabelsBringTheirConnectorPoints)
+{
+  BoxDistributor distributor(300.0, 100.0, 1.0, 0.5);
+  Kyb::Fig2::Label unconnected;
+  Kyb::Fig2::Label outside;
+  outside.setConnectorPoint({500.0, 20.0});
+  distributor.addTextBox(&unconnected);
+  distributor.addFixedTextBox(&outside);
+  EXPECT_EQ(distributor.getTextBoxes()[0]->getPoint(), BaVec2d<double>(0.0, 0.0));
+  // Fixed text boxes keep their anchor unclamped and count for the focal point.
+  EXPECT_EQ(distributor.getFixedBoxes()[0]->getPoint(), BaVec2d<double>(500.0, 20.0));
+  EXPECT_EQ(distributor.calcFocalPoint(), BaVec2d<double>(250.0, 10.0));
 }

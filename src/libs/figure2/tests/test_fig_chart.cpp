@@ -5,6 +5,7 @@
 #include "fig_chart.h"
 #include "fig_figure.h"
 #include "fig_group.h"
+#include "fig_label.h"
 #include "recording_painter.h"
 
 #include "io_istream.h"
@@ -749,4 +750,21 @@ TEST(FigGenericChart, DescriptionsAndChartsMadeFromIt)
   EXPECT_EQ(data.getDataset(QStringLiteral("s"))->getParameters().getStyle(), ChartParameters::BARS);
   EXPECT_EQ(data.getDataset(QStringLiteral("other"))->getParameters().getStyle(), ChartParameters::LINE);
   EXPECT_FALSE(generic->isDatasetUsed(QStringLiteral("other")));
+}
+
+TEST_F(FigChartFixture, UpdateAreaCoversConnectorLinesOfLabels)
+{
+  addData();
+  Kyb::Fig2::Figure figure;
+  auto* label = new Kyb::Fig2::Label;
+  label->setOrigin({200.0, 40.0});
+  auto* shown = new Chart(chart);
+  figure.getRoot()->addChild(shown);
+  figure.getRoot()->addChild(label);
+  label->connect(shown, QString());
+  shown->computeDynamicData(STAGE, &tokens);
+  bool reachesLabel = false;
+  for (const BaVec2d<double>& point : shown->getUpdatePolygon().getPoints())
+    reachesLabel = reachesLabel || point.x > 199.0;
+  EXPECT_TRUE(reachesLabel);
 }

@@ -2,6 +2,7 @@
 #include "fig_connector.h"
 #include "fig_figure.h"
 #include "fig_group.h"
+#include "fig_image_label.h"
 #include "kyb_param_error.h"
 #include "kyb_script_object.h"
 #include "recording_painter.h"
@@ -283,4 +284,16 @@ TEST(FigConnector, DeletingTheTargetRemovesTheLink)
   EXPECT_EQ(source.getConnectorBegin(), source.getConnectorEnd());
   EXPECT_FALSE(source.isValid());
   EXPECT_DEATH(source.disconnect(nullptr, "7"), "Connector does not exist");
+}
+
+TEST(FigLibrary, CloseLibraryDestroysTheLabelCreators)
+{
+  Kyb::Fig2::InitLibrary();
+  new FigTest::TestLabelCreator;
+  ASSERT_EQ(ImageLabelCreator::getCreators().count(ImageLabelCreator::POINT), 1u);
+  std::unique_ptr<ImageLabel> label(ImageLabelCreator::create(ImageLabelCreator::POINT));
+  EXPECT_EQ(label->getType(), Element::IMAGE_LABEL);
+  Kyb::Fig2::CloseLibrary();
+  EXPECT_TRUE(ImageLabelCreator::getCreators().empty());
+  EXPECT_DEATH(ImageLabelCreator::create(ImageLabelCreator::POINT), "No image label creator found");
 }

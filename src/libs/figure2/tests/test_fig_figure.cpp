@@ -242,3 +242,26 @@ TEST(FigFile, SaveToAnImpossiblePathFails)
   EXPECT_FALSE(Figure::saveFigure("/nonexistent-dir/x.fig", &figure, log));
   EXPECT_TRUE(log.isLog());
 }
+
+TEST(FigFile, ImageLabelsTravelThroughTheirCreators)
+{
+  const QString path = FigTest::temporaryPath("labels.fig");
+  new FigTest::TestLabelCreator;
+  Figure figure;
+  auto* label = new FigTest::TestLabel;
+  label->setText("point");
+  figure.getRoot()->addChild(label);
+  Kyb::ErrorLog log;
+  ASSERT_TRUE(Figure::saveFigure(path, &figure, log));
+  std::unique_ptr<Figure> read(Figure::loadFigure(path, log));
+  ASSERT_TRUE(read) << log.getLog().toStdString();
+  const auto* loaded = dynamic_cast<const FigTest::TestLabel*>(*read->getRoot()->getChildBegin());
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->getText(), "point");
+
+  // Without a creator for the stored label type the file is refused, not the process ended.
+  Kyb::Fig2::CloseLibrary();
+  Kyb::ErrorLog refused;
+  EXPECT_FALSE(std::unique_ptr<Figure>(Figure::loadFigure(path, refused)));
+  EXPECT_TRUE(refused.isLog());
+}

@@ -2,6 +2,7 @@
 
 #include "fig_area.h"
 #include "fig_figure.h"
+#include "fig_image_label.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -14,6 +15,22 @@ class ConnectingRectangle : public Kyb::Fig2::Rectangle
 public:
   Kyb::Fig2::Element* copy() const override { return new ConnectingRectangle(*this); }
   bool canConnectTo(const Kyb::Fig2::Element* target, const QString&) const override { return target != this; }
+};
+
+class TestLabel : public Kyb::Fig2::ImageLabel
+{
+public:
+  TestLabel() : ImageLabel(Kyb::Fig2::ImageLabelCreator::POINT) {}
+  Kyb::Fig2::Element* copy() const override { return new TestLabel(*this); }
+};
+
+// Registers itself for the point label type; CloseLibrary deletes it.
+class TestLabelCreator : public Kyb::Fig2::ImageLabelCreator
+{
+public:
+  TestLabelCreator() : ImageLabelCreator(POINT) {}
+  Kyb::Fig2::ImageLabel* create() const override { return new TestLabel; }
+  QString getDescription() const override { return QStringLiteral("test"); }
 };
 
 inline Kyb::Fig2::Rectangle* makeRectangle(double x, double y, double w, double h)
