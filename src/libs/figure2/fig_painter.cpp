@@ -1,7 +1,9 @@
 #include "fig_painter.h"
 
 #include "Polygon2d.h"
+#include "fig_chart_data.h"
 #include "kyb_error.h"
+#include "spline.h"
 
 #include <cmath>
 
@@ -80,6 +82,87 @@ void Painter::drawRect(const Kyb::BaVec2d<double>& origin, const Kyb::BaVec2d<do
   polygon.addPoint(origin + size);
   polygon.addPoint({origin.x, origin.y + size.y});
   drawPolygon(polygon, line, fill, rotation, true);
+}
+
+void Painter::drawVisualisation(const Kyb::BaVec2d<double>& origin, const Kyb::BaVec2d<double>& size,
+                                const ChartParameters& parameters, const Rotation& rotation)
+{
+  const double x = origin.x;
+  const double y = origin.y;
+  const double w = size.x;
+  const double h = size.y;
+  // Line widths and symbol sizes follow the height of the box.
+  LineStyle line = parameters.getLineStyle();
+  if (line.getWidth() < h / 10.0)
+    line.setWidth(h / 10.0);
+  else if (line.getWidth() > h / 3.0)
+    line.setWidth(h / 3.0);
+  Symbol symbol = parameters.getSymbol();
+  if (symbol.getSize() < h / 3.0)
+    symbol.setSize(h / 3.0);
+  else if (symbol.getSize() > h)
+    symbol.setSize(h);
+  const LineStyle outline(0.1, LineStyle::NONE, symbol.getColor());
+  const FillStyle fill(symbol.getColor());
+  auto drawSampleSymbol = [&](const Kyb::BaVec2d<double>& position) {
+    drawSymbol(position, symbol, outline, fill, rotation);
+  };
+  const Kyb::BaVec2d<double> centre(x + w / 2.0, y + h / 2.0);
+  switch (parameters.getStyle())
+  {
+  case ChartParameters::LINE:
+    drawLine({x + 0.1 * w, centre.y}, {x + 0.9 * w, centre.y}, line, rotation);
+    drawSampleSymbol(centre);
+    break;
+  case ChartParameters::BARS:
+    drawRect({x + w / 10.0, y + 2.0 * h / 3.0}, {2.0 * w / 10.0, h / 3.0}, line, parameters.getFillStyle(), rotation);
+    drawRect({x + 4.0 * w / 10.0, y}, {2.0 * w / 10.0, h}, line, parameters.getFillStyle(), rotation);
+    drawRect({x + 7.0 * w / 10.0, y + h / 3.0}, {2.0 * w / 10.0, 2.0 * h / 3.0}, line, parameters.getFillStyle(),
+             rotation);
+    break;
+  case ChartParameters::POINTS:
+    drawSampleSymbol(centre);
+    break;
+  case ChartParameters::SPLINE:
+  {
+    const Kyb::BaVec2d<double> points[] = {{x + w / 10.0, y + 9.0 * h / 10.0},
+                                           {x + 5.0 * w / 10.0, y + h / 10.0},
+                                           {x + 9.0 * w / 10.0, y + 9.0 * h / 10.0}};
+    Kyb::Spline spline;
+    for (const Kyb::BaVec2d<double>& point : points)
+      spline.appendPoint({point.x, point.y, 0.0});
+    std::vector<Kyb::BaVec3d<double>> samples;
+    spline.interpolatePoints(0.0, 1.0, 10, &samples);
+    Kyb::BaVec2d<double> previous = points[0];
+    for (const Kyb::BaVec3d<double>& sample : samples)
+    {
+      drawLine(previous, {sample.x, sample.y}, line, rotation);
+      previous = {sample.x, sample.y};
+    }
+    for (const Kyb::BaVec2d<double>& point : points)
+      drawSampleSymbol(point);
+    break;
+  }
+  case ChartParameters::SPIKES:
+    for (const Kyb::BaVec2d<double>& spike :
+         {Kyb::BaVec2d<double>(0.2, 0.2), Kyb::BaVec2d<double>(0.5, 0.8), Kyb::BaVec2d<double>(0.8, 0.6)})
+    {
+      const Kyb::BaVec2d<double> top(x + spike.x * w, y + spike.y * h);
+      drawLine({top.x, y + h}, top, line, rotation);
+      drawSampleSymbol(top);
+    }
+    break;
+  case ChartParameters::X_MARKER:
+    for (double f : {0.2, 0.5, 0.8})
+      drawLine({x, y + f * h}, {x + w, y + f * h}, line, rotation);
+    drawSampleSymbol(centre);
+    break;
+  case ChartParameters::Y_MARKER:
+    for (double f : {0.25, 0.5, 0.75})
+      drawLine({x + f * w, y}, {x + f * w, y + h}, line, rotation);
+    drawSampleSymbol(centre);
+    break;
+  }
 }
 
 void Painter::drawArrowHead(const Kyb::BaVec2d<double>& tip, double length, double opening, const Rotation& rotation,

@@ -17,6 +17,7 @@ class Rect;
 
 namespace Fig2
 {
+class ChartParameters;
 // The drawing interface through which every figure element draws itself.
 // Implementations (screen, print, export) supply the primitives; the base
 // builds the composite shapes on them. Coordinates are figure coordinates.
@@ -91,6 +92,9 @@ public:
   void drawRect(const Kyb::BaVec2d<double>& origin, const Kyb::BaVec2d<double>& size, const LineStyle& line,
                 const FillStyle& fill, const Rotation& rotation);
   // A filled triangle pointing towards negative y before turning.
+  // A small sample of a chart data set's look inside the box, for legends.
+  virtual void drawVisualisation(const Kyb::BaVec2d<double>& origin, const Kyb::BaVec2d<double>& size,
+                                 const ChartParameters& parameters, const Rotation& rotation);
   void drawArrowHead(const Kyb::BaVec2d<double>& tip, double length, double opening, const Rotation& rotation,
                      const Kyb::Color& color);
 

@@ -219,3 +219,30 @@ TEST(FigColorBarDrawing, HorizontalBarGrowsToTheRightWithMinusAtTheLeft)
   EXPECT_EQ(lines[3]->points[0], BaVec2d<double>(10.0 + 2.0, 3.0));
   EXPECT_EQ(lines[3]->points[1], BaVec2d<double>(10.0 + 2.0 + 4.0, 3.0));
 }
+
+TEST(FigPainterVisualisation, LineWidthsAndSymbolsFollowTheBoxHeight)
+{
+  struct Case
+  {
+    double lineWidth;
+    double expectedWidth;
+  };
+  for (const Case& item : {Case{0.1, 0.4}, Case{5.0, 4.0 / 3.0}, Case{1.0, 1.0}})
+  {
+    SCOPED_TRACE(item.lineWidth);
+    Kyb::Fig2::ChartParameters parameters;
+    LineStyle line = parameters.getLineStyle();
+    line.setWidth(item.lineWidth);
+    parameters.setLineStyle(line);
+    Kyb::Fig2::Symbol symbol(Kyb::Fig2::Symbol::BOX, 10.0, false);
+    parameters.setSymbol(symbol);
+    RecordingPainter painter;
+    painter.drawVisualisation({0.0, 0.0}, {12.0, 4.0}, parameters, Rotation());
+    ASSERT_EQ(painter.getCalls().size(), 2u);
+    EXPECT_DOUBLE_EQ(painter.getCalls()[0].line.getWidth(), item.expectedWidth);
+    EXPECT_NEAR(painter.getCalls()[0].points[0].x, 1.2, 1e-12);
+    EXPECT_EQ(painter.getCalls()[0].points[0].y, 2.0);
+    // A box symbol of size 4 around the centre (6, 2).
+    EXPECT_EQ(painter.getCalls()[1].points[0], BaVec2d<double>(8.0, 0.0));
+  }
+}

@@ -1,6 +1,9 @@
 #include "block_streams.h"
 #include "fake_chart_tokens.h"
+#include "fig_chart.h"
 #include "fig_chart_interface.h"
+#include "fig_figure.h"
+#include "fig_group.h"
 
 #include "io_istream.h"
 #include "io_ostream.h"
@@ -8,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <sstream>
 
