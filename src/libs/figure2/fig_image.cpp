@@ -8,6 +8,7 @@
 #include "fig_stream_support.h"
 #include "fig_token_interface.h"
 #include "fig_tools.h"
+#include "fig_translation_interface.h"
 #include "image.h"
 #include "imagecolor.h"
 #include "io_istream.h"
@@ -29,7 +30,6 @@ namespace
 {
 constexpr std::uint32_t BLOCK_VERSION = 10;
 constexpr std::uint32_t BLOCK_SIZE = 9;
-constexpr std::uint32_t TOKEN_BLOCK_VERSION = 3;
 constexpr std::uint32_t TEXT_VERSION = 2;
 constexpr std::uint32_t IMAGE_TEXT_VERSION = 0;
 // Old token blocks name the variable type; separator when they do not.
@@ -37,17 +37,6 @@ constexpr std::uint32_t SEPARATOR_VARIABLE = 10;
 const std::vector<QString> OVERLAY_MODE_WORDS = {"both", "image", "overlay"};
 
 const ElementRegistration s_imageCreator(Element::IMAGE, []() -> Element* { return new Image(); });
-
-QString loadTokenWithType(IO::InStream& stream, std::uint32_t* variableType)
-{
-  const std::uint32_t version = openBlockUpTo(stream, TOKEN_BLOCK_VERSION);
-  QString token;
-  stream.readString(&token);
-  if (version < 3)
-    stream.readUInt(variableType);
-  stream.closeBlock();
-  return token;
-}
 
 void readStrings(IO::InStream& stream, QStringList* list)
 {
@@ -350,9 +339,7 @@ void ImageBase::save(Kyb::IO::OutStream& stream, int arg1, int arg2) const
   stream.writeBool(m_useBackgroundColor);
   stream.endBlock();
 
-  stream.beginBlock(Kyb::IO::Stream::sizeOf(m_token), TOKEN_BLOCK_VERSION);
-  stream.writeString(m_token);
-  stream.endBlock();
+  Tools::saveToken(stream, m_token);
   m_coordinateSystem.save(&stream);
   m_imageConversion.save(stream);
 
@@ -388,7 +375,7 @@ void ImageBase::load(Kyb::IO::InStream& stream, int arg1, int arg2)
                                   [&] { version = loadFirstBlock(stream); });
 
   std::uint32_t variableType = SEPARATOR_VARIABLE;
-  m_token = loadTokenWithType(stream, &variableType);
+  m_token = Tools::loadToken(stream, &variableType);
   if (variableType == 3 || variableType == 5 || variableType == 8 || variableType == 9)
   {
     auto* info = new ImageImportInfo;
@@ -585,7 +572,9 @@ bool ImageBase::draw(const FigureTokenInterface* tokens, Painter& painter, int p
   const BorrowedImage image(tokens, m_token);
   if (image.get())
     return drawImage(tokens, image.get(), painter, pass);
-  drawErrorMessage(translate("Figure_Image_err", "placeholder for image from source: %1").arg(QString()), painter);
+  const TranslationInterface* translation = TranslationInterface::getInterface();
+  const QString source = translation ? translation->getSourceDescription(m_token) : QString();
+  drawErrorMessage(translate("Figure_Image_err", "placeholder for image from source: %1").arg(source), painter);
   return true;
 }
 

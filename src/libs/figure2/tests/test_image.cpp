@@ -1,6 +1,7 @@
 #include "fig_image.h"
 #include "fig_image_data.h"
 #include "fig_image_data_points.h"
+#include "fig_translation_interface.h"
 #include "image_test_support.h"
 #include "stream_test_tools.h"
 

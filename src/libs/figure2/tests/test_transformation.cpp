@@ -3,6 +3,7 @@
 #include "io_istream.h"
 #include "io_ostream.h"
 #include "io_stream.h"
+#include "stream_test_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 using namespace Kyb;
 using Fig2::CameraTransformation;
+namespace Testing = Kyb::Fig2::Testing;
 using Fig2::ScaledImageTransformation;
 
 namespace
@@ -32,40 +34,22 @@ CameraTransformation makeCameraTransformation()
   return CameraTransformation(*makePinhole(), Kyb::Transformation());
 }
 
-std::string writeStream(const std::function<void(IO::OutStream&)>& write)
-{
-  std::ostringstream bytes;
-  {
-    IO::OutStream out(&bytes, "Test", 1);
-    write(out);
-    out.close();
-  }
-  return bytes.str();
-}
-
 std::string transformationBytes(const Fig2::Transformation& transformation)
 {
-  return writeStream([&](IO::OutStream& out) { Fig2::Transformation::saveStream(&out, &transformation); });
+  return Testing::writeStream([&](IO::OutStream& out) { Fig2::Transformation::saveStream(&out, &transformation); });
 }
 
 std::unique_ptr<Fig2::Transformation> readTransformation(const std::string& bytes)
 {
-  std::istringstream input(bytes);
-  IO::InStream in(&input);
-  return std::unique_ptr<Fig2::Transformation>(Fig2::Transformation::loadStream(&in));
+  std::unique_ptr<Fig2::Transformation> result;
+  Testing::readStream(bytes, [&](IO::InStream& in) { result.reset(Fig2::Transformation::loadStream(&in)); });
+  return result;
 }
 
 QString loadError(const std::string& bytes)
 {
-  try
-  {
-    readTransformation(bytes);
-  }
-  catch (const IO::StreamException& e)
-  {
-    return e.getText();
-  }
-  return {};
+  return Testing::readStreamError(
+      bytes, [](IO::InStream& in) { std::unique_ptr<Fig2::Transformation>(Fig2::Transformation::loadStream(&in)); });
 }
 } // namespace
 
@@ -163,7 +147,7 @@ TEST(FigureTransformation, NestedRoundTripKeepsEveryField)
 TEST(FigureTransformation, CameraBlockVersion3KeepsDefaultFrameTransformation)
 {
   const auto camera = makePinhole();
-  const std::string bytes = writeStream([&](IO::OutStream& out) {
+  const std::string bytes = Testing::writeStream([&](IO::OutStream& out) {
     out.beginBlock(4, 1);
     out.writeUInt(Fig2::Transformation::CAMERA);
     out.endBlock();
@@ -193,7 +177,7 @@ TEST(FigureTransformation, CameraBlockVersion3KeepsDefaultFrameTransformation)
 TEST(FigureTransformation, RefusedTypeAndVersions)
 {
   const auto typeBlock = [](std::uint32_t version, std::uint32_t type) {
-    return writeStream([&](IO::OutStream& out) {
+    return Testing::writeStream([&](IO::OutStream& out) {
       out.beginBlock(4, version);
       out.writeUInt(type);
       out.endBlock();
@@ -202,7 +186,7 @@ TEST(FigureTransformation, RefusedTypeAndVersions)
   EXPECT_EQ(loadError(typeBlock(1, Fig2::Transformation::IMAGE_LABEL)), "unhandled point transformation type");
   EXPECT_EQ(loadError(typeBlock(1, 77)), "unhandled point transformation type");
   EXPECT_EQ(loadError(typeBlock(2, Fig2::Transformation::CAMERA)), "wrong block version");
-  const std::string baseTooNew = writeStream([](IO::OutStream& out) {
+  const std::string baseTooNew = Testing::writeStream([](IO::OutStream& out) {
     out.beginBlock(4, 1);
     out.writeUInt(Fig2::Transformation::SCALED_IMAGE);
     out.endBlock();
@@ -216,7 +200,7 @@ TEST(FigureTransformation, RefusedTypeAndVersions)
 TEST(FigureTransformation, DeeplyNestedScaledTransformationsAreRefused)
 {
   // Each level wraps the previous one; the stream nests 1000 levels deep.
-  const std::string bytes = writeStream([](IO::OutStream& out) {
+  const std::string bytes = Testing::writeStream([](IO::OutStream& out) {
     for (int level = 0; level < 1000; ++level)
     {
       out.beginBlock(4, 1);
@@ -236,7 +220,7 @@ TEST(FigureTransformation, DeeplyNestedScaledTransformationsAreRefused)
 
 TEST(FigureTransformation, TruncatedStreamFailsCleanly)
 {
-  const std::string bytes = transformationBytes(makeCameraTransformation());
-  for (std::size_t length = 0; length < bytes.size(); length += 7)
-    EXPECT_THROW(readTransformation(bytes.substr(0, length)), Kyb::Exception) << length;
+  EXPECT_TRUE(Testing::everyTruncationFails(transformationBytes(makeCameraTransformation()), 7, [](IO::InStream& in) {
+    std::unique_ptr<Fig2::Transformation>(Fig2::Transformation::loadStream(&in));
+  }));
 }
