@@ -1,0 +1,468 @@
+#include "fake_calculator.h"
+#include "fake_legend_source.h"
+#include "fig_figure.h"
+#include "fig_group.h"
+#include "fig_legend.h"
+#include "recording_painter.h"
+
+#include "io_istream.h"
+#include "io_ostream.h"
+#include "io_stream.h"
+#include "kyb_param_error.h"
+#include "kyb_parse_parameter.h"
+#include "leg_color_map.h"
+
+#include <gtest/gtest.h>
+
+#include <locale>
+#include <memory>
+#include <sstream>
+
+using Kyb::BaVec2d;
+using Kyb::Fig2::Element;
+using Kyb::Fig2::Legend;
+using Kyb::Fig2::LegendRect;
+using Kyb::Fig2::LineStyle;
+using Kyb::Fig2::Testing::FakeCalculator;
+using Kyb::Fig2::Testing::FakeLegendSource;
+using Kyb::Fig2::Testing::RecordingPainter;
+namespace L2 = Kyb::Legend2;
+
+namespace
+{
+const Kyb::StageIdentifier STAGE;
+
+class FigLegendTest : public ::testing::Test
+{
+protected:
+  FigLegendTest() : legend(new Legend)
+  {
+    legend->setOrigin({0.0, 0.0});
+    legend->setSize({20.0, 60.0});
+    figure.getRoot()->addChild(legend);
+  }
+
+  FakeLegendSource* addSource(double minimum, double maximum, bool mergeable = true)
+  {
+    auto* source = new FakeLegendSource;
+    source->setRange(minimum, maximum);
+    source->mergeable = mergeable;
+    figure.getRoot()->addChild(source);
+    legend->connect(source, QString());
+    return source;
+  }
+
+  const L2::Data& shownData() const
+  {
+    const L2::Data* data = nullptr;
+    legend->getLegendData(nullptr, &data, nullptr, nullptr);
+    return *data;
+  }
+
+  const L2::Legend& shownLegend() const
+  {
+    const L2::Legend* shown = nullptr;
+    legend->getLegendData(&shown, nullptr, nullptr, nullptr);
+    return *shown;
+  }
+
+  void compute() { legend->computeDynamicData(STAGE, nullptr); }
+
+  FakeCalculator calculator{{4.0, 2.0}};
+  Kyb::Fig2::Figure figure;
+  Legend* legend;
+};
+
+L2::HistogramData makeHistogram(std::vector<unsigned int> counts)
+{
+  L2::HistogramData histogram;
+  histogram.setData(0.0, 1.0, counts);
+  return histogram;
+}
+
+std::unique_ptr<Legend> blockRoundTrip(const Legend& legend)
+{
+  std::stringstream bytes;
+  {
+    Kyb::IO::OutStream out(&bytes, QStringLiteral("Test"), 1);
+    legend.save(out, -1, -1);
+    out.close();
+  }
+  Kyb::IO::InStream in(&bytes);
+  auto read = std::make_unique<Legend>();
+  read->load(in, -1, -1);
+  return read;
+}
+} // namespace
+
+TEST_F(FigLegendTest, ElementModeWithoutSourcesShowsTheInvalidTitle)
+{
+  compute();
+  EXPECT_FALSE(legend->isShownDataValid());
+  EXPECT_EQ(legend->getTitle(), QStringLiteral("[invalid]"));
+  EXPECT_EQ(legend->getNumberOfTickLabels(), 0u);
+}
+
+TEST_F(FigLegendTest, MergeableSourcesWidenTheRange)
+{
+  addSource(0.0, 2.0);
+  addSource(1.0, 5.0);
+  compute();
+  ASSERT_TRUE(legend->isShownDataValid());
+  EXPECT_DOUBLE_EQ(shownData().getDynamicMinimum(), 0.0);
+  EXPECT_DOUBLE_EQ(shownData().getDynamicMaximum(), 5.0);
+  EXPECT_DOUBLE_EQ(shownData().getSigmaValue(), 2.5);
+  EXPECT_DOUBLE_EQ(shownData().getAverage(), 2.5);
+  EXPECT_EQ(shownLegend().getUnitData().getUnit(), &Kyb::uLength);
+}
+
+TEST_F(FigLegendTest, SourcesOfDifferentUnitsShowNoUnit)
+{
+  addSource(0.0, 2.0);
+  addSource(1.0, 5.0)->legend = L2::Legend(&Kyb::uAngle);
+  compute();
+  ASSERT_TRUE(legend->isShownDataValid());
+  EXPECT_EQ(shownLegend().getUnitName(), QStringLiteral("-/-"));
+}
+
+TEST_F(FigLegendTest, FirstFixedSourceReplacesTheMergedValues)
+{
+  addSource(0.0, 2.0);
+  addSource(10.0, 20.0, false);
+  compute();
+  ASSERT_TRUE(legend->isShownDataValid());
+  EXPECT_DOUBLE_EQ(shownData().getDynamicMinimum(), 10.0);
+  EXPECT_DOUBLE_EQ(shownData().getDynamicMaximum(), 20.0);
+}
+
+TEST_F(FigLegendTest, InconsistentSourcesMakeTheDataInvalid)
+{
+  // A fixed source first, then a chart in another tolerance mode.
+  addSource(10.0, 20.0, false)->toleranceMode = true;
+  addSource(0.0, 2.0);
+  compute();
+  EXPECT_FALSE(legend->isShownDataValid());
+  EXPECT_EQ(legend->getTitle(), QStringLiteral("[invalid]"));
+}
+
+TEST_F(FigLegendTest, FixedSourceInManualModeIsInvalidButNotInSnapshotMode)
+{
+  L2::Data stored;
+  stored.setDynamicMinimum(-1.0);
+  stored.setDynamicMaximum(1.0);
+  legend->setLocalLegendData(L2::Legend(), stored);
+  addSource(10.0, 20.0, false);
+  legend->setLegendDataMode(Kyb::Fig2::LEGEND_DATA_MODE_MANUAL);
+  compute();
+  EXPECT_FALSE(legend->isShownDataValid());
+  legend->setLegendDataMode(Kyb::Fig2::LEGEND_DATA_MODE_SNAPSHOT);
+  compute();
+  ASSERT_TRUE(legend->isShownDataValid());
+  EXPECT_DOUBLE_EQ(shownData().getDynamicMinimum(), -1.0);
+  EXPECT_DOUBLE_EQ(shownData().getDynamicMaximum(), 1.0);
+}
+
+TEST_F(FigLegendTest, ManualModeWithoutSourcesShowsTheStoredData)
+{
+  L2::Data stored;
+  stored.setDynamicMinimum(3.0);
+  stored.setDynamicMaximum(4.0);
+  legend->setLocalLegendData(L2::Legend(&Kyb::uTemp), stored);
+  legend->setLocalToleranceParams(true, L2::ToleranceParams());
+  legend->setLegendDataMode(Kyb::Fig2::LEGEND_DATA_MODE_MANUAL);
+  compute();
+  ASSERT_TRUE(legend->isShownDataValid());
+  bool toleranceMode = false;
+  legend->getLegendData(nullptr, nullptr, &toleranceMode, nullptr);
+  EXPECT_TRUE(toleranceMode);
+  EXPECT_EQ(shownLegend().getUnit(), &Kyb::uTemp);
+  EXPECT_DOUBLE_EQ(shownData().getDynamicMaximum(), 4.0);
+}
+
+TEST_F(FigLegendTest, HistogramsMergeOnlyWhenEqual)
+{
+  addSource(0.0, 2.0)->histogram = makeHistogram({1, 2});
+  FakeLegendSource* second = addSource(0.0, 2.0);
+  second->histogram = makeHistogram({1, 2});
+  compute();
+  EXPECT_EQ(legend->getShownHistogram(), makeHistogram({1, 2}));
+  second->histogram = makeHistogram({3, 2});
+  compute();
+  EXPECT_FALSE(legend->getShownHistogram().isValid());
+}
+
+TEST_F(FigLegendTest, ThreeDModeShowsTheGlobalMapAndFreezesIntoSnapshotMode)
+{
+  L2::Data global;
+  global.setDynamicMinimum(7.0);
+  global.setDynamicMaximum(8.0);
+  L2::ColorMap::setGlobalLegendData(global);
+  L2::ColorMap::setHistogramData(makeHistogram({4, 5}));
+  legend->setLegendDataMode(Kyb::Fig2::LEGEND_DATA_MODE_3D);
+  EXPECT_FALSE(legend->isDataValid(STAGE, nullptr));
+  compute();
+  ASSERT_TRUE(legend->isShownDataValid());
+  EXPECT_DOUBLE_EQ(shownData().getDynamicMaximum(), 8.0);
+  EXPECT_EQ(legend->getShownHistogram(), makeHistogram({4, 5}));
+
+  legend->convertToSnapshotMode();
+  L2::ColorMap::setGlobalLegendData(L2::Data());
+  L2::ColorMap::clearHistogramData();
+  EXPECT_EQ(legend->getLegendDataMode(), Kyb::Fig2::LEGEND_DATA_MODE_SNAPSHOT);
+  EXPECT_FALSE(legend->getParameterString().contains(QLatin1String(Legend::PARAM_LEGEND_DATA_MODE)));
+  compute();
+  EXPECT_DOUBLE_EQ(shownData().getDynamicMaximum(), 8.0);
+  EXPECT_EQ(legend->getShownHistogram(), makeHistogram({4, 5}));
+}
+
+TEST_F(FigLegendTest, SnapshotConversionOnlyAppliesToThreeDMode)
+{
+  for (std::uint32_t mode : {Kyb::Fig2::LEGEND_DATA_MODE_ELEMENT, Kyb::Fig2::LEGEND_DATA_MODE_MANUAL})
+  {
+    legend->setLegendDataMode(mode);
+    legend->convertToSnapshotMode();
+    EXPECT_EQ(legend->getLegendDataMode(), mode);
+  }
+}
+
+TEST(FigLegend, BlockRoundTripKeepsSettingsAndStoredData)
+{
+  Legend legend;
+  legend.setLegendDataMode(Kyb::Fig2::LEGEND_DATA_MODE_MANUAL);
+  legend.setBarWidth(3.5);
+  legend.setEqualSizedBlocks(true);
+  legend.setShowHistogram(true);
+  legend.setTickStyle(LineStyle(0.3, LineStyle::DASHED, Kyb::Color(1, 2, 3)));
+  L2::Data data;
+  data.setDynamicMaximum(9.0);
+  legend.setLocalLegendData(L2::Legend(&Kyb::uAngle), data);
+  legend.setLocalToleranceParams(true, L2::ToleranceParams());
+  auto read = blockRoundTrip(legend);
+  EXPECT_EQ(read->getLegendDataMode(), Kyb::Fig2::LEGEND_DATA_MODE_MANUAL);
+  EXPECT_DOUBLE_EQ(read->getBarWidth(), 3.5);
+  EXPECT_TRUE(read->hasEqualSizedBlocks());
+  EXPECT_TRUE(read->getShowHistogram());
+  EXPECT_EQ(read->getTickStyle(), legend.getTickStyle());
+  const L2::Legend* stored = nullptr;
+  const L2::Data* storedData = nullptr;
+  read->getLocalLegendData(&stored, &storedData);
+  EXPECT_EQ(stored->getUnit(), &Kyb::uAngle);
+  EXPECT_EQ(*storedData, data);
+  bool showTolerances = false;
+  read->getLocalToleranceParams(&showTolerances, nullptr);
+  EXPECT_TRUE(showTolerances);
+}
+
+TEST(FigLegend, OwnBlockComesBeforeTheElementBase)
+{
+  Legend legend;
+  legend.setLegendDataMode(Kyb::Fig2::LEGEND_DATA_MODE_MANUAL);
+  std::stringstream bytes;
+  {
+    Kyb::IO::OutStream out(&bytes, QStringLiteral("Test"), 1);
+    legend.save(out, -1, -1);
+    out.close();
+  }
+  Kyb::IO::InStream in(&bytes);
+  in.openBlock();
+  EXPECT_EQ(in.getBlockVersion(), 7u);
+  std::uint32_t mode = 99;
+  in.readUInt(&mode);
+  EXPECT_EQ(mode, Kyb::Fig2::LEGEND_DATA_MODE_MANUAL);
+}
+
+TEST(FigLegend, OlderBlockTakesTheModeFromItsFlag)
+{
+  Legend source;
+  source.setShowHistogram(true);
+  std::stringstream bytes;
+  {
+    Kyb::IO::OutStream out(&bytes, QStringLiteral("Test"), 1);
+    out.beginBlock(Kyb::IO::Stream::blockSize(1 + 1 + 8), 4);
+    out.writeBool(false);
+    out.writeBool(true);
+    out.writeDouble(2.5);
+    out.endBlock();
+    source.AreaBase::save(out, -1, -1);
+    source.getTickBoxStyle().save(out);
+    source.getTickStyle().save(out);
+    L2::Legend().save(&out);
+    L2::Data().save(&out);
+    out.close();
+  }
+  Kyb::IO::InStream in(&bytes);
+  Legend read;
+  read.setLocalToleranceParams(true, L2::ToleranceParams());
+  read.load(in, -1, -1);
+  EXPECT_EQ(read.getLegendDataMode(), Kyb::Fig2::LEGEND_DATA_MODE_MANUAL);
+  EXPECT_TRUE(read.hasEqualSizedBlocks());
+  EXPECT_DOUBLE_EQ(read.getBarWidth(), 2.5);
+  EXPECT_FALSE(read.getShowHistogram());
+  bool showTolerances = true;
+  read.getLocalToleranceParams(&showTolerances, nullptr);
+  EXPECT_FALSE(showTolerances);
+  EXPECT_FALSE(read.getLocalHistogramData().isValid());
+}
+
+TEST(FigLegend, NewerBlockIsRefused)
+{
+  std::stringstream bytes;
+  {
+    Kyb::IO::OutStream out(&bytes, QStringLiteral("Test"), 1);
+    out.beginBlock(Kyb::IO::Stream::blockSize(15), 8);
+    out.writeUInt(0);
+    out.writeBool(false);
+    out.writeDouble(5.0);
+    out.writeBool(false);
+    out.writeBool(false);
+    out.endBlock();
+    out.close();
+  }
+  Kyb::IO::InStream in(&bytes);
+  Legend read;
+  try
+  {
+    read.load(in, -1, -1);
+    FAIL() << "a newer block was read";
+  }
+  catch (const Kyb::IO::StreamException& error)
+  {
+    EXPECT_TRUE(error.getText().contains(QStringLiteral("wrong block version")));
+  }
+}
+
+TEST(FigLegend, TextFormRoundTrip)
+{
+  Legend legend;
+  legend.setLegendDataMode(Kyb::Fig2::LEGEND_DATA_MODE_3D);
+  legend.setBarWidth(4.25);
+  legend.setShowHistogram(true);
+  legend.setLocalToleranceParams(true, L2::ToleranceParams());
+  std::stringstream text;
+  text.imbue(std::locale::classic());
+  legend.saveToStream(text);
+  Legend read;
+  read.loadFromStream(text);
+  ASSERT_FALSE(text.fail());
+  EXPECT_EQ(read.getLegendDataMode(), Kyb::Fig2::LEGEND_DATA_MODE_3D);
+  EXPECT_DOUBLE_EQ(read.getBarWidth(), 4.25);
+  EXPECT_TRUE(read.getShowHistogram());
+  bool showTolerances = false;
+  read.getLocalToleranceParams(&showTolerances, nullptr);
+  EXPECT_TRUE(showTolerances);
+}
+
+TEST(FigLegend, TextFormVersionZeroFailsAndNewerIsRefused)
+{
+  std::stringstream zero("0 1 2");
+  Legend read;
+  read.loadFromStream(zero);
+  EXPECT_TRUE(zero.fail());
+  std::stringstream newer("4 0 0 5");
+  EXPECT_THROW(read.loadFromStream(newer), Kyb::IO::StreamException);
+}
+
+TEST(FigLegend, ParameterStringRoundTripAndModeWords)
+{
+  Legend legend;
+  legend.setLegendDataMode(Kyb::Fig2::LEGEND_DATA_MODE_MANUAL);
+  legend.setBarWidth(2.5);
+  legend.setEqualSizedBlocks(true);
+  QString text = legend.getParameterString();
+  Legend read;
+  read.createFromParameterString(text);
+  EXPECT_EQ(read.getLegendDataMode(), Kyb::Fig2::LEGEND_DATA_MODE_MANUAL);
+  EXPECT_DOUBLE_EQ(read.getBarWidth(), 2.5);
+  EXPECT_TRUE(read.hasEqualSizedBlocks());
+
+  // The older flag is read after the mode word and wins.
+  QString both = legend.getParameterString() + Kyb::Parse::createBool(Legend::PARAM_USE_DATA_FROM_ELEMENT, true);
+  read.createFromParameterString(both);
+  EXPECT_EQ(read.getLegendDataMode(), Kyb::Fig2::LEGEND_DATA_MODE_ELEMENT);
+
+  QString unknown = Kyb::Parse::createString(Legend::PARAM_LEGEND_DATA_MODE, QStringLiteral("sometimes"));
+  EXPECT_THROW(read.createFromParameterString(unknown), Kyb::ParamError);
+}
+
+TEST_F(FigLegendTest, OrientationFollowsTheDrawingSize)
+{
+  legend->setSize({20.0, 20.0});
+  compute();
+  EXPECT_GT(legend->getBarRect().height, legend->getBarRect().width);
+  legend->setSize({20.0, 19.9});
+  compute();
+  EXPECT_GT(legend->getBarRect().width, legend->getBarRect().height);
+}
+
+TEST_F(FigLegendTest, VerticalLayoutWithoutTitleOrExtrema)
+{
+  L2::Legend stored;
+  stored.setUnitData(Kyb::UnitData(QString()));
+  stored.setUseExtremaColors(false);
+  L2::Data data;
+  data.setDynamicMaximum(1.0);
+  legend->setLocalLegendData(stored, data);
+  legend->setLegendDataMode(Kyb::Fig2::LEGEND_DATA_MODE_MANUAL);
+  legend->setMargin(0.0);
+  legend->setSpacing(0.5);
+  compute();
+  ASSERT_TRUE(legend->isShownDataValid());
+  ASSERT_TRUE(legend->getTitle().isEmpty());
+  EXPECT_DOUBLE_EQ(legend->getBarRect().y, 0.05);
+  EXPECT_DOUBLE_EQ(legend->getBarLength(), 60.0 - 0.1);
+  EXPECT_DOUBLE_EQ(legend->getLabelAreaRect().x, 0.05 + 5.0 + 0.05 + 0.5);
+}
+
+TEST_F(FigLegendTest, InvalidDataDrawsTheEmptyBarCentredUnderTheTitle)
+{
+  calculator.setTextSize(QStringLiteral("[invalid]"), {30.0, 2.0});
+  legend->setSize({40.0, 60.0});
+  legend->setMargin(1.0);
+  legend->setShowHistogram(true);
+  compute();
+  ASSERT_FALSE(legend->isShownDataValid());
+  // Bar of width 5 plus tick box 0.1 plus histogram 10.1 fit under a title of 30.
+  EXPECT_DOUBLE_EQ(legend->getBarRect().x, 1.0 + (10.1 + 30.0 - 5.0) / 2.0);
+  EXPECT_DOUBLE_EQ(legend->getHistogramRect().x, 1.0 + (30.0 - 5.0 - 10.1) / 2.0);
+  RecordingPainter painter;
+  legend->draw(nullptr, painter, 0);
+  for (const auto& call : painter.getCalls())
+  {
+    EXPECT_NE(call.name, "drawLine");
+    if (call.name == "drawText")
+      EXPECT_EQ(call.text, QStringLiteral("[invalid]"));
+  }
+  painter.clear();
+  legend->draw(nullptr, painter, 1);
+  EXPECT_TRUE(painter.getCalls().empty());
+}
+
+TEST_F(FigLegendTest, EmptyHistogramDrawsOnlyItsBoxAndTicks)
+{
+  addSource(0.0, 10.0)->histogram = makeHistogram({0, 0, 0});
+  legend->setShowHistogram(true);
+  compute();
+  ASSERT_TRUE(legend->isShownDataValid());
+  ASSERT_TRUE(legend->getShownHistogram().isValid());
+  RecordingPainter painter;
+  legend->draw(nullptr, painter, 0);
+  const std::size_t innerTicks = legend->getTickPositions().size() - 2;
+  std::size_t lines = 0;
+  for (const auto& call : painter.getCalls())
+  {
+    if (call.name != "drawLine")
+      continue;
+    ++lines;
+    for (const BaVec2d<double>& point : call.points)
+      EXPECT_TRUE(std::isfinite(point.x) && std::isfinite(point.y));
+  }
+  // The inner ticks across the bar and across the histogram, no histogram curve.
+  EXPECT_EQ(lines, 2 * innerTicks);
+}
+
+TEST_F(FigLegendTest, LabelIndicesOutsideTheTicksHaveNoTableIndex)
+{
+  addSource(0.0, 10.0);
+  compute();
+  EXPECT_EQ(legend->getLUTIndexForLabelIndex(unsigned(legend->getLabels().size() + 5)), -1);
+}
