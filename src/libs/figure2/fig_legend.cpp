@@ -200,15 +200,7 @@ Legend::Legend(const Legend& other) : AreaBase(other)
   m_barRect = other.m_barRect;
   m_labelRect = other.m_labelRect;
   m_histogramRect = other.m_histogramRect;
-  const Kyb::Legend2::Legend* legend = nullptr;
-  const Kyb::Legend2::Data* data = nullptr;
-  other.getLocalLegendData(&legend, &data);
-  m_storedLegend = *legend;
-  m_storedData = *data;
-  const Kyb::Legend2::ToleranceParams* params = nullptr;
-  other.getLocalToleranceParams(&m_storedShowTolerances, &params);
-  m_storedToleranceParams = *params;
-  m_storedHistogram = other.getLocalHistogramData();
+  takeLocalData(other);
 }
 
 Legend::~Legend() = default;
@@ -307,19 +299,24 @@ const Kyb::Legend2::HistogramData& Legend::getLocalHistogramData() const
   return m_storedHistogram;
 }
 
-void Legend::updateInternalFromLocal()
+void Legend::takeLocalData(const Legend& source)
 {
   const Kyb::Legend2::Legend* legend = nullptr;
   const Kyb::Legend2::Data* data = nullptr;
-  getLocalLegendData(&legend, &data);
-  m_storedLegend = *legend;
-  m_storedData = *data;
+  source.getLocalLegendData(&legend, &data);
   const Kyb::Legend2::ToleranceParams* params = nullptr;
   bool showTolerances = false;
-  getLocalToleranceParams(&showTolerances, &params);
+  source.getLocalToleranceParams(&showTolerances, &params);
+  m_storedLegend = *legend;
+  m_storedData = *data;
   m_storedToleranceParams = *params;
   m_storedShowTolerances = showTolerances;
-  m_storedHistogram = getLocalHistogramData();
+  m_storedHistogram = source.getLocalHistogramData();
+}
+
+void Legend::updateInternalFromLocal()
+{
+  takeLocalData(*this);
 }
 
 void Legend::updateLocalFromInternal()
@@ -708,19 +705,26 @@ QString Legend::getParameterString(bool withData) const
   return text;
 }
 
+template <typename Parser>
+void Legend::readSettingParameters(QString& parameters)
+{
+  if (Parser::parameterExists(parameters, PARAM_LEGEND_DATA_MODE))
+    setLegendDataMode(modeFromWord(Parser::getString(parameters, PARAM_LEGEND_DATA_MODE)));
+  // Read after the mode word, so that the older flag wins.
+  if (Parser::parameterExists(parameters, PARAM_USE_DATA_FROM_ELEMENT))
+    setLegendDataMode(Parser::getBool(parameters, PARAM_USE_DATA_FROM_ELEMENT) ? LEGEND_DATA_MODE_ELEMENT
+                                                                               : LEGEND_DATA_MODE_MANUAL);
+  if (Parser::parameterExists(parameters, PARAM_EQUAL_SIZED_BLOCKS))
+    setEqualSizedBlocks(Parser::getBool(parameters, PARAM_EQUAL_SIZED_BLOCKS));
+  if (Parser::parameterExists(parameters, PARAM_BAR_WIDTH))
+    setBarWidth(Parser::getDouble(parameters, PARAM_BAR_WIDTH, 0.0, DBL_MAX));
+}
+
 void Legend::createFromParameterString(QString& parameters)
 {
   updateInternalFromLocal();
   AreaBase::createFromParameterString(parameters);
-  if (Kyb::Parse::parameterExists(parameters, PARAM_LEGEND_DATA_MODE))
-    setLegendDataMode(modeFromWord(Kyb::Parse::getString(parameters, PARAM_LEGEND_DATA_MODE)));
-  if (Kyb::Parse::parameterExists(parameters, PARAM_USE_DATA_FROM_ELEMENT))
-    setLegendDataMode(Kyb::Parse::getBool(parameters, PARAM_USE_DATA_FROM_ELEMENT) ? LEGEND_DATA_MODE_ELEMENT
-                                                                                   : LEGEND_DATA_MODE_MANUAL);
-  if (Kyb::Parse::parameterExists(parameters, PARAM_EQUAL_SIZED_BLOCKS))
-    setEqualSizedBlocks(Kyb::Parse::getBool(parameters, PARAM_EQUAL_SIZED_BLOCKS));
-  if (Kyb::Parse::parameterExists(parameters, PARAM_BAR_WIDTH))
-    setBarWidth(Kyb::Parse::getDouble(parameters, PARAM_BAR_WIDTH, 0.0, DBL_MAX));
+  readSettingParameters<Kyb::Parse>(parameters);
   m_tickBoxStyle.createFromParameterString(parameters, PARAM_TICK_BOX);
   m_tickStyle.createFromParameterString(parameters, PARAM_TICK_LINE);
   m_storedLegend.createFromParameterString(parameters);
@@ -738,15 +742,7 @@ void Legend::createFromV541ParameterString(QString& parameters)
 {
   updateInternalFromLocal();
   Element::createFromV541ParameterString(parameters);
-  if (Kyb::V541Parser::parameterExists(parameters, PARAM_LEGEND_DATA_MODE))
-    setLegendDataMode(modeFromWord(Kyb::V541Parser::getString(parameters, PARAM_LEGEND_DATA_MODE)));
-  if (Kyb::V541Parser::parameterExists(parameters, PARAM_USE_DATA_FROM_ELEMENT))
-    setLegendDataMode(Kyb::V541Parser::getBool(parameters, PARAM_USE_DATA_FROM_ELEMENT) ? LEGEND_DATA_MODE_ELEMENT
-                                                                                        : LEGEND_DATA_MODE_MANUAL);
-  if (Kyb::V541Parser::parameterExists(parameters, PARAM_EQUAL_SIZED_BLOCKS))
-    setEqualSizedBlocks(Kyb::V541Parser::getBool(parameters, PARAM_EQUAL_SIZED_BLOCKS));
-  if (Kyb::V541Parser::parameterExists(parameters, PARAM_BAR_WIDTH))
-    setBarWidth(Kyb::V541Parser::getDouble(parameters, PARAM_BAR_WIDTH, 0.0, DBL_MAX));
+  readSettingParameters<Kyb::V541Parser>(parameters);
   m_tickBoxStyle.createFromV541ParameterString(parameters, PARAM_TICK_BOX);
   m_tickStyle.createFromV541ParameterString(parameters, PARAM_TICK_LINE);
   m_storedLegend.createFromV541ParameterString(parameters);

@@ -178,7 +178,11 @@ private:
   void gatherFrom3D(const FigureTokenInterface* tokens);
   void gatherGlobal(const FigureTokenInterface* tokens);
   void adaptSize();
+  // Takes a legend's local data into the stored fields.
+  void takeLocalData(const Legend& source);
   void updateInternalFromLocal();
+  template <typename Parser>
+  void readSettingParameters(QString& parameters);
   void updateLocalFromInternal();
 
   Measures measures() const;

@@ -466,3 +466,100 @@ TEST_F(FigLegendTest, LabelIndicesOutsideTheTicksHaveNoTableIndex)
   compute();
   EXPECT_EQ(legend->getLUTIndexForLabelIndex(unsigned(legend->getLabels().size() + 5)), -1);
 }
+
+TEST(FigLegend, OlderParameterSyntax)
+{
+  Legend legend;
+  legend.setShowHistogram(true);
+  QString text = "legend_data_mode%s=manual use_data_from_element%b=false bar_width%d=2.5 equal_sized_blocks%b=true";
+  legend.createFromV541ParameterString(text);
+  EXPECT_EQ(legend.getLegendDataMode(), Kyb::Fig2::LEGEND_DATA_MODE_MANUAL);
+  EXPECT_DOUBLE_EQ(legend.getBarWidth(), 2.5);
+  EXPECT_TRUE(legend.hasEqualSizedBlocks());
+  EXPECT_FALSE(legend.getShowHistogram());
+  QString unknown = "legend_data_mode%s=sometimes";
+  EXPECT_THROW(legend.createFromV541ParameterString(unknown), Kyb::ParamError);
+}
+
+namespace
+{
+// A discrete table with entries at 0, 1, 7 and 9.
+L2::Legend unevenDiscreteLegend()
+{
+  L2::Legend legend(nullptr);
+  legend.setScaleMode(L2::ScaleFixed);
+  legend.setUseExtremaColors(false);
+  L2::LUT lut;
+  lut.setDiscrete(true);
+  for (double value : {0.0, 1.0, 7.0, 9.0})
+    lut.insertEntry(value, Kyb::Color(0, 0, 255), true);
+  legend.setLUT(lut);
+  return legend;
+}
+} // namespace
+
+TEST_F(FigLegendTest, EqualSizedBlocksAreOutlinedAndSeparated)
+{
+  legend->setLocalLegendData(unevenDiscreteLegend(), L2::Data());
+  legend->setLegendDataMode(Kyb::Fig2::LEGEND_DATA_MODE_MANUAL);
+  legend->setMargin(0.0);
+  legend->setSpacing(0.4);
+  legend->setBarWidth(1.0);
+  // Bar length 9: width less the tick box.
+  legend->setSize({9.1, 6.0});
+  legend->setEqualSizedBlocks(true);
+  compute();
+  ASSERT_TRUE(legend->isShownDataValid());
+  ASSERT_DOUBLE_EQ(legend->getBarLength(), 9.0);
+  const std::vector<double>& ticks = legend->getTickPositions();
+  ASSERT_EQ(ticks.size(), 4u);
+  for (std::size_t i = 0; i < ticks.size(); ++i)
+    EXPECT_NEAR(ticks[i], 3.0 * double(i), 1e-12);
+
+  const double barX = legend->getDrawingOrigin().x + legend->getBarRect().x;
+  const struct
+  {
+    double x;
+    double width;
+  } boxes[] = {{0.0, 2.8}, {3.2, 2.6}, {6.2, 2.8}};
+  for (unsigned int i = 0; i < 3; ++i)
+  {
+    LegendRect box;
+    ASSERT_TRUE(legend->getColorBoxRect(i, &box));
+    EXPECT_NEAR(box.x - barX, boxes[i].x, 1e-12) << i;
+    EXPECT_NEAR(box.width, boxes[i].width, 1e-12) << i;
+  }
+  LegendRect none;
+  EXPECT_FALSE(legend->getColorBoxRect(3, &none));
+
+  RecordingPainter painter;
+  legend->draw(nullptr, painter, 0);
+  std::size_t outlines = 0;
+  for (const auto& call : painter.getCalls())
+  {
+    EXPECT_NE(call.name, "drawLine");
+    if (call.name == "drawPolygon" && call.line == legend->getTickBoxStyle() && !call.fill.getFilled())
+      ++outlines;
+  }
+  EXPECT_EQ(outlines, 3u);
+}
+
+TEST_F(FigLegendTest, HorizontalLabelsThatOverlapThePreviousOneAreHidden)
+{
+  // Every label is 4 wide: the end labels stand in the title row, the inner
+  // ones below the bar at 3 and 6, where the second overlaps the first.
+  legend->setLocalLegendData(unevenDiscreteLegend(), L2::Data());
+  legend->setLegendDataMode(Kyb::Fig2::LEGEND_DATA_MODE_MANUAL);
+  legend->setMargin(0.0);
+  legend->setSpacing(0.4);
+  legend->setBarWidth(1.0);
+  legend->setSize({9.1, 6.0});
+  legend->setEqualSizedBlocks(true);
+  compute();
+  ASSERT_EQ(legend->getLabels().size(), 4u);
+  EXPECT_EQ(legend->getLabelVisibility(), (std::vector<bool>{true, true, false, true}));
+  EXPECT_EQ(legend->getNumberOfTickLabels(), 4u);
+  LegendRect rect;
+  EXPECT_TRUE(legend->getValueLabelRect(1, &rect));
+  EXPECT_FALSE(legend->getValueLabelRect(2, &rect));
+}
