@@ -563,3 +563,56 @@ TEST_F(FigLegendTest, HorizontalLabelsThatOverlapThePreviousOneAreHidden)
   EXPECT_TRUE(legend->getValueLabelRect(1, &rect));
   EXPECT_FALSE(legend->getValueLabelRect(2, &rect));
 }
+
+TEST_F(FigLegendTest, ToleranceClassesAreDrawnAsSeparatedBlocksWithTheirColours)
+{
+  const L2::ToleranceParams params;
+  legend->setLocalToleranceParams(true, params);
+  legend->setLegendDataMode(Kyb::Fig2::LEGEND_DATA_MODE_MANUAL);
+  legend->setSpacing(0.4);
+  compute();
+  ASSERT_TRUE(legend->isShownDataValid());
+  const std::vector<L2::TolerancePassType_t> classes = params.getPassTypesForDrawing();
+  ASSERT_GE(classes.size(), 2u);
+  ASSERT_EQ(legend->getLabels(), params.getStringsForDrawing());
+  EXPECT_EQ(legend->getTitle(), QStringLiteral("[%1]").arg(params.getTitle()));
+  const double length = legend->getBarLength();
+  const double block = length / double(classes.size());
+  LegendRect first;
+  LegendRect second;
+  ASSERT_TRUE(legend->getColorBoxRect(0, &first));
+  ASSERT_TRUE(legend->getColorBoxRect(1, &second));
+  // Vertical: the first class at the bottom, each block giving up half the spacing towards its neighbours.
+  EXPECT_NEAR(first.height, block - 0.2, 1e-9);
+  EXPECT_NEAR(first.y - (second.y + second.height), 0.4, 1e-9);
+
+  RecordingPainter painter;
+  legend->draw(nullptr, painter, 0);
+  std::vector<Kyb::Color> fills;
+  for (const auto& call : painter.getCalls())
+  {
+    EXPECT_NE(call.name, "drawLine");
+    if (call.name == "drawPolygon" && call.fill.getFilled() && call.line.getStyle() == LineStyle::NONE)
+      fills.push_back(call.fill.getColor());
+  }
+  std::vector<Kyb::Color> expected;
+  for (L2::TolerancePassType_t type : classes)
+    if (params.isColorValid(type))
+      expected.push_back(params.getColor(type));
+  // The background fill of the element comes first.
+  ASSERT_EQ(fills.size(), expected.size() + 1);
+  EXPECT_EQ(std::vector<Kyb::Color>(fills.begin() + 1, fills.end()), expected);
+}
+
+TEST_F(FigLegendTest, SizeGrowsToTheMinimumAroundThePivot)
+{
+  legend->setLegendDataMode(Kyb::Fig2::LEGEND_DATA_MODE_MANUAL);
+  legend->setSize({1.0, 60.0});
+  legend->setOrigin({10.0, 0.0});
+  legend->setPivotAlignmentX(Kyb::ALIGN_END);
+  compute();
+  const double width = legend->getSize().x;
+  EXPECT_GT(width, 1.0);
+  EXPECT_DOUBLE_EQ(width, legend->getMinimumSize().x);
+  EXPECT_DOUBLE_EQ(legend->getOrigin().x, 10.0 - (width - 1.0) / 2.0);
+}
