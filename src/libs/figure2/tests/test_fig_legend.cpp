@@ -273,6 +273,7 @@ TEST(FigLegend, OwnBlockComesBeforeTheElementBase)
 
 TEST(FigLegend, OlderBlockTakesTheModeFromItsFlag)
 {
+  FakeCalculator calculator{{4.0, 2.0}};
   Legend source;
   source.setShowHistogram(true);
   std::stringstream bytes;
@@ -302,6 +303,14 @@ TEST(FigLegend, OlderBlockTakesTheModeFromItsFlag)
   read.getLocalToleranceParams(&showTolerances, nullptr);
   EXPECT_FALSE(showTolerances);
   EXPECT_FALSE(read.getLocalHistogramData().isValid());
+
+  // Older legends were wider than their content: the first vertical layout shrinks them once.
+  read.setSize({40.0, 60.0});
+  read.computeDynamicData(Kyb::StageIdentifier(), nullptr);
+  const double shrunk = read.getSize().x;
+  EXPECT_LT(shrunk, 40.0);
+  read.computeDynamicData(Kyb::StageIdentifier(), nullptr);
+  EXPECT_DOUBLE_EQ(read.getSize().x, shrunk);
 }
 
 TEST(FigLegend, NewerBlockIsRefused)
