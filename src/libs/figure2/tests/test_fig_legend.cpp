@@ -507,17 +507,26 @@ L2::Legend unevenDiscreteLegend()
 }
 } // namespace
 
-TEST_F(FigLegendTest, EqualSizedBlocksAreOutlinedAndSeparated)
+// Equal sized blocks on a horizontal bar of length 9 (the width less the tick box), spacing 0.4.
+class FigLegendBlocksTest : public FigLegendTest
 {
-  legend->setLocalLegendData(unevenDiscreteLegend(), L2::Data());
-  legend->setLegendDataMode(Kyb::Fig2::LEGEND_DATA_MODE_MANUAL);
-  legend->setMargin(0.0);
-  legend->setSpacing(0.4);
-  legend->setBarWidth(1.0);
-  // Bar length 9: width less the tick box.
-  legend->setSize({9.1, 6.0});
-  legend->setEqualSizedBlocks(true);
-  compute();
+protected:
+  void computeEqualBlocks()
+  {
+    legend->setLocalLegendData(unevenDiscreteLegend(), L2::Data());
+    legend->setLegendDataMode(Kyb::Fig2::LEGEND_DATA_MODE_MANUAL);
+    legend->setMargin(0.0);
+    legend->setSpacing(0.4);
+    legend->setBarWidth(1.0);
+    legend->setSize({9.1, 6.0});
+    legend->setEqualSizedBlocks(true);
+    compute();
+  }
+};
+
+TEST_F(FigLegendBlocksTest, EqualSizedBlocksAreOutlinedAndSeparated)
+{
+  computeEqualBlocks();
   ASSERT_TRUE(legend->isShownDataValid());
   ASSERT_DOUBLE_EQ(legend->getBarLength(), 9.0);
   const std::vector<double>& ticks = legend->getTickPositions();
@@ -553,18 +562,11 @@ TEST_F(FigLegendTest, EqualSizedBlocksAreOutlinedAndSeparated)
   EXPECT_EQ(outlines, 3u);
 }
 
-TEST_F(FigLegendTest, HorizontalLabelsThatOverlapThePreviousOneAreHidden)
+TEST_F(FigLegendBlocksTest, HorizontalLabelsThatOverlapThePreviousOneAreHidden)
 {
   // Every label is 4 wide: the end labels stand in the title row, the inner
   // ones below the bar at 3 and 6, where the second overlaps the first.
-  legend->setLocalLegendData(unevenDiscreteLegend(), L2::Data());
-  legend->setLegendDataMode(Kyb::Fig2::LEGEND_DATA_MODE_MANUAL);
-  legend->setMargin(0.0);
-  legend->setSpacing(0.4);
-  legend->setBarWidth(1.0);
-  legend->setSize({9.1, 6.0});
-  legend->setEqualSizedBlocks(true);
-  compute();
+  computeEqualBlocks();
   ASSERT_EQ(legend->getLabels().size(), 4u);
   EXPECT_EQ(legend->getLabelVisibility(), (std::vector<bool>{true, true, false, true}));
   EXPECT_EQ(legend->getNumberOfTickLabels(), 4u);
