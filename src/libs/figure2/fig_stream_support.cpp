@@ -1,0 +1,45 @@
+#include "fig_stream_support.h"
+
+#include "kyb_text_tools.h"
+#include "kyb_tstring.h"
+
+#include <charconv>
+#include <istream>
+#include <ostream>
+#include <string>
+
+namespace Kyb::Fig2::StreamSupport
+{
+void throwWrongBlockVersion()
+{
+  throw Kyb::IO::StreamException(Kyb::translate("Fig_BlockVersion_Error", "wrong block version"));
+}
+
+void throwInvalidValue()
+{
+  throw Kyb::IO::StreamException(Kyb::translate("Fig_BlockVersion_Error", "invalid value"));
+}
+
+void writeNumber(std::ostream& out, double value)
+{
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.write(buffer, result.ptr - buffer);
+}
+
+void writeToken(std::ostream& out, const QString& text)
+{
+  const Kyb::TString token = Kyb::tokenize(Kyb::TString(text.toUtf8().toStdString()), true);
+  out << static_cast<const std::string&>(token);
+}
+
+bool readToken(std::istream& in, QString* text)
+{
+  std::string word;
+  if (!(in >> word))
+    return false;
+  const Kyb::TString plain = Kyb::untokenize(Kyb::TString(word), true);
+  *text = QString::fromStdString(plain);
+  return true;
+}
+} // namespace Kyb::Fig2::StreamSupport
