@@ -25,6 +25,7 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <type_traits>
 
 namespace Kyb::Fig2
 {
@@ -664,97 +665,63 @@ void checkTypeWord(const QString& word, Element::Type_t own)
 }
 } // namespace
 
-void Element::createFromParameterString(QString& parameters)
+// Reads the common keys with the current parser or the V541 one; the two
+// syntaxes differ in maximize (current only), alignments and fonts.
+template <typename Parser>
+void Element::readCommonParameters(QString& parameters)
 {
-  using Kyb::Parse;
-  if (Parse::parameterExists(parameters, PARAM_TYPE))
-    checkTypeWord(Parse::getString(parameters, PARAM_TYPE), m_type);
-  if (Parse::parameterExists(parameters, PARAM_ORIGIN))
-    m_origin = Parse::getVec2d(parameters, PARAM_ORIGIN);
-  if (Parse::parameterExists(parameters, PARAM_ANGLE))
-    m_angle = Parse::getDouble(parameters, PARAM_ANGLE, -DBL_MAX, DBL_MAX);
-  if (Parse::parameterExists(parameters, PARAM_SIZE))
+  constexpr bool current = std::is_same_v<Parser, Kyb::Parse>;
+  if (Parser::parameterExists(parameters, PARAM_TYPE))
+    checkTypeWord(Parser::getString(parameters, PARAM_TYPE), m_type);
+  if (Parser::parameterExists(parameters, PARAM_ORIGIN))
+    m_origin = Parser::getVec2d(parameters, PARAM_ORIGIN);
+  if (Parser::parameterExists(parameters, PARAM_ANGLE))
+    m_angle = Parser::getDouble(parameters, PARAM_ANGLE, -DBL_MAX, DBL_MAX);
+  if (Parser::parameterExists(parameters, PARAM_SIZE))
   {
     if (!hasSize())
       throw Kyb::ParamError(Kyb::translate("Figure_err", "element does not have a size"), -1);
-    m_size = Parse::getVec2d(parameters, PARAM_SIZE);
+    m_size = Parser::getVec2d(parameters, PARAM_SIZE);
   }
-  if (Parse::parameterExists(parameters, PARAM_VISIBLE))
-    m_visible = Parse::getBool(parameters, PARAM_VISIBLE);
-  if (Parse::parameterExists(parameters, PARAM_LINK_TO_3D))
-    m_linkTo3D = Parse::getBool(parameters, PARAM_LINK_TO_3D);
-  if (Parse::parameterExists(parameters, PARAM_AUTO_SIZE))
-    m_autoSize = Parse::getBool(parameters, PARAM_AUTO_SIZE);
-  if (Parse::parameterExists(parameters, PARAM_MAXIMIZE))
-    m_maximize = Parse::getBool(parameters, PARAM_MAXIMIZE);
-  if (Parse::parameterExists(parameters, PARAM_FONT_COLOR))
-    m_fontColor = Parse::getColor(parameters, PARAM_FONT_COLOR);
-  if (Parse::parameterExists(parameters, PARAM_HIGHLIGHT_COLOR))
-    m_highlightColor = Parse::getColor(parameters, PARAM_HIGHLIGHT_COLOR);
+  for (auto [key, member] : {std::pair{PARAM_VISIBLE, &m_visible}, std::pair{PARAM_LINK_TO_3D, &m_linkTo3D},
+                             std::pair{PARAM_AUTO_SIZE, &m_autoSize}, std::pair{PARAM_MAXIMIZE, &m_maximize}})
+    if ((current || member != &m_maximize) && Parser::parameterExists(parameters, key))
+      *member = Parser::getBool(parameters, key);
+  if (Parser::parameterExists(parameters, PARAM_FONT_COLOR))
+    m_fontColor = Parser::getColor(parameters, PARAM_FONT_COLOR);
+  if (Parser::parameterExists(parameters, PARAM_HIGHLIGHT_COLOR))
+    m_highlightColor = Parser::getColor(parameters, PARAM_HIGHLIGHT_COLOR);
   for (auto [key, member] :
        {std::pair{PARAM_PIVOT_ALIGNMENT_X, &m_pivotAlignmentX}, std::pair{PARAM_PIVOT_ALIGNMENT_Y, &m_pivotAlignmentY}})
-    if (Parse::parameterExists(parameters, key))
+    if (Parser::parameterExists(parameters, key))
     {
       if (!hasPivotAlignment())
         throw Kyb::ParamError(Kyb::translate("Figure_err", "element does not have a pivot alignment point"), -1);
-      *member = Tools::getAlignment(parameters, key);
+      *member = current ? Tools::getAlignment(parameters, key) : Tools::getV541Alignment(parameters, key);
     }
-  if (Parse::parameterExists(parameters, PARAM_MARGIN))
-    m_margin = Parse::getDouble(parameters, PARAM_MARGIN, 0.0, DBL_MAX);
-  if (Parse::parameterExists(parameters, PARAM_SPACING))
-    m_spacing = Parse::getDouble(parameters, PARAM_SPACING, 0.0, DBL_MAX);
+  if (Parser::parameterExists(parameters, PARAM_MARGIN))
+    m_margin = Parser::getDouble(parameters, PARAM_MARGIN, 0.0, DBL_MAX);
+  if (Parser::parameterExists(parameters, PARAM_SPACING))
+    m_spacing = Parser::getDouble(parameters, PARAM_SPACING, 0.0, DBL_MAX);
   m_border.createFromParameterString(parameters, PARAM_BORDER);
   m_background.createFromParameterString(parameters, PARAM_BACKGROUND);
-  Parse::createFromParameterString(parameters, PARAM_FONT, &m_userFont);
-  if (Parse::parameterExists(parameters, PARAM_USE_SYSTEM_FONT))
-    m_useSystemFont = Parse::getBool(parameters, PARAM_USE_SYSTEM_FONT);
+  if constexpr (current)
+    Kyb::Parse::createFromParameterString(parameters, PARAM_FONT, &m_userFont);
+  else if (Parser::parameterExists(parameters, PARAM_FONT))
+    m_userFont.createFromParameterString(Parser::getString(parameters, PARAM_FONT));
+  if (Parser::parameterExists(parameters, PARAM_USE_SYSTEM_FONT))
+    m_useSystemFont = Parser::getBool(parameters, PARAM_USE_SYSTEM_FONT);
   m_valid = false;
+}
+
+void Element::createFromParameterString(QString& parameters)
+{
+  readCommonParameters<Kyb::Parse>(parameters);
 }
 
 void Element::createFromV541ParameterString(QString& parameters)
 {
-  using Kyb::V541Parser;
-  if (V541Parser::parameterExists(parameters, PARAM_TYPE))
-    checkTypeWord(V541Parser::getString(parameters, PARAM_TYPE), m_type);
-  if (V541Parser::parameterExists(parameters, PARAM_ORIGIN))
-    m_origin = V541Parser::getVec2d(parameters, PARAM_ORIGIN);
-  if (V541Parser::parameterExists(parameters, PARAM_ANGLE))
-    m_angle = V541Parser::getDouble(parameters, PARAM_ANGLE, -DBL_MAX, DBL_MAX);
-  if (V541Parser::parameterExists(parameters, PARAM_SIZE))
-  {
-    if (!hasSize())
-      throw Kyb::ParamError(Kyb::translate("Figure_err", "element does not have a size"), -1);
-    m_size = V541Parser::getVec2d(parameters, PARAM_SIZE);
-  }
-  if (V541Parser::parameterExists(parameters, PARAM_VISIBLE))
-    m_visible = V541Parser::getBool(parameters, PARAM_VISIBLE);
-  if (V541Parser::parameterExists(parameters, PARAM_LINK_TO_3D))
-    m_linkTo3D = V541Parser::getBool(parameters, PARAM_LINK_TO_3D);
-  if (V541Parser::parameterExists(parameters, PARAM_AUTO_SIZE))
-    m_autoSize = V541Parser::getBool(parameters, PARAM_AUTO_SIZE);
-  if (V541Parser::parameterExists(parameters, PARAM_FONT_COLOR))
-    m_fontColor = V541Parser::getColor(parameters, PARAM_FONT_COLOR);
-  if (V541Parser::parameterExists(parameters, PARAM_HIGHLIGHT_COLOR))
-    m_highlightColor = V541Parser::getColor(parameters, PARAM_HIGHLIGHT_COLOR);
-  for (auto [key, member] :
-       {std::pair{PARAM_PIVOT_ALIGNMENT_X, &m_pivotAlignmentX}, std::pair{PARAM_PIVOT_ALIGNMENT_Y, &m_pivotAlignmentY}})
-    if (V541Parser::parameterExists(parameters, key))
-    {
-      if (!hasPivotAlignment())
-        throw Kyb::ParamError(Kyb::translate("Figure_err", "element does not have a pivot alignment point"), -1);
-      *member = Tools::getV541Alignment(parameters, key);
-    }
-  if (V541Parser::parameterExists(parameters, PARAM_MARGIN))
-    m_margin = V541Parser::getDouble(parameters, PARAM_MARGIN, 0.0, DBL_MAX);
-  if (V541Parser::parameterExists(parameters, PARAM_SPACING))
-    m_spacing = V541Parser::getDouble(parameters, PARAM_SPACING, 0.0, DBL_MAX);
-  m_border.createFromV541ParameterString(parameters, PARAM_BORDER);
-  m_background.createFromV541ParameterString(parameters, PARAM_BACKGROUND);
-  if (V541Parser::parameterExists(parameters, PARAM_FONT))
-    m_userFont.createFromParameterString(V541Parser::getString(parameters, PARAM_FONT));
-  if (V541Parser::parameterExists(parameters, PARAM_USE_SYSTEM_FONT))
-    m_useSystemFont = V541Parser::getBool(parameters, PARAM_USE_SYSTEM_FONT);
-  m_valid = false;
+  readCommonParameters<Kyb::V541Parser>(parameters);
 }
 
 // ---- block stream --------------------------------------------------------------

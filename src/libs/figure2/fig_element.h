@@ -298,6 +298,8 @@ private:
   void readBaseBlock(Kyb::IO::InStream& stream, std::uint32_t* connectorCount);
   void applyOldAngleRule();
   void requireAbility(bool ability, const char* message) const;
+  template <typename Parser>
+  void readCommonParameters(QString& parameters);
 
   Type_t m_type;
   int m_id;

@@ -38,8 +38,11 @@ LegendHandler::LegendHandler(const Legend* legend, const Data* data, const Toler
 {
   for (std::uint32_t type = 0; type < m_pass_colors.size(); ++type)
   {
-    m_pass_colors[type] = m_tolerance_params.getColor(TolerancePassType_t(type));
-    m_pass_colors_valid[type] = m_tolerance_params.isColorValid(TolerancePassType_t(type));
+    TolerancePassType_t shown = TolerancePassType_t(type);
+    if (m_tolerance_params.areNegativeLinked())
+      shown = ToleranceParams::getPositivePassType(shown);
+    m_pass_colors[type] = m_tolerance_params.getColor(shown);
+    m_pass_colors_valid[type] = m_tolerance_params.isColorValid(shown);
   }
   initialize(legend, data);
 }
@@ -71,6 +74,7 @@ void LegendHandler::initialize(const Legend* legend, const Data* data)
   {
     m_is_discrete = false;
     m_colors.assign(count, BLACK);
+    buildLookup();
     return;
   }
   if (m_is_discrete)
@@ -89,6 +93,28 @@ void LegendHandler::initialize(const Legend* legend, const Data* data)
     m_max_color = m_colors.back();
     m_min_color_valid = m_max_color_valid = true;
   }
+  buildLookup();
+}
+
+void LegendHandler::buildLookup()
+{
+  m_last_index = double(m_colors.size() - 1);
+  m_index_factor = m_last_index / m_range;
+  m_lookup_colors = {m_min_color};
+  m_lookup_valid = {m_min_color_valid};
+  if (m_is_discrete)
+  {
+    m_lookup_colors.insert(m_lookup_colors.end(), m_tick_colors.begin(), m_tick_colors.end());
+    m_lookup_valid.insert(m_lookup_valid.end(), m_tick_colors_valid.begin(), m_tick_colors_valid.end());
+  }
+  else
+  {
+    m_lookup_colors.insert(m_lookup_colors.end(), m_colors.begin(), m_colors.end());
+    m_lookup_valid.resize(m_lookup_colors.size(), true);
+  }
+  m_above_slot = m_lookup_colors.size();
+  m_lookup_colors.insert(m_lookup_colors.end(), {m_max_color, m_uncomputed_color});
+  m_lookup_valid.insert(m_lookup_valid.end(), {m_max_color_valid, m_uncomputed_color_valid});
 }
 
 void LegendHandler::initializeDiscrete(const Legend& legend, const Data& data)
@@ -120,33 +146,9 @@ void LegendHandler::initializeDiscrete(const Legend& legend, const Data& data)
   }
   const unsigned int count = _num_colors.load(std::memory_order_relaxed) - 2;
   m_colors.resize(count);
+  buildLookup();
   for (unsigned int i = 0; i < count; ++i)
     m_colors[i] = getColor(m_minimum + (m_maximum - m_minimum) * i / count, BLACK);
-}
-
-TolerancePassType_t LegendHandler::shownPassType(const ToleranceData& data, double value) const
-{
-  const TolerancePassType_t type = m_tolerance_params.testTolerance(data, value, nullptr);
-  return m_tolerance_params.areNegativeLinked() ? ToleranceParams::getPositivePassType(type) : type;
-}
-
-Kyb::Color LegendHandler::getColor(const ToleranceData& data, double value, const Kyb::Color& fallback) const
-{
-  if (!m_tolerance_mode)
-    return getScaleColor(value, fallback);
-  const TolerancePassType_t type = shownPassType(data, value);
-  return m_pass_colors_valid[type] ? m_pass_colors[type] : fallback;
-}
-
-bool LegendHandler::isValid(double value) const
-{
-  if (isUncomputed(value))
-    return m_uncomputed_color_valid;
-  if (value > m_maximum)
-    return m_max_color_valid;
-  if (value < m_minimum)
-    return m_min_color_valid;
-  return !m_is_discrete || m_tick_colors_valid[blockIndex(value)];
 }
 
 float LegendHandler::getToleranceColorIndex(const ToleranceData& data, double value) const
@@ -191,7 +193,7 @@ std::vector<Kyb::Color> LegendHandler::getIndexedToleranceColors(const Kyb::Colo
       sample = -2 * e;
     else if (i == count - 1)
       sample = 2 * e;
-    const TolerancePassType_t type = shownPassType(reference, sample);
+    const TolerancePassType_t type = m_tolerance_params.classify(reference, sample);
     if (m_pass_colors_valid[type])
       colors[i] = m_pass_colors[type];
   }

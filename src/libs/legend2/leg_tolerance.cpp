@@ -22,8 +22,6 @@ namespace Kyb::Legend2
 {
 namespace
 {
-constexpr double BOUNDARY_EPSILON = 1e-12;
-
 struct PassTypeNames
 {
   const char* token;
@@ -233,13 +231,9 @@ TolerancePassType_t ToleranceParams::testTolerance(const ToleranceData& data, do
     return TOL_UNUSED;
   if (value == UNCOMPUTED_VALUE)
     return TOL_NO_VALUE;
-  const double a = data.getFirstLimit();
-  const double b = data.getSecondLimit();
-  const double mid = (a + b) * 0.5;
+  const double mid = (data.getFirstLimit() + data.getSecondLimit()) * 0.5;
   const double dev = value - mid;
-  const double half = std::fabs(a - b) * 0.5;
-  const double warning = m_warning_level * half;
-  const double extrema = m_extrema_level * half;
+  const double half = std::fabs(data.getFirstLimit() - data.getSecondLimit()) * 0.5;
   if (ratio)
   {
     if (Kyb::isEqual(dev, 0.0))
@@ -247,24 +241,7 @@ TolerancePassType_t ToleranceParams::testTolerance(const ToleranceData& data, do
     else if (!Kyb::isEqual(half, 0.0))
       *ratio = dev / half;
   }
-  // The comparisons keep NaN on the negative side and boundaries in the inner class.
-  if (dev >= 0)
-  {
-    if (dev <= warning + BOUNDARY_EPSILON)
-      return TOL_POS_PASS;
-    if (dev <= half + BOUNDARY_EPSILON)
-      return m_warning_level_used ? TOL_POS_WARN : TOL_POS_PASS;
-    if (dev <= extrema + BOUNDARY_EPSILON)
-      return TOL_POS_FAILED;
-    return m_extrema_level_used ? TOL_POS_EXTREMA : TOL_POS_FAILED;
-  }
-  if (dev >= -warning - BOUNDARY_EPSILON)
-    return TOL_NEG_PASS;
-  if (dev >= -half - BOUNDARY_EPSILON)
-    return m_warning_level_used ? TOL_NEG_WARN : TOL_NEG_PASS;
-  if (dev >= -extrema - BOUNDARY_EPSILON)
-    return TOL_NEG_FAILED;
-  return m_extrema_level_used ? TOL_NEG_EXTREMA : TOL_NEG_FAILED;
+  return classify(data, value);
 }
 
 std::vector<TolerancePassType_t> ToleranceParams::getPassTypesForDrawing() const
@@ -522,12 +499,15 @@ void ToleranceParams::save(Kyb::IO::OutStream* stream) const
 void ToleranceParams::load(Kyb::IO::InStream* stream)
 {
   stream->openBlock();
-  m_title = storedTitle();
   const std::uint32_t version = stream->getBlockVersion();
   if (version < 1 || version > 4)
+  {
+    m_title = storedTitle();
     throw Kyb::IO::StreamException(QStringLiteral("failed to load tolerance parameters"));
+  }
   // Read into a copy: a damaged block leaves this object as it was.
   ToleranceParams loaded = *this;
+  loaded.m_title = storedTitle();
   if (version == 1)
   {
     loaded.setOldDefaults();

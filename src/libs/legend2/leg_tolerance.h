@@ -1,11 +1,13 @@
 #pragma once
 
 #include "leg_global.h"
+#include "leg_types.h"
 
 #include "kyb_color.h"
 
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -134,6 +136,27 @@ public:
   // The class of a value; *ratio (when given) becomes the deviation in half
   // tolerance widths, or the largest double when it has none.
   TolerancePassType_t testTolerance(const ToleranceData& data, double value, double* ratio) const;
+  // The class alone, inline for the lookups per value. The order of the
+  // comparisons keeps NaN on the negative side and boundaries in the inner class.
+  TolerancePassType_t classify(const ToleranceData& data, double value) const
+  {
+    if (!data.isInUse())
+      return TOL_UNUSED;
+    if (value == UNCOMPUTED_VALUE)
+      return TOL_NO_VALUE;
+    const double mid = (data.getFirstLimit() + data.getSecondLimit()) * 0.5;
+    const double half = std::fabs(data.getFirstLimit() - data.getSecondLimit()) * 0.5;
+    const double dev = value - mid;
+    const bool positive = dev >= 0;
+    const double magnitude = positive ? dev : -dev;
+    constexpr double epsilon = 1e-12;
+    // Outermost class first, so that the innermost matching class wins.
+    TolerancePassType_t type = m_extrema_level_used ? TOL_POS_EXTREMA : TOL_POS_FAILED;
+    type = magnitude <= m_extrema_level * half + epsilon ? TOL_POS_FAILED : type;
+    type = magnitude <= half + epsilon ? (m_warning_level_used ? TOL_POS_WARN : TOL_POS_PASS) : type;
+    type = magnitude <= m_warning_level * half + epsilon ? TOL_POS_PASS : type;
+    return positive ? type : TolerancePassType_t(type + TOL_NEG_PASS);
+  }
   std::vector<TolerancePassType_t> getPassTypesForDrawing() const;
   std::vector<QString> getStringsForDrawing() const;
 

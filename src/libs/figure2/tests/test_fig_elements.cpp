@@ -297,3 +297,25 @@ TEST(FigLibrary, CloseLibraryDestroysTheLabelCreators)
   EXPECT_TRUE(ImageLabelCreator::getCreators().empty());
   EXPECT_DEATH(ImageLabelCreator::create(ImageLabelCreator::POINT), "No image label creator found");
 }
+
+namespace
+{
+class OldSyntaxRectangle : public Rectangle
+{
+public:
+  using Element::createFromV541ParameterString;
+};
+} // namespace
+
+TEST(FigElement, OlderParameterSyntax)
+{
+  OldSyntaxRectangle rectangle;
+  QString text = "origin%v2d={5, 6} maximize%b=true pivot_align_x%s=end margin%d=2 border_width%d=0.5";
+  rectangle.createFromV541ParameterString(text);
+  EXPECT_EQ(rectangle.getOrigin(), Kyb::BaVec2d<double>(5, 6));
+  EXPECT_FALSE(rectangle.getMaximize());
+  EXPECT_EQ(rectangle.getPivotAlignmentX(), Kyb::ALIGN_END);
+  EXPECT_EQ(rectangle.getMargin(), 2.0);
+  QString unknown = "pivot_align_y%s=middle";
+  EXPECT_THROW(rectangle.createFromV541ParameterString(unknown), Kyb::ParamError);
+}
