@@ -1,10 +1,13 @@
 #include "fig_image.h"
 
+#include "LineSegment2d.h"
 #include "MathStream.h"
 #include "Rect.h"
 #include "fig_block_tools.h"
 #include "fig_image_data.h"
+#include "fig_figure.h"
 #include "fig_import_hook.h"
+#include "fig_label.h"
 #include "fig_stream_support.h"
 #include "fig_token_interface.h"
 #include "fig_tools.h"
@@ -561,6 +564,43 @@ void ImageBase::createFromParameterString(QString& parameters)
 }
 
 // --- drawing -------------------------------------------------------------------
+
+void ImageBase::collectLabelsWithConnectors(const Figure* figure, std::vector<const Label*>* labels)
+{
+  for (auto it = figure->getElementBegin(); it != figure->getElementEnd(); ++it)
+  {
+    if ((*it)->getType() != LABEL)
+      continue;
+    const auto* label = static_cast<const Label*>(*it);
+    const Kyb::BaVec2d<double>& point = label->getConnectorPoint();
+    if (point.x != LabelBase::INVALID_POINT.x && point.y != LabelBase::INVALID_POINT.y)
+      labels->push_back(label);
+  }
+}
+
+bool ImageBase::drawLabelConnectors(Painter& painter, const ImageBase* image, const std::vector<const Label*>& labels)
+{
+  constexpr double TOLERANCE = 1e-50;
+  const Kyb::BaVec2d<double> low = image->getOrigin() - image->getSize() * 0.5;
+  const Kyb::BaVec2d<double> high = image->getOrigin() + image->getSize() * 0.5;
+  const Kyb::BaVec2d<double> corners[4] = {low, {high.x, low.y}, high, {low.x, high.y}};
+  bool drawn = false;
+  for (const Label* label : labels)
+  {
+    const Kyb::BaVec2d<double> anchor = Rotation(label).applyTo(label->getOrigin());
+    const Kyb::LineSegment2d connector(anchor, label->getConnectorPoint());
+    bool touches = anchor.x >= low.x - TOLERANCE && anchor.x <= high.x + TOLERANCE && anchor.y >= low.y - TOLERANCE &&
+                   anchor.y <= high.y + TOLERANCE;
+    for (int edge = 0; edge < 4 && !touches; ++edge)
+      touches = connector.overlap(Kyb::LineSegment2d(corners[edge], corners[(edge + 1) % 4]));
+    if (touches)
+    {
+      label->drawConnectorLine(painter);
+      drawn = true;
+    }
+  }
+  return drawn;
+}
 
 bool ImageBase::draw(const FigureTokenInterface* tokens, Painter& painter, int pass) const
 {

@@ -10,11 +10,13 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <vector>
 
 namespace Kyb::Fig2
 {
 class ImageData;
 class ImageDataObject;
+class Label;
 class Transformation;
 
 // A figure element that shows the image (or recorded figure) behind a token,
@@ -69,6 +71,12 @@ public:
   // Settings new labels of a label type take over, as the label's text form.
   bool getImageLabelConfiguration(ImageLabel* label) const;
   void setImageLabelConfiguration(const ImageLabel* label);
+
+  // The text labels of the figure that point at a connector point.
+  static void collectLabelsWithConnectors(const Figure* figure, std::vector<const Label*>* labels);
+  // Draws the connector lines of those labels that touch the image element;
+  // true when at least one was drawn.
+  static bool drawLabelConnectors(Painter& painter, const ImageBase* image, const std::vector<const Label*>& labels);
 
   Kyb::BaVec2d<double> computeImageDrawingOrigin() const;
   Kyb::BaVec2d<double> computeImageDrawingSize() const;

@@ -1,6 +1,8 @@
+#include "fig_figure.h"
 #include "fig_image.h"
 #include "fig_image_data.h"
 #include "fig_image_data_points.h"
+#include "fig_label.h"
 #include "fig_translation_interface.h"
 #include "image_test_support.h"
 #include "stream_test_tools.h"
@@ -294,4 +296,36 @@ TEST(FigureImage, NewerFirstBlockIsWrapped)
   Fig2::Image read;
   EXPECT_EQ(Testing::readStreamError(tooNew, [&](IO::InStream& in) { read.load(in, -1, -1); }),
             "cannot load figure image: wrong block version");
+}
+
+TEST(FigureImage, LabelConnectorsThatTouchTheImage)
+{
+  Figure figure;
+  auto* image = new Fig2::Image;
+  image->setOrigin({50.0, 50.0});
+  image->setSize({40.0, 20.0}); // covers (30, 40) to (70, 60)
+  figure.getRoot()->addChild(image);
+  const auto addLabel = [&](BaVec2d<double> origin, BaVec2d<double> connectorPoint) {
+    auto* label = new Label;
+    label->setOrigin(origin);
+    label->setSize({4.0, 2.0});
+    if (connectorPoint.x >= 0.0)
+      label->setConnectorPoint(connectorPoint);
+    figure.getRoot()->addChild(label);
+    return label;
+  };
+  addLabel({50.0, 50.0}, {5.0, 5.0});    // anchored inside the image
+  addLabel({10.0, 10.0}, {10.0, 100.0}); // passes beside it
+  addLabel({10.0, 50.0}, {100.0, 50.0}); // crosses it
+  addLabel({60.0, 50.0}, {-1.0, -1.0});  // no connector point
+  figure.update(StageIdentifier::NO_STAGE, true);
+
+  std::vector<const Label*> labels;
+  ImageBase::collectLabelsWithConnectors(&figure, &labels);
+  ASSERT_EQ(labels.size(), 3u);
+  RecordingPainter painter;
+  EXPECT_TRUE(ImageBase::drawLabelConnectors(painter, image, labels));
+  EXPECT_TRUE(ImageBase::drawLabelConnectors(painter, image, {labels[0]}));
+  EXPECT_FALSE(ImageBase::drawLabelConnectors(painter, image, {labels[1]}));
+  EXPECT_TRUE(ImageBase::drawLabelConnectors(painter, image, {labels[2]}));
 }
