@@ -135,8 +135,12 @@ Kyb::Polygon2d Line::computeCoveredPolygon(bool withExtras) const
     const double e = 3 * getBorder().getWidth();
     for (int end = 0; end < 2; ++end)
       if (end == 0 ? m_arrows.first : m_arrows.second)
-        for (const auto& vertex : computeArrow(end, nullptr).getPoints())
+      {
+        // Named: a temporary polygon would die before the loop walks its points.
+        const Kyb::Polygon2d arrow = computeArrow(end, nullptr);
+        for (const auto& vertex : arrow.getPoints())
           addCorners(&outline, vertex, e);
+      }
   }
   return rotatedAbout(outline, getOrigin(), getAngle());
 }

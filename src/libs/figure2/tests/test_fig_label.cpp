@@ -233,7 +233,9 @@ TEST_F(FigLabel, OldBlocksConvertTheirTexts)
     label.load(in, -1, -1);
     EXPECT_EQ(label.getText(), c.loaded);
     if (c.version == 1)
+    {
       EXPECT_EQ(label.getConnectorStyle(), LineStyle(0.1, LineStyle::FULL, Kyb::Color(0, 0, 0)));
+    }
   }
 }
 

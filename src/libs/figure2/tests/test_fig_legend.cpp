@@ -439,7 +439,9 @@ TEST_F(FigLegendTest, InvalidDataDrawsTheEmptyBarCentredUnderTheTitle)
   {
     EXPECT_NE(call.name, "drawLine");
     if (call.name == "drawText")
+    {
       EXPECT_EQ(call.text, QStringLiteral("[invalid]"));
+    }
   }
   painter.clear();
   legend->draw(nullptr, painter, 1);

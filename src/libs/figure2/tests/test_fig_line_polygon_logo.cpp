@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -73,6 +75,17 @@ TEST(FigLine, ArrowHidesTheSymbolAtItsEnd)
   line.draw(nullptr, painter, 0);
   ASSERT_EQ(painter.getCalls().size(), 3u);
   EXPECT_EQ(painter.getCalls()[0].points.front(), Kyb::BaVec2d<double>(10.5, -0.5));
+}
+
+TEST(FigLine, CoveredAreaReachesAroundTheArrowHead)
+{
+  Line line = makeLine({0, 0}, {10, 0}, 0.1);
+  line.setArrowInfo({false, true});
+  line.computeDynamicData(Kyb::StageIdentifier(), nullptr);
+  double right = -1;
+  for (const auto& vertex : line.getCoveredPolygon().getPoints())
+    right = std::max(right, vertex.x);
+  EXPECT_NEAR(right, 10.3, 1e-9); // the tip's corners, three line widths out
 }
 
 TEST(FigLine, ShortLinesAreHitNearTheirStart)

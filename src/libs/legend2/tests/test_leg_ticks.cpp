@@ -26,7 +26,7 @@ struct TickCase
   const char* name;
   std::function<Ticks()> compute;
   std::vector<double> values;
-  std::vector<int> indices; // checked when not empty
+  std::vector<int> indices = {}; // checked when not empty
 };
 
 std::function<Ticks()> distribution(double min, double max, unsigned int n, bool force, ColorMode_t mode,
