@@ -1,8 +1,10 @@
 #include "fig_image_label.h"
 
+#include "LineSegment2d.h"
 #include "fig_connector.h"
 #include "fig_image.h"
 #include "fig_image_data.h"
+#include "fig_image_interface.h"
 #include "fig_painter.h"
 #include "fig_stream_support.h"
 #include "fig_token_interface.h"
@@ -16,6 +18,7 @@
 
 #include <array>
 #include <climits>
+#include <cmath>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -323,6 +326,98 @@ bool ImageLabel::intersectsImageElement(const FigureTokenInterface* tokens, cons
   return withImageTransformation(tokens, false, [&](const ImageBase& image, const Transformation& transformation) {
     return intersectsImageElement(point, &transformation, Rotation(&image));
   });
+}
+
+bool ImageLabel::computeConnectorPoints(const Connector* connector, const FigureTokenInterface* tokens,
+                                        Kyb::BaVec2d<double>* start, Kyb::BaVec2d<double>* end) const
+{
+  const Element* target = connector->getTarget();
+  if (!getVisible() || connector->getSource() != this || !target || target->getType() != IMAGE || !tokens)
+    return false;
+  const Kyb::BaVec3d<double> objectPoint = getConnectorPoint();
+  if (!isValidPoint(objectPoint))
+    return false;
+  const auto* image = static_cast<const ImageBase*>(target);
+  const ImageData* data = tokens->getImage(image->getToken());
+  if (!data)
+    return false;
+  bool found = false;
+  Kyb::BaVec2d<double> imagePoint;
+  if (const Transformation* inner = data->getTransformation();
+      inner && ImageLabelTransformation(image, inner).computeImagePoint(objectPoint, &imagePoint))
+  {
+    if (image->hasAngle() && std::abs(image->getAngle()) > 1e-50)
+      imagePoint = Rotation(image).applyTo(imagePoint);
+    const Kyb::LineSegment2d segment(Rotation(this).applyTo(getOrigin()), imagePoint);
+    std::vector<Kyb::BaVec2d<double>> crossings;
+    if (getDragPolygon().intersect(segment, &crossings) && !crossings.empty())
+    {
+      *start = crossings.front();
+      *end = imagePoint;
+      found = true;
+    }
+  }
+  tokens->releaseImage(image->getToken());
+  return found;
+}
+
+void ImageLabel::computeDynamicData(const Kyb::StageIdentifier& stage, const FigureTokenInterface* tokens)
+{
+  ImageInterface* images = ImageInterface::getInterface(this);
+  if (images && canLinkTo3D() && getLinkTo3D())
+    images->configureImageLabel(this);
+  if (!getVisible())
+    return;
+  if (images)
+    images->updateImageElement(this);
+  LabelBase::computeDynamicData(stage, tokens);
+  // A redraw of the label covers the image it draws into.
+  if (const ImageBase* image = getConnectedImage())
+  {
+    const Rotation rotation(image);
+    const Kyb::BaVec2d<double> half = image->getSize() * 0.5;
+    const Kyb::BaVec2d<double> origin = image->getOrigin();
+    for (const Kyb::BaVec2d<double>& corner :
+         {origin - half, Kyb::BaVec2d<double>(origin.x + half.x, origin.y - half.y), origin + half,
+          Kyb::BaVec2d<double>(origin.x - half.x, origin.y + half.y)})
+      m_updatePolygon.addPoint(rotation.applyTo(corner));
+    m_updatePolygon = m_updatePolygon.getConvexHull();
+  }
+}
+
+const Kyb::TokenInterface* ImageLabel::getTokenSource() const
+{
+  if (m_tokenContainer)
+    return m_tokenContainer.get();
+  const ImageInterface* images = ImageInterface::getInterface(this);
+  if (images && getConnectorBegin() != getConnectorEnd())
+    return images->getTokenInterface(m_imageElementId);
+  return nullptr;
+}
+
+std::uint32_t ImageLabel::getTokenModifiedCounter(const FigureTokenInterface* tokens, const QString& name) const
+{
+  const Kyb::TokenInterface* source = getTokenSource();
+  return (tokens ? LabelBase::getTokenModifiedCounter(tokens, name) : 0) +
+         (source ? source->getModifiedCounter(name) : 0);
+}
+
+bool ImageLabel::resolveToken(const Kyb::StageIdentifier& stage, const FigureTokenInterface* tokens,
+                              const QString& name, Kyb::Value* value)
+{
+  const auto resolveFrom = [&](const Kyb::TokenInterface* source, std::uint32_t counter) {
+    *value = source->getValue(name, Kyb::IndexIdentifier::NO_INDEX, stage);
+    if (value->getType() == Kyb::Value::VALUE_INVALID || value->getType() == Kyb::Value::VALUE_UNKNOWN)
+      return false;
+    recordTokenSource(name, name, counter);
+    return true;
+  };
+  if (const Kyb::TokenInterface* source = getTokenSource();
+      source && resolveFrom(source, getTokenModifiedCounter(tokens, name)))
+    return true;
+  if (const Kyb::TokenInterface* own = getTokenInterface(); own && resolveFrom(own, own->getModifiedCounter(name)))
+    return true;
+  return LabelBase::resolveToken(stage, tokens, name, value);
 }
 
 // ---- ImageLabelTransformation ---------------------------------------------------------------------

@@ -104,6 +104,9 @@ public:
   QString getParameterString() const override;
   void createFromParameterString(QString& parameters) override;
   bool draw(const FigureTokenInterface* tokens, Painter& painter, int pass) const override;
+  bool computeConnectorPoints(const Connector* connector, const FigureTokenInterface* tokens,
+                              Kyb::BaVec2d<double>* start, Kyb::BaVec2d<double>* end) const override;
+  void computeDynamicData(const Kyb::StageIdentifier& stage, const FigureTokenInterface* tokens) override;
   bool canLinkTo3D() const override { return true; }
   bool hasLegendData() const override { return false; }
 
@@ -130,6 +133,9 @@ protected:
   ImageLabel(const ImageLabel& other);
 
   bool getDrawUnconnected() const override { return false; }
+  std::uint32_t getTokenModifiedCounter(const FigureTokenInterface* tokens, const QString& name) const override;
+  bool resolveToken(const Kyb::StageIdentifier& stage, const FigureTokenInterface* tokens, const QString& name,
+                    Kyb::Value* value) override;
   static bool isValidPoint(const Kyb::BaVec3d<double>& point) { return point.x != INVALID_POINT.x; }
   // The first image element this label points at; null when there is none.
   const ImageBase* getConnectedImage() const;
@@ -140,6 +146,8 @@ protected:
                                 int pass) const = 0;
 
 private:
+  // The label's frozen tokens, else those the application gives for its image element.
+  const Kyb::TokenInterface* getTokenSource() const;
   // Runs `use` with the label's image, the image data and its transformation
   // when all three exist; `fallback` otherwise.
   template <typename Use>

@@ -29,6 +29,7 @@ public:
   DrawingPriority_t getDrawingPriority() const override { return priority; }
   using ImageLabel::getConnectedImage;
   using ImageLabel::intersectsImageElement;
+  using LabelBase::getResolvedText;
 
   Kyb::BaVec3d<double> connectorPoint{0.0, 0.0, 0.0};
   DrawingPriority_t priority = 500;

@@ -30,6 +30,24 @@ class StubImageInterface : public ImageInterface
 {
 public:
   ImageLabelCreator::Type_t getImageLabelType(const QString&) const override { return ImageLabelCreator::POINT; }
+  const Kyb::TokenInterface* getTokenInterface(const QString& id) const override
+  {
+    return id == "m" ? &measurementTokens : nullptr;
+  }
+  bool configureImageLabel(ImageLabel*) const override
+  {
+    ++configured;
+    return true;
+  }
+  bool updateImageElement(ImageLabel*) const override
+  {
+    ++updated;
+    return true;
+  }
+
+  Kyb::TokenContainer measurementTokens;
+  mutable int configured = 0;
+  mutable int updated = 0;
 };
 
 TestLabel* addLabel(Group* group, const QString& id)
@@ -412,4 +430,57 @@ TEST(FigImageLabel, InvalidConnectedLabelInvalidatesTheImageData)
   EXPECT_FALSE(fixture.image->isDataValid(stage, &fixture.tokens));
   fixture.label->setVisible(false);
   EXPECT_TRUE(fixture.image->isDataValid(stage, &fixture.tokens));
+}
+
+TEST(FigImageLabel, ConnectorRunsFromTheBoxEdgeToTheProjectedPoint)
+{
+  ConnectedLabel fixture;
+  TestLabel& label = *fixture.label;
+  label.setOrigin({200.0, 50.0});
+  label.setSize({20.0, 10.0});
+  label.connectorPoint = {10.0, 20.0, 0.0};
+  Kyb::Polygon2d dirty(true);
+  fixture.image->update(Kyb::StageIdentifier(), &fixture.tokens, &dirty);
+  label.update(Kyb::StageIdentifier(), &fixture.tokens, &dirty);
+  const Connector* connector = *label.getConnectorBegin();
+  Kyb::BaVec2d<double> start;
+  Kyb::BaVec2d<double> end;
+  ASSERT_TRUE(label.computeConnectorPoints(connector, &fixture.tokens, &start, &end));
+  const Kyb::BaVec2d<double> expected = fixture.image->getFigurePoint({10.0, 20.0});
+  EXPECT_NEAR(end.x, expected.x, 1e-9);
+  EXPECT_NEAR(end.y, expected.y, 1e-9);
+  // The start lies on the label's box, on the way to the image point.
+  EXPECT_LT(start.x, 200.0);
+  EXPECT_GT(start.x, expected.x);
+  EXPECT_FALSE(label.getDragPolygon().isInPolygon({start.x - 0.01, start.y}));
+  // The redraw area of the label covers the image it draws into.
+  EXPECT_TRUE(label.getUpdatePolygon().isInPolygon({5.0, 5.0}));
+
+  label.connectorPoint = ImageLabel::INVALID_POINT;
+  EXPECT_FALSE(label.computeConnectorPoints(connector, &fixture.tokens, &start, &end));
+  EXPECT_EQ(fixture.tokens.getOpenImages(), 0);
+}
+
+TEST(FigImageLabel, TokensComeFromTheLabelThenFromTheApplication)
+{
+  ConnectedLabel fixture;
+  StubImageInterface images;
+  images.measurementTokens.insertToken(Kyb::TokenInfo(Kyb::TokenInfo::TYPE_STRING, "len", "len"), Kyb::Value(3));
+  fixture.figure.setImageInterface(&images);
+  TestLabel& label = *fixture.label;
+  label.setImageElementId("m");
+  label.setText("$len$");
+  label.setLinkTo3D(true);
+  Kyb::Polygon2d dirty(true);
+  label.update(Kyb::StageIdentifier(), &fixture.tokens, &dirty);
+  EXPECT_EQ(label.getResolvedText(), "3");
+  EXPECT_EQ(images.configured, 1);
+  EXPECT_EQ(images.updated, 1);
+
+  // Frozen values of the label win over the application's.
+  label.setTokenContainer(containerWith("len", 7));
+  label.invalidate();
+  label.update(Kyb::StageIdentifier(), &fixture.tokens, &dirty);
+  EXPECT_EQ(label.getResolvedText(), "7");
+  fixture.figure.setImageInterface(nullptr);
 }
