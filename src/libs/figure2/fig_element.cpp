@@ -965,6 +965,7 @@ std::istream& Element::loadFromStream(std::istream& in)
 void InitLibrary()
 {
   Kyb::installTranslator("KybFigure2");
+  new ImageDataObjectLabelCreator;
 }
 
 void CloseLibrary()

@@ -4,6 +4,8 @@
 #include "fig_chart.h"
 #include "fig_chart_interface.h"
 #include "fig_connector.h"
+#include "fig_image.h"
+#include "fig_image_interface.h"
 #include "fig_import_hook.h"
 #include "fig_label.h"
 #include "fig_painter.h"
@@ -79,11 +81,14 @@ Figure::Figure(const Figure& other)
   adoptRoot(other.m_root->clone());
   if (m_chartInterface != nullptr)
     m_chartInterface->registerFigureForUpdate(this);
+  if (m_imageInterface != nullptr)
+    m_imageInterface->registerFigureForUpdate(this);
 }
 
 Figure::~Figure()
 {
   setChartInterface(nullptr);
+  setImageInterface(nullptr);
   const std::vector<Invalidator*> invalidators = m_invalidators;
   for (Invalidator* invalidator : invalidators)
     invalidator->figureDeleted(this);
@@ -103,6 +108,15 @@ void Figure::setChartInterface(ChartInterface* chartInterface)
   m_chartInterface = chartInterface;
   if (m_chartInterface != nullptr)
     m_chartInterface->registerFigureForUpdate(this);
+}
+
+void Figure::setImageInterface(ImageInterface* imageInterface)
+{
+  if (m_imageInterface != nullptr)
+    m_imageInterface->unregisterFigureForUpdate(this);
+  m_imageInterface = imageInterface;
+  if (m_imageInterface != nullptr)
+    m_imageInterface->registerFigureForUpdate(this);
 }
 
 void Figure::createScriptObjects()
@@ -207,9 +221,38 @@ Element* Figure::getElementAt(const Kyb::BaVec2d<double>& point) const
                                                                  it->getConnectorBegin() == it->getConnectorEnd() &&
                                                                  !label->isConnectorVisible(m_tokens))
       continue;
+    if (it->getType() == Element::IMAGE_LABEL && !static_cast<const ImageLabel*>(*it)->isLabelDrawn(m_tokens))
+      continue;
     hit = *it;
   }
   return hit ? topLevelAncestor(hit) : nullptr;
+}
+
+void Figure::computeRenderingOrder(std::vector<const Element*>* order) const
+{
+  order->clear();
+  for (auto it = m_root->getElementBegin(); it != m_root->getElementEnd(); ++it)
+  {
+    if (!it->getVisible())
+      continue;
+    const std::uint32_t type = it->getType();
+    if (type >= Element::TYPE_COUNT)
+      KYB_PROG_ERROR("type does not belong to a figure element");
+    if (type == Element::IMAGE_LABEL)
+      continue;
+    order->push_back(*it);
+    if (type != Element::IMAGE && type != Element::SNAPSHOT_FRAME)
+      continue;
+    const auto* image = dynamic_cast<const ImageBase*>(*it);
+    if (!image)
+      KYB_PROG_ERROR("Image element cast failed");
+    std::vector<ImageLabel*> labels;
+    image->collectImageLabels(&labels);
+    std::stable_sort(labels.begin(), labels.end(), [](const ImageLabel* a, const ImageLabel* b) {
+      return a->getDrawingPriority() > b->getDrawingPriority();
+    });
+    order->insert(order->end(), labels.begin(), labels.end());
+  }
 }
 
 bool Figure::isTokenUsed(const QString& token) const

@@ -82,6 +82,8 @@ public:
   // then registers the figure with the new one (null for none).
   void setChartInterface(ChartInterface* chartInterface);
   ImageInterface* getImageInterface() const { return m_imageInterface; }
+  // Unregisters the figure from the old interface and registers it with the new one (null for none).
+  void setImageInterface(ImageInterface* imageInterface);
   Kyb::ScriptObject* getElementsScriptObject() const;
   Group::ElementIterator getElementBegin() { return m_root->getElementBegin(); }
   Group::ElementIterator getElementEnd() { return m_root->getElementEnd(); }
@@ -96,6 +98,9 @@ public:
   std::vector<Element*> getSelectedElements() const { return m_selection; }
 
   Element* getElementAt(const Kyb::BaVec2d<double>& point) const;
+  // The visible elements in drawing order: each image followed by its image
+  // labels, the higher drawing priorities first.
+  void computeRenderingOrder(std::vector<const Element*>* order) const;
   bool isTokenUsed(const QString& token) const;
   bool isInBounds(const Kyb::Polygon2d& polygon) const;
   bool isInBounds(const Element* element) const;

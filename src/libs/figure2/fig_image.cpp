@@ -4,8 +4,9 @@
 #include "MathStream.h"
 #include "Rect.h"
 #include "fig_block_tools.h"
-#include "fig_image_data.h"
+#include "fig_connector.h"
 #include "fig_figure.h"
+#include "fig_image_data.h"
 #include "fig_import_hook.h"
 #include "fig_label.h"
 #include "fig_stream_support.h"
@@ -288,10 +289,22 @@ bool ImageBase::isDataValid(const Kyb::StageIdentifier& stage, const FigureToken
   const bool valid = AlignedElement::isDataValid(stage, tokens);
   if (m_token.isEmpty())
     return m_dataAvailable ? false : valid;
-  const BorrowedImage image(tokens, m_token);
-  if (image.get())
-    return valid && static_cast<int>(tokens->getModifiedCounter(m_token)) == m_dataModifiedCounter;
-  return m_dataAvailable ? false : valid;
+  bool result = valid;
+  {
+    const BorrowedImage image(tokens, m_token);
+    if (image.get())
+      result = valid && static_cast<int>(tokens->getModifiedCounter(m_token)) == m_dataModifiedCounter;
+    else if (m_dataAvailable)
+      result = false;
+  }
+  // An invalid label drawn into the image makes the image recompute too.
+  std::vector<ImageLabel*> labels;
+  if (result)
+    collectImageLabels(&labels);
+  for (const ImageLabel* label : labels)
+    if (label->getVisible() && !label->isValid())
+      return false;
+  return result;
 }
 
 bool ImageBase::getLegendData(const FigureTokenInterface* tokens, Legend2::Legend* legend, Legend2::Data* data,
@@ -564,6 +577,16 @@ void ImageBase::createFromParameterString(QString& parameters)
 }
 
 // --- drawing -------------------------------------------------------------------
+
+void ImageBase::collectImageLabels(std::vector<ImageLabel*>* labels) const
+{
+  for (auto it = getConnectorBegin(); it != getConnectorEnd(); ++it)
+  {
+    Element* source = (*it)->getSource();
+    if (source && source != this && source->getType() == IMAGE_LABEL)
+      labels->push_back(static_cast<ImageLabel*>(source));
+  }
+}
 
 void ImageBase::collectLabelsWithConnectors(const Figure* figure, std::vector<const Label*>* labels)
 {

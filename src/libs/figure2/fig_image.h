@@ -71,6 +71,8 @@ public:
   // Settings new labels of a label type take over, as the label's text form.
   bool getImageLabelConfiguration(ImageLabel* label) const;
   void setImageLabelConfiguration(const ImageLabel* label);
+  // Appends the image labels that point at this element, in connector order.
+  void collectImageLabels(std::vector<ImageLabel*>* labels) const;
 
   // The text labels of the figure that point at a connector point.
   static void collectLabelsWithConnectors(const Figure* figure, std::vector<const Label*>* labels);
