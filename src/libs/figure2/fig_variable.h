@@ -15,6 +15,12 @@ namespace Kyb
 class Image;
 class ImageColor;
 
+namespace IO
+{
+class InStream;
+class OutStream;
+} // namespace IO
+
 namespace Fig2
 {
 class ChartData;
@@ -34,6 +40,10 @@ public:
 
   // The value as text in a token format such as "+8.2[mm]".
   QString toString(const QString& format) const;
+
+  // A header block with the type and the attributes, then the value by type.
+  void save(Kyb::IO::OutStream& stream) const;
+  void load(Kyb::IO::InStream& stream);
 
   Variable_t getType() const { return m_type; }
   int getInt() const { return m_int; }
@@ -61,6 +71,12 @@ public:
   const QString& getIconId() const { return m_iconId; }
 
 private:
+  // True for the boolean of older streams, whose value it has read already.
+  bool loadHeader(Kyb::IO::InStream& stream);
+  void loadDouble(Kyb::IO::InStream& stream);
+  void loadImage(Kyb::IO::InStream& stream);
+  void saveImage(Kyb::IO::OutStream& stream) const;
+
   // The figure data interface keeps the attributes and counts the changes.
   friend class DataInterface;
 

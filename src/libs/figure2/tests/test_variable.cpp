@@ -1,15 +1,18 @@
-#include "fake_chart_tokens.h"
+#include "block_streams.h"
 #include "fig_chart_data.h"
 #include "fig_image_data.h"
 #include "fig_variable.h"
 
 #include "image8.h"
+#include "imagecolor.h"
+#include "io_stream.h"
 #include "kyb_unit.h"
 #include "token_identifier.h"
 
 #include <gtest/gtest.h>
 
 using Kyb::Fig2::Variable;
+using Kyb::Fig2::Testing::BlockStreams;
 
 namespace
 {
@@ -25,6 +28,24 @@ Variable length(double millimetres)
   Variable variable(Kyb::Fig2::VARIABLE_DOUBLE);
   variable.setDouble(millimetres, Kyb::UnitData(&Kyb::uLength, Kyb::Unit::MM));
   return variable;
+}
+Variable loadedBack(const Variable& variable)
+{
+  BlockStreams streams;
+  variable.save(streams.writer());
+  Variable loaded(Kyb::Fig2::VARIABLE_STRING);
+  loaded.load(streams.reader());
+  return loaded;
+}
+
+// A header of an older version: type number, type hint and display text only.
+void writeOldHeader(Kyb::IO::OutStream& out, std::uint32_t version, std::uint32_t type)
+{
+  out.beginBlock(4 + 2 * Kyb::IO::Stream::sizeOf(QString()), version);
+  out.writeUInt(type);
+  out.writeString(QString());
+  out.writeString(QString());
+  out.endBlock();
 }
 } // namespace
 
@@ -92,4 +113,104 @@ TEST(FigVariable, CopiesOwnTheirImagesAndCharts)
   const Variable chartCopy(chart);
   ASSERT_NE(chartCopy.getChartData(), nullptr);
   EXPECT_NE(chartCopy.getChartData(), chart.getChartData());
+}
+
+TEST(FigVariable, ValuesAndAttributesLoadBack)
+{
+  Variable text(Kyb::Fig2::VARIABLE_STRING);
+  text.setString(QStringLiteral("text"));
+  const Variable group(Kyb::Fig2::VARIABLE_GROUP);
+  const Variable seven = integer(7);
+  const Variable metre = length(1000.0);
+  for (const Variable* variable : {&seven, &metre, static_cast<const Variable*>(&text), &group})
+  {
+    SCOPED_TRACE(variable->getType());
+    const Variable loaded = loadedBack(*variable);
+    EXPECT_EQ(loaded.getType(), variable->getType());
+    EXPECT_EQ(loaded.toString(QStringLiteral(".1[m]")), variable->toString(QStringLiteral(".1[m]")));
+    EXPECT_EQ(loaded.getSortIndex(), -1);
+  }
+  EXPECT_EQ(loadedBack(metre).getUnitData(), metre.getUnitData());
+}
+
+TEST(FigVariable, ImagesWithOverlayAndImageDataLoadBack)
+{
+  Variable variable(Kyb::Fig2::VARIABLE_IMAGE);
+  auto* pixels = new Kyb::Image8(5, 2);
+  pixels->setPixel(4, 1, 200);
+  variable.setImage(pixels, new Kyb::ImageColor(3, 3), new Kyb::Fig2::ImageData);
+  const Variable loaded = loadedBack(variable);
+  ASSERT_NE(loaded.getImage(), nullptr);
+  EXPECT_EQ(loaded.getImage()->getType(), Kyb::Image::TYPE_IMAGE8);
+  EXPECT_EQ(static_cast<const Kyb::Image8*>(loaded.getImage())->getPixel(4, 1), 200);
+  ASSERT_NE(loaded.getOverlay(), nullptr);
+  EXPECT_EQ(loaded.getOverlay()->getWidth(), 3u);
+  EXPECT_NE(loaded.getImageData(), nullptr);
+
+  Variable chart(Kyb::Fig2::VARIABLE_CHART);
+  chart.setChartData(new Kyb::Fig2::ChartData);
+  EXPECT_NE(loadedBack(chart).getChartData(), nullptr);
+}
+
+TEST(FigVariable, OlderHeadersCountTypesFromABoolean)
+{
+  BlockStreams streams;
+  writeOldHeader(streams.writer(), 1, 0);
+  streams.writer().beginBlock(1, 1);
+  streams.writer().writeBool(true);
+  streams.writer().endBlock();
+  writeOldHeader(streams.writer(), 1, 3);
+  streams.writer().beginBlock(Kyb::IO::Stream::sizeOf(QStringLiteral("s")), 1);
+  streams.writer().writeString(QStringLiteral("s"));
+  streams.writer().endBlock();
+
+  Kyb::IO::InStream& in = streams.reader();
+  Variable flag(Kyb::Fig2::VARIABLE_INTEGER);
+  flag.load(in);
+  EXPECT_EQ(flag.getType(), Kyb::Fig2::VARIABLE_STRING);
+  EXPECT_EQ(flag.toString(QString()), QStringLiteral("true"));
+  Variable text(Kyb::Fig2::VARIABLE_INTEGER);
+  text.load(in);
+  EXPECT_EQ(text.getType(), Kyb::Fig2::VARIABLE_STRING);
+  EXPECT_EQ(text.toString(QString()), QStringLiteral("s"));
+}
+
+TEST(FigVariable, DamagedStreamsFailAsStreamErrors)
+{
+  struct Case
+  {
+    const char* name;
+    std::uint32_t headerVersion;
+    std::uint32_t imageType;
+    std::uint32_t length;
+  };
+  const Case cases[] = {
+      {"newer header", 7, 0, 1},
+      {"unknown image type", 6, 9, 1},
+      {"image length beyond its block", 6, 0, 1000000},
+  };
+  for (const Case& item : cases)
+  {
+    SCOPED_TRACE(item.name);
+    BlockStreams streams;
+    Kyb::IO::OutStream& out = streams.writer();
+    out.beginBlock(8 + 5 * Kyb::IO::Stream::sizeOf(QString()), item.headerVersion);
+    out.writeUInt(Kyb::Fig2::VARIABLE_IMAGE);
+    for (int i = 0; i < 2; ++i)
+      out.writeString(QString());
+    out.writeInt(-1);
+    for (int i = 0; i < 3; ++i)
+      out.writeString(QString());
+    out.endBlock();
+    out.beginBlock(12, 2);
+    out.writeUInt(item.imageType);
+    out.writeBool(true);
+    out.writeBool(false);
+    out.writeBool(false);
+    out.writeUInt(item.length);
+    out.writeBool(false);
+    out.endBlock();
+    Variable variable(Kyb::Fig2::VARIABLE_INTEGER);
+    EXPECT_THROW(variable.load(streams.reader()), Kyb::IO::StreamException);
+  }
 }
