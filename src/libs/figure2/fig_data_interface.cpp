@@ -285,14 +285,14 @@ void DataInterface::getChart(const QString& name, const ChartData** chartData) c
   *chartData = known(Token_t(name, VARIABLE_CHART)).getChartData();
 }
 
-bool DataInterface::askReferencesForImage(const QString& name, const Kyb::Image** image,
-                                          const Kyb::ImageColor** overlay, const ImageData** imageData) const
+template <typename AskReference, typename AskSub>
+bool DataInterface::resolveReference(const Token_t& token, AskReference askReference, AskSub askSub) const
 {
-  for (const DataReferenceInterface* reference : m_referenceInterfaces)
-    if (reference->getImageReference(name, image, overlay, imageData) ||
-        reference->getImageReference(name, image, imageData))
-      return true;
-  return false;
+  known(token);
+  if (std::any_of(m_referenceInterfaces.begin(), m_referenceInterfaces.end(), askReference))
+    return true;
+  return std::any_of(m_subInterfaces.begin(), m_subInterfaces.end(),
+                     [&](const DataInterface* sub) { return sub->find(token) && askSub(*sub); });
 }
 
 bool DataInterface::getImageReference(const QString& name, const Kyb::Image** image, const Kyb::ImageColor** overlay,
@@ -301,43 +301,31 @@ bool DataInterface::getImageReference(const QString& name, const Kyb::Image** im
   *image = nullptr;
   *overlay = nullptr;
   *imageData = nullptr;
-  const Token_t token(name, VARIABLE_IMAGE_REFERENCE);
-  known(token);
-  if (askReferencesForImage(name, image, overlay, imageData))
-    return true;
-  return std::any_of(m_subInterfaces.begin(), m_subInterfaces.end(), [&](const DataInterface* sub) {
-    return sub->find(token) && sub->getImageReference(name, image, overlay, imageData);
-  });
+  return resolveReference(
+      Token_t(name, VARIABLE_IMAGE_REFERENCE),
+      [&](const DataReferenceInterface* reference) {
+        return reference->getImageReference(name, image, overlay, imageData) ||
+               reference->getImageReference(name, image, imageData);
+      },
+      [&](const DataInterface& sub) { return sub.getImageReference(name, image, overlay, imageData); });
 }
 
 bool DataInterface::getChartReference(const QString& name, const ChartData** chartData) const
 {
   *chartData = nullptr;
-  const Token_t token(name, VARIABLE_CHART_REFERENCE);
-  known(token);
-  const auto answers = [&](const DataReferenceInterface* reference) {
-    return reference->getChartReference(name, chartData);
-  };
-  if (std::any_of(m_referenceInterfaces.begin(), m_referenceInterfaces.end(), answers))
-    return true;
-  return std::any_of(m_subInterfaces.begin(), m_subInterfaces.end(), [&](const DataInterface* sub) {
-    return sub->find(token) && sub->getChartReference(name, chartData);
-  });
+  return resolveReference(
+      Token_t(name, VARIABLE_CHART_REFERENCE),
+      [&](const DataReferenceInterface* reference) { return reference->getChartReference(name, chartData); },
+      [&](const DataInterface& sub) { return sub.getChartReference(name, chartData); });
 }
 
 bool DataInterface::getSnapshotReference(const QString& name, const SnapshotData** snapshotData) const
 {
   *snapshotData = nullptr;
-  const Token_t token(name, VARIABLE_SNAPSHOT_REFERENCE);
-  known(token);
-  const auto answers = [&](const DataReferenceInterface* reference) {
-    return reference->getSnapshotReference(name, snapshotData);
-  };
-  if (std::any_of(m_referenceInterfaces.begin(), m_referenceInterfaces.end(), answers))
-    return true;
-  return std::any_of(m_subInterfaces.begin(), m_subInterfaces.end(), [&](const DataInterface* sub) {
-    return sub->find(token) && sub->getSnapshotReference(name, snapshotData);
-  });
+  return resolveReference(
+      Token_t(name, VARIABLE_SNAPSHOT_REFERENCE),
+      [&](const DataReferenceInterface* reference) { return reference->getSnapshotReference(name, snapshotData); },
+      [&](const DataInterface& sub) { return sub.getSnapshotReference(name, snapshotData); });
 }
 
 bool DataInterface::releaseReferenceData(const Token_t& token) const
@@ -409,49 +397,44 @@ QString DataInterface::getTokenValue(const Token_t& token, const QString& format
 
 void DataInterface::setDisplayText(const Token_t& token, const QString& text)
 {
-  Variable& variable = own(token);
-  variable.m_displayText = text;
-  ++variable.m_modifiedCounter;
+  changed(token).m_displayText = text;
 }
 
 void DataInterface::setGroupToken(const Token_t& token, const QString& group)
 {
-  Variable& variable = own(token);
-  variable.m_groupToken = group;
-  ++variable.m_modifiedCounter;
+  changed(token).m_groupToken = group;
 }
 
 void DataInterface::setDefaultFormat(const Token_t& token, const QString& format)
 {
-  Variable& variable = own(token);
-  variable.m_defaultFormat = format;
-  ++variable.m_modifiedCounter;
+  changed(token).m_defaultFormat = format;
 }
 
 void DataInterface::setIconId(const Token_t& token, const QString& iconId)
 {
-  Variable& variable = own(token);
-  variable.m_iconId = iconId;
-  ++variable.m_modifiedCounter;
+  changed(token).m_iconId = iconId;
 }
 
 void DataInterface::setTypeHint(const Token_t& token, const QString& hint)
 {
-  Variable& variable = own(token);
-  variable.m_typeHint = hint;
-  ++variable.m_modifiedCounter;
+  changed(token).m_typeHint = hint;
 }
 
 void DataInterface::setSortIndex(const Token_t& token, int index)
 {
-  Variable& variable = own(token);
-  variable.m_sortIndex = index;
-  ++variable.m_modifiedCounter;
+  changed(token).m_sortIndex = index;
 }
 
 void DataInterface::setModified(const Token_t& token)
 {
-  ++own(token).m_modifiedCounter;
+  changed(token);
+}
+
+Variable& DataInterface::changed(const Token_t& token)
+{
+  Variable& variable = own(token);
+  ++variable.m_modifiedCounter;
+  return variable;
 }
 
 void DataInterface::removeToken(const Token_t& token)

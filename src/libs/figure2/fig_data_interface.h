@@ -143,11 +143,14 @@ private:
   const Variable& known(const Token_t& token) const;
   Variable* findOwn(const Token_t& token) const;
   Variable& own(const Token_t& token) const;
+  // The own entry of the token, its change counted.
+  Variable& changed(const Token_t& token);
   // The own entry of the token, made when missing; `created` tells which.
   Variable& ownOrNew(const Token_t& token, bool* created);
   void setPayloadFree(const QString& name, Variable_t type);
-  bool askReferencesForImage(const QString& name, const Kyb::Image** image, const Kyb::ImageColor** overlay,
-                             const ImageData** imageData) const;
+  // Asks the reference interfaces, then the sub interfaces that know the token, until one answers.
+  template <typename AskReference, typename AskSub>
+  bool resolveReference(const Token_t& token, AskReference askReference, AskSub askSub) const;
   void mergeEntry(const DataInterface& other, const Token_t& token, const Variable& source, bool overwrite,
                   MergeResolveMode_t mode);
   void readEntries(Kyb::IO::InStream& stream);
