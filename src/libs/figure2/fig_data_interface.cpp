@@ -522,8 +522,7 @@ void DataInterface::mergeEntry(const DataInterface& other, const Token_t& token,
       setString(name, source.getString());
       break;
     case VARIABLE_IMAGE:
-      setImage(name, source.getImage() ? source.getImage()->copy(true) : nullptr,
-               source.getOverlay() ? source.getOverlay()->copy(true) : nullptr, copyOf(source.getImageData()));
+      mergeImage(name, source);
       break;
     case VARIABLE_CHART:
       setChart(name, copyOf(source.getChartData()));
@@ -580,6 +579,20 @@ void DataInterface::mergeEntry(const DataInterface& other, const Token_t& token,
   entry->m_sortIndex = source.getSortIndex();
   entry->m_iconId = source.getIconId();
   entry->m_modifiedCounter += 5;
+}
+
+void DataInterface::mergeImage(const QString& name, const Variable& source)
+{
+  Kyb::ImageColor* overlay = source.getOverlay() ? source.getOverlay()->copy(true) : nullptr;
+  if (source.getImage())
+  {
+    setImage(name, source.getImage()->copy(true), overlay, copyOf(source.getImageData()));
+    return;
+  }
+  // Stored image entries may come without an image; they merge as they are.
+  auto variable = std::make_unique<Variable>(VARIABLE_IMAGE);
+  variable->setImage(nullptr, overlay, copyOf(source.getImageData()));
+  addVariable(Token_t(name, VARIABLE_IMAGE), variable.release());
 }
 
 void DataInterface::save(Kyb::IO::OutStream& stream, int, int) const

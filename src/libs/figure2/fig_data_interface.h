@@ -153,6 +153,7 @@ private:
   bool resolveReference(const Token_t& token, AskReference askReference, AskSub askSub) const;
   void mergeEntry(const DataInterface& other, const Token_t& token, const Variable& source, bool overwrite,
                   MergeResolveMode_t mode);
+  void mergeImage(const QString& name, const Variable& source);
   void readEntries(Kyb::IO::InStream& stream);
 
   Entries m_entries;

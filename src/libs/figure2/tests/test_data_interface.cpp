@@ -190,3 +190,21 @@ TEST(FigDataInterface, EntriesLoadBackAndNewerBlocksAreRefused)
   damaged.writer().endBlock();
   EXPECT_THROW(loaded.load(damaged.reader(), -1, -1), Kyb::IO::StreamException);
 }
+
+TEST(FigDataInterface, StoredImageEntriesWithoutAnImageMerge)
+{
+  DataInterface other;
+  other.addVariable(token(NAME, Kyb::Fig2::VARIABLE_IMAGE), new Kyb::Fig2::Variable(Kyb::Fig2::VARIABLE_IMAGE));
+  BlockStreams streams;
+  other.save(streams.writer(), -1, -1);
+  DataInterface loaded;
+  loaded.load(streams.reader(), -1, -1);
+
+  DataInterface data;
+  data.merge(loaded, true, DataInterface::MERGE_KEEP_REFERENCES);
+  const Kyb::Image* image = nullptr;
+  const Kyb::ImageColor* overlay = nullptr;
+  const Kyb::Fig2::ImageData* imageData = nullptr;
+  data.getImage(NAME, &image, &overlay, &imageData);
+  EXPECT_EQ(image, nullptr);
+}
