@@ -53,6 +53,8 @@ TEST(FigVariable, FormatsValuesWithSignUnitWidthAndDecimals)
 {
   Variable plain(Kyb::Fig2::VARIABLE_DOUBLE);
   plain.setDouble(2.5, Kyb::UnitData());
+  Variable pi(Kyb::Fig2::VARIABLE_DOUBLE);
+  pi.setDouble(3.14159, Kyb::UnitData());
   Variable text(Kyb::Fig2::VARIABLE_STRING);
   text.setString(QStringLiteral("abc"));
   struct Case
@@ -78,6 +80,9 @@ TEST(FigVariable, FormatsValuesWithSignUnitWidthAndDecimals)
       {&metre, "[m]+8.3", "  +1.234"},
       {&metre, ".1[parsec]", "unknown unit 'parsec'"},
       {&plain, ".1[m]", "2.5"},
+      {&pi, "8.2", "    3.14"},
+      {&pi, "+.1", "+3.1"},
+      {&pi, "", "3.141590"},
       {&none, ".1", "???"},
       {&text, "8.2[mm]", "abc"},
   };
