@@ -27,24 +27,6 @@ namespace
 {
 const ElementRegistration logoRegistration(Element::LOGO, []() -> Element* { return new Logo; });
 
-// An empty image of a stored type; null for a type outside the table.
-std::unique_ptr<Kyb::Image> makeImage(std::uint32_t type)
-{
-  switch (type)
-  {
-  case Kyb::Image::TYPE_IMAGE8:
-    return std::make_unique<Kyb::Image8>();
-  case Kyb::Image::TYPE_IMAGE16:
-    return std::make_unique<Kyb::Image16>();
-  case Kyb::Image::TYPE_IMAGE32:
-    return std::make_unique<Kyb::Image32>();
-  case Kyb::Image::TYPE_IMAGE_COLOR:
-    return std::make_unique<Kyb::ImageColor>();
-  default:
-    return nullptr;
-  }
-}
-
 // Colour pictures of older streams carried no alpha: they are opaque.
 void makeOpaque(Kyb::Image* image)
 {
@@ -64,7 +46,7 @@ void makeOpaque(Kyb::Image* image)
 std::unique_ptr<Kyb::Image> buildImage(std::uint32_t type, const Kyb::StructVector<unsigned char>& bytes, bool alpha,
                                        std::uint32_t version)
 {
-  std::unique_ptr<Kyb::Image> image = makeImage(type);
+  std::unique_ptr<Kyb::Image> image = StreamSupport::makeImage(type);
   if (!image || !image->uncompressImage(bytes))
     return nullptr;
   if (auto* colour = dynamic_cast<Kyb::ImageColor*>(image.get()))
@@ -354,7 +336,7 @@ std::istream& Logo::loadFromStream(std::istream& in)
     return in;
   // A picture that does not decompress is refused rather than shown damaged.
   std::unique_ptr<Kyb::Image> image = buildImage(type, bytes, alpha, version);
-  if (!image && makeImage(type))
+  if (!image && StreamSupport::makeImage(type))
     in.setstate(std::ios::failbit);
   m_image = image.release();
   invalidate();

@@ -1,5 +1,9 @@
 #include "fig_stream_support.h"
 
+#include "image16.h"
+#include "image32.h"
+#include "image8.h"
+#include "imagecolor.h"
 #include "kyb_text_tools.h"
 #include "kyb_tstring.h"
 
@@ -41,5 +45,22 @@ bool readToken(std::istream& in, QString* text)
   const Kyb::TString plain = Kyb::untokenize(Kyb::TString(word), true);
   *text = QString::fromStdString(plain);
   return true;
+}
+
+std::unique_ptr<Kyb::Image> makeImage(std::uint32_t type)
+{
+  switch (type)
+  {
+  case Kyb::Image::TYPE_IMAGE8:
+    return std::make_unique<Kyb::Image8>();
+  case Kyb::Image::TYPE_IMAGE16:
+    return std::make_unique<Kyb::Image16>();
+  case Kyb::Image::TYPE_IMAGE32:
+    return std::make_unique<Kyb::Image32>();
+  case Kyb::Image::TYPE_IMAGE_COLOR:
+    return std::make_unique<Kyb::ImageColor>();
+  default:
+    return nullptr;
+  }
 }
 } // namespace Kyb::Fig2::StreamSupport

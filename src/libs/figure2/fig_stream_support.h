@@ -6,8 +6,15 @@
 #include "kyb_translator.h"
 
 #include <QString>
+#include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <utility>
+
+namespace Kyb
+{
+class Image;
+}
 
 namespace Kyb::Fig2::StreamSupport
 {
@@ -36,4 +43,6 @@ void writeNumber(std::ostream& out, double value);
 // A text as one blank-free UTF-8 token, and back.
 void writeToken(std::ostream& out, const QString& text);
 bool readToken(std::istream& in, QString* text);
+// An empty image of a stored image type; null for a type outside the table.
+std::unique_ptr<Kyb::Image> makeImage(std::uint32_t type);
 } // namespace Kyb::Fig2::StreamSupport
