@@ -1,0 +1,30 @@
+// Reads arbitrary bytes as records of the previous figure generation: an
+// image record, a legend record and a chart record. Every damage must
+// surface as a StreamException: no crash, no read past a buffer and no
+// allocation driven by a count field alone.
+#include "fig_image_data.h"
+#include "fig_import.h"
+#include "image.h"
+#include "io_istream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+  std::istringstream source(std::string(reinterpret_cast<const char*>(data), size));
+  try
+  {
+    Kyb::IO::InStream stream(&source);
+    if (!stream.isInit())
+      return 0;
+    Kyb::Fig2::Import::importImage(stream);
+    Kyb::Fig2::Import::importLegend(stream);
+    Kyb::Fig2::Import::importChart(stream);
+  }
+  catch (const Kyb::IO::StreamException&)
+  {}
+  return 0;
+}

@@ -1,0 +1,112 @@
+#include "old_figure_writer.h"
+
+#include "MathStream.h"
+#include "image.h"
+#include "kyb_error.h"
+#include "kyb_struct_vector.h"
+#include "leg_legend.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace Kyb::Fig2::Testing
+{
+namespace
+{
+constexpr std::uint32_t CAMERA_SIZE = 10 * 8 + 8 + 2 * 4 + 2 * 4 + 2 * 24;
+}
+
+void OldFigureWriter::writeImage(std::uint32_t version, int kind, const Kyb::Image* picture, const Camera* camera,
+                                 std::uint32_t cameraVersion)
+{
+  StructVector<unsigned char> compressed;
+  if (version == 3 && picture)
+    picture->compressImage(&compressed);
+  const std::uint32_t size = 4 + (version >= 2 ? 4 : 0) + (version == 3 ? 4 + compressed.size() : 0);
+  m_out.beginBlock(size, version);
+  m_out.writeInt(kind);
+  if (version >= 2)
+    m_out.writeInt(camera ? 1 : 0);
+  if (version == 3)
+  {
+    m_out.writeUInt(compressed.size());
+    m_out.writeData(compressed.data(), compressed.size());
+  }
+  m_out.endBlock();
+  if (version < 3 && picture)
+  {
+    ErrorLog log;
+    if (!picture->saveStreamConst(m_out.getStream(), &log, 0, 0))
+      throw std::runtime_error(log.getLog().toStdString());
+  }
+  if (camera)
+    writeImageData(*camera, cameraVersion);
+}
+
+void OldFigureWriter::writeImageData(const Camera& camera, std::uint32_t cameraVersion)
+{
+  m_out.beginBlock(12, 1);
+  for (int i = 0; i < 3; ++i)
+    m_out.writeUInt(1);
+  m_out.endBlock();
+
+  m_out.beginBlock(CAMERA_SIZE, cameraVersion);
+  for (double value : camera.orientation)
+    m_out.writeDouble(value);
+  m_out.writeDouble(camera.r0);
+  m_out.writeInt(camera.offsetX);
+  m_out.writeInt(camera.offsetY);
+  m_out.writeUInt(camera.width);
+  m_out.writeUInt(camera.height);
+  IO::writeVec3d(m_out, camera.translation);
+  IO::writeVec3d(m_out, camera.angles);
+  m_out.endBlock();
+
+  writeOpaqueBlock(2, 4 + 24 + 24 + 8 + 4 + 24); // one image point of version 2
+  writeOpaqueBlock(2, 40);                       // an object whose lines are not read
+  writeOpaqueBlock(1, 12);                       // one mask entry
+}
+
+void OldFigureWriter::writeLegend(std::uint32_t version)
+{
+  m_out.beginBlock(0, version);
+  m_out.endBlock();
+  Legend2::Legend().save(&m_out);
+  if (version == 4)
+    Legend2::Data().save(&m_out);
+}
+
+void OldFigureWriter::writeChart(std::uint32_t version, const QString& name, int datasetCount,
+                                 std::uint32_t datasetVersion)
+{
+  const QString ignored = QStringLiteral("ignored");
+  const std::uint32_t size =
+      4 + (version >= 2 ? 4 * 4 + IO::Stream::sizeOf(name) + 4 * IO::Stream::sizeOf(ignored) : 0);
+  m_out.beginBlock(size, version);
+  m_out.writeInt(datasetCount);
+  if (version >= 2)
+  {
+    m_out.writeString(name);
+    m_out.writeString(ignored);
+    m_out.writeUInt(0);
+    m_out.writeString(ignored);
+    m_out.writeString(ignored);
+    m_out.writeUInt(0);
+    m_out.writeString(ignored);
+    // Fields a later writer appended.
+    m_out.writeUInt(0);
+    m_out.writeUInt(0);
+  }
+  m_out.endBlock();
+  for (int i = 0; i < datasetCount; ++i)
+    writeOpaqueBlock(datasetVersion, 33);
+}
+
+void OldFigureWriter::writeOpaqueBlock(std::uint32_t version, std::uint32_t size)
+{
+  m_out.beginBlock(size, version);
+  m_out.writeData(std::string(size, '\x5a').data(), size);
+  m_out.endBlock();
+}
+
+} // namespace Kyb::Fig2::Testing

@@ -1,0 +1,59 @@
+#pragma once
+
+// Writes records of the previous figure generation, so that tests and fuzz
+// seeds build their input in code instead of keeping binary files.
+
+#include "io_ostream.h"
+
+#include "BaVec3d.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+namespace Kyb
+{
+class Image;
+}
+
+namespace Kyb::Fig2::Testing
+{
+class OldFigureWriter
+{
+public:
+  // The camera block of old image data.
+  struct Camera
+  {
+    std::array<double, 10> orientation{};
+    double r0 = 0.0;
+    int offsetX = 0;
+    int offsetY = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    Kyb::BaVec3d<double> translation;
+    Kyb::BaVec3d<double> angles;
+  };
+
+  explicit OldFigureWriter(Kyb::IO::OutStream& out) : m_out(out) {}
+
+  // An image record of block version 1 to 3 in `kind`; versions 1 and 2 write
+  // the picture in its own stream form after the block, version 3 its
+  // compressed bytes inside. With a camera the image data record follows
+  // (version 2 and up) with its camera block in `cameraVersion`.
+  void writeImage(std::uint32_t version, int kind, const Kyb::Image* picture, const Camera* camera,
+                  std::uint32_t cameraVersion = 1);
+  // The image data record: counts, camera and one dropped record in each of
+  // the point, object and mask blocks.
+  void writeImageData(const Camera& camera, std::uint32_t cameraVersion = 1);
+  void writeLegend(std::uint32_t version);
+  // A chart record of version 1 to 3 with `datasetCount` data set blocks of `datasetVersion`.
+  void writeChart(std::uint32_t version, const QString& name, int datasetCount, std::uint32_t datasetVersion = 5);
+
+private:
+  // A block holding `size` bytes that a reader is expected to pass over.
+  void writeOpaqueBlock(std::uint32_t version, std::uint32_t size);
+
+  Kyb::IO::OutStream& m_out;
+};
+
+} // namespace Kyb::Fig2::Testing
