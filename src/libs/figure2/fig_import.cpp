@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string_view>
 
 namespace Kyb::Fig2
 {
@@ -61,7 +62,17 @@ std::unique_ptr<Image> createImage(int kind)
 }
 } // namespace
 
-Import::OldImage Import::importImage(IO::InStream& stream)
+bool Import::canImportFile(const IO::InStream* stream)
+{
+  return stream->isOfType(QString::fromLatin1(FILE_TYPE));
+}
+
+bool Import::canImportFile(const std::vector<char>& bytes)
+{
+  return std::string_view(bytes.data(), bytes.size()).find(FILE_TYPE) != std::string_view::npos;
+}
+
+Import::OldImage Import::importImageVariable(IO::InStream& stream)
 {
   const std::uint32_t version = openVersionedBlock(stream, 1, 3, "unknown image version: %1");
   int kind = 0;
@@ -137,7 +148,7 @@ std::unique_ptr<ImageData> Import::importImageData(IO::InStream& stream)
   return std::make_unique<ImageData>(camera, Kyb::Transformation(translation, angles, 1.0));
 }
 
-std::pair<Legend2::Legend, Legend2::Data> Import::importLegend(IO::InStream& stream)
+std::pair<Legend2::Legend, Legend2::Data> Import::importLegendVariable(IO::InStream& stream)
 {
   const std::uint32_t version = openVersionedBlock(stream, 3, 4, "unhandled legend data version: %1");
   stream.closeBlock();
@@ -148,7 +159,7 @@ std::pair<Legend2::Legend, Legend2::Data> Import::importLegend(IO::InStream& str
   return legend;
 }
 
-QString Import::importChart(IO::InStream& stream)
+QString Import::importChartVariable(IO::InStream& stream)
 {
   const std::uint32_t version = openVersionedBlock(stream, 1, 3, "unhandled chart version: %1");
   int datasetCount = 0;

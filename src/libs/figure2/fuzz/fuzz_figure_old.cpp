@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Kyb::IO::InStream stream(&source);
     if (!stream.isInit())
       return 0;
-    Kyb::Fig2::Import::importImage(stream);
-    Kyb::Fig2::Import::importLegend(stream);
-    Kyb::Fig2::Import::importChart(stream);
+    Kyb::Fig2::Import::importImageVariable(stream);
+    Kyb::Fig2::Import::importLegendVariable(stream);
+    Kyb::Fig2::Import::importChartVariable(stream);
   }
   catch (const Kyb::IO::StreamException&)
   {}

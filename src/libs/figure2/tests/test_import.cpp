@@ -8,6 +8,7 @@
 #include "image16.h"
 #include "image8.h"
 #include "io_istream.h"
+#include "io_ostream.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ Import::OldImage readImage(const std::string& bytes)
 {
   Import::OldImage image;
   Testing::readStream(bytes, [&](IO::InStream& in) {
-    image = Import::importImage(in);
+    image = Import::importImageVariable(in);
     expectEndMark(in);
   });
   return image;
@@ -140,7 +141,7 @@ TEST(ImportImage, DamagedRecordsGiveStreamErrors)
       OldFigureWriter writer(out);
       c.write(writer);
     });
-    EXPECT_EQ(Testing::readStreamError(bytes, [](IO::InStream& in) { Import::importImage(in); }), c.error);
+    EXPECT_EQ(Testing::readStreamError(bytes, [](IO::InStream& in) { Import::importImageVariable(in); }), c.error);
   }
 }
 
@@ -152,7 +153,7 @@ TEST(ImportImage, EveryTruncationFails)
   {
     const std::string bytes = Testing::writeStream(
         [&](IO::OutStream& out) { OldFigureWriter(out).writeImage(version, 0, &picture, &camera); });
-    EXPECT_TRUE(Testing::everyTruncationFails(bytes, 3, [](IO::InStream& in) { Import::importImage(in); }));
+    EXPECT_TRUE(Testing::everyTruncationFails(bytes, 3, [](IO::InStream& in) { Import::importImageVariable(in); }));
   }
 }
 
@@ -160,11 +161,11 @@ TEST(ImportLegend, BothVersionsReadAndOthersAreRefused)
 {
   for (std::uint32_t version : {3u, 4u})
     Testing::readStream(oldBytes([&](OldFigureWriter& w) { w.writeLegend(version); }), [](IO::InStream& in) {
-      Import::importLegend(in);
+      Import::importLegendVariable(in);
       expectEndMark(in);
     });
   const std::string bytes = oldBytes([](OldFigureWriter& w) { w.writeLegend(5); });
-  EXPECT_EQ(Testing::readStreamError(bytes, [](IO::InStream& in) { Import::importLegend(in); }),
+  EXPECT_EQ(Testing::readStreamError(bytes, [](IO::InStream& in) { Import::importLegendVariable(in); }),
             "unhandled legend data version: 5");
 }
 
@@ -182,7 +183,7 @@ TEST(ImportChart, NameComesFromLaterVersionsAndDatasetsAreSkipped)
     QString name;
     Testing::readStream(oldBytes([&](OldFigureWriter& w) { w.writeChart(c.version, c.name, c.datasets); }),
                         [&](IO::InStream& in) {
-                          name = Import::importChart(in);
+                          name = Import::importChartVariable(in);
                           expectEndMark(in);
                         });
     EXPECT_EQ(name, c.name);
@@ -192,10 +193,10 @@ TEST(ImportChart, NameComesFromLaterVersionsAndDatasetsAreSkipped)
 TEST(ImportChart, DamagedChartsGiveStreamErrors)
 {
   EXPECT_EQ(Testing::readStreamError(oldBytes([](OldFigureWriter& w) { w.writeChart(4, "c", 0); }),
-                                     [](IO::InStream& in) { Import::importChart(in); }),
+                                     [](IO::InStream& in) { Import::importChartVariable(in); }),
             "unhandled chart version: 4");
   EXPECT_EQ(Testing::readStreamError(oldBytes([](OldFigureWriter& w) { w.writeChart(2, "c", 1, 6); }),
-                                     [](IO::InStream& in) { Import::importChart(in); }),
+                                     [](IO::InStream& in) { Import::importChartVariable(in); }),
             "unhandled chart dataset version: 6");
   // A count far beyond the data runs into the end of the stream, not into memory.
   EXPECT_FALSE(Testing::readStreamError(Testing::writeStream([](IO::OutStream& out) {
@@ -203,7 +204,7 @@ TEST(ImportChart, DamagedChartsGiveStreamErrors)
                                           out.writeInt(0x7fffffff);
                                           out.endBlock();
                                         }),
-                                        [](IO::InStream& in) { Import::importChart(in); })
+                                        [](IO::InStream& in) { Import::importChartVariable(in); })
                    .isEmpty());
 }
 
@@ -217,4 +218,32 @@ TEST(ImportLabelText, PlainTextsBecomeRichText)
   for (const Case& c : {Case{"a\nb", "a<br>\nb"}, Case{"a\n\n", "a<br>\n<br>\n"}, Case{"<p>a\nb", "<p>a\nb"},
                         Case{"x<br>y\nz", "x<br>y\nz"}, Case{"<UL>\n", "<UL><br>\n"}, Case{"", ""}})
     EXPECT_EQ(Import::convertUnformattedLabelText(c.text), c.expected) << c.text.toStdString();
+}
+
+TEST(ImportFileTest, StreamsAreRecognisedByTheirFileType)
+{
+  for (const char* type : {"FIGURE-GRAPHICS", "FIGURE-GRAPHICS-2", "KYB-IMAGE"})
+  {
+    std::ostringstream bytes;
+    {
+      IO::OutStream out(&bytes, QString::fromLatin1(type), 3);
+    }
+    std::istringstream input(bytes.str());
+    IO::InStream in(&input);
+    EXPECT_EQ(Import::canImportFile(&in), std::string(type) == "FIGURE-GRAPHICS") << type;
+  }
+}
+
+TEST(ImportFileTest, ByteProbeFindsTheTypeAnywhere)
+{
+  const std::string type = "FIGURE-GRAPHICS";
+  struct Case
+  {
+    std::string bytes;
+    bool expected;
+  };
+  for (const Case& c :
+       {Case{type, true}, Case{std::string("\0\0x", 3) + type + "\0", true}, Case{"FIGURE-GRAPHIC", false},
+        Case{std::string("FIGURE-\0GRAPHICS", 16), false}, Case{"", false}})
+    EXPECT_EQ(Import::canImportFile(std::vector<char>(c.bytes.begin(), c.bytes.end())), c.expected);
 }
