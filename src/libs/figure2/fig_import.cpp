@@ -1,9 +1,13 @@
 #include "fig_import.h"
 
+#include "fig_group.h"
 #include "fig_image_data.h"
+#include "fig_polygon.h"
+#include "fig_style.h"
 
 #include "KybCALCamera.h"
 #include "MathStream.h"
+#include "Polygon2d.h"
 #include "image16.h"
 #include "image32.h"
 #include "image8.h"
@@ -60,7 +64,188 @@ std::unique_ptr<Image> createImage(int kind)
     return nullptr;
   }
 }
+// Old line style codes are the current ones; unknown codes draw no line.
+LineStyle::Style convertLineStyle(std::uint32_t oldStyle)
+{
+  return oldStyle <= LineStyle::DASH_DOTTED ? static_cast<LineStyle::Style>(oldStyle) : LineStyle::NONE;
+}
+
+Element* createElement(int kind)
+{
+  switch (kind)
+  {
+  case Import::OLD_LINE:
+    return Element::create(Element::LINE);
+  case Import::OLD_POLYGON:
+    return Element::create(Element::POLYGON);
+  case Import::OLD_GROUP:
+    return Element::create(Element::GROUP);
+  case Import::OLD_CIRCLE:
+    return Element::create(Element::ELLIPSE);
+  case Import::OLD_RECTANGLE:
+    return Element::create(Element::RECTANGLE);
+  case Import::OLD_TEXT:
+  case Import::OLD_CHART:
+  case Import::OLD_LEGEND:
+  case Import::OLD_IMAGE:
+    // Records this reader does not know yet are refused like damage.
+    throwImportError("element type %1 cannot be read yet", static_cast<std::uint32_t>(kind));
+  default:
+    throwImportError("invalid element type: %1", static_cast<std::uint32_t>(kind));
+  }
+}
+
+// The symbols of one line end: an arrow head wins over a symbol.
+void applyLineEnd(int flags, bool* arrow, Symbol* symbol)
+{
+  *arrow = (flags & Import::LINE_ARROW) != 0;
+  const int kind = flags & Import::LINE_SYMBOL_MASK;
+  // The mask leaves two codes that name no symbol: those ends stay plain.
+  if (!*arrow && (flags & Import::LINE_SYMBOL) != 0 && kind <= Symbol::SPOT)
+    symbol->setType(static_cast<Symbol::Type>(kind));
+}
 } // namespace
+
+Element* Import::importElement(IO::InStream* stream)
+{
+  ElementTables tables;
+  return importElement(*stream, tables).release();
+}
+
+std::unique_ptr<Element> Import::importElement(IO::InStream& stream, ElementTables& tables)
+{
+  const std::uint32_t version = openVersionedBlock(stream, 1, 3, "invalid element type header version: %1");
+  int kind = 0;
+  stream.readInt(&kind);
+  std::unique_ptr<Element> element(createElement(kind));
+  BaVec2d<double> origin;
+  IO::readVec2d(stream, &origin);
+  double lineWidth = 0.0;
+  stream.readDouble(&lineWidth);
+  Color lineColor;
+  stream.readColor(&lineColor);
+  unsigned int lineStyle = 0;
+  stream.readUInt(&lineStyle);
+  Color fillColor;
+  stream.readColor(&fillColor);
+  bool filled = false;
+  stream.readBool(&filled);
+  unsigned int ignored = 0;
+  stream.readUInt(&ignored);
+  int id = -1;
+  stream.readInt(&id);
+  if (version >= 2)
+  {
+    bool ignoredFlag = false;
+    stream.readBool(&ignoredFlag);
+  }
+  stream.closeBlock();
+
+  if (kind != OLD_GROUP)
+  {
+    element->setOrigin(origin);
+    if (element->hasBorder())
+    {
+      LineStyle border(lineWidth, convertLineStyle(lineStyle), lineColor);
+      border.setCapStyle(LineStyle::SHARP);
+      element->setBorder(border);
+    }
+    if (element->hasBackground())
+      element->setBackground(filled ? FillStyle(fillColor) : FillStyle());
+  }
+  switch (kind)
+  {
+  case OLD_GROUP:
+    importGroup(stream, static_cast<Group&>(*element), tables);
+    break;
+  case OLD_LINE:
+    importLine(stream, static_cast<Line&>(*element));
+    break;
+  case OLD_POLYGON:
+    importPolygon(stream, static_cast<Polygon&>(*element));
+    break;
+  case OLD_CIRCLE:
+    importCircle(stream, *element);
+    break;
+  default:
+    importRectangle(stream, *element);
+    break;
+  }
+  tables.elementsById[id] = element.get();
+  return element;
+}
+
+void Import::importGroup(IO::InStream& stream, Group& group, ElementTables& tables)
+{
+  openVersionedBlock(stream, 1, 1, "invalid group block header version: %1");
+  unsigned int childCount = 0;
+  stream.readUInt(&childCount);
+  stream.closeBlock();
+  // Every child is a record of its own: a damaged count runs into the end of the stream.
+  for (unsigned int i = 0; i < childCount; ++i)
+    group.addChild(importElement(stream, tables).release());
+}
+
+void Import::importLine(IO::InStream& stream, Line& line)
+{
+  openVersionedBlock(stream, 1, 1, "invalid line header version: %1");
+  BaVec2d<double> secondPoint;
+  IO::readVec2d(stream, &secondPoint);
+  int startFlags = 0;
+  int endFlags = 0;
+  stream.readInt(&startFlags);
+  stream.readInt(&endFlags);
+  stream.closeBlock();
+
+  const double symbolSize = 4.0 * line.getBorder().getWidth();
+  std::pair<Symbol, Symbol> symbols{Symbol(Symbol::NONE, symbolSize, false), Symbol(Symbol::NONE, symbolSize, false)};
+  std::pair<bool, bool> arrows;
+  applyLineEnd(startFlags, &arrows.first, &symbols.first);
+  applyLineEnd(endFlags, &arrows.second, &symbols.second);
+  line.setPoint2(secondPoint);
+  line.setArrowInfo(arrows);
+  line.setSymbolInfo(symbols);
+}
+
+void Import::importRectangle(IO::InStream& stream, Element& rectangle)
+{
+  openVersionedBlock(stream, 1, 1, "invalid rectangle header version: %1");
+  double ignored = 0.0;
+  stream.readDouble(&ignored);
+  stream.readDouble(&ignored);
+  BaVec2d<double> size;
+  stream.readDouble(&size.x);
+  stream.readDouble(&size.y);
+  stream.closeBlock();
+  rectangle.setSize(size);
+}
+
+void Import::importPolygon(IO::InStream& stream, Polygon& polygon)
+{
+  openVersionedBlock(stream, 1, 1, "invalid polygon header version: %1");
+  int count = 0;
+  stream.readInt(&count);
+  // Points are read one by one from the block: a count beyond its bytes fails there.
+  Kyb::Polygon2d points(true);
+  const BaVec2d<double> origin = polygon.getOrigin();
+  for (int i = 0; i < count; ++i)
+  {
+    BaVec2d<double> point;
+    IO::readVec2d(stream, &point);
+    points.addPoint(point - origin);
+  }
+  stream.closeBlock();
+  polygon.setPolygon(points);
+}
+
+void Import::importCircle(IO::InStream& stream, Element& circle)
+{
+  openVersionedBlock(stream, 1, 1, "invalid circle header version: %1");
+  double radius = 0.0;
+  stream.readDouble(&radius);
+  stream.closeBlock();
+  circle.setSize({2.0 * radius, 2.0 * radius});
+}
 
 bool Import::canImportFile(const IO::InStream* stream)
 {

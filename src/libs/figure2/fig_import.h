@@ -7,6 +7,7 @@
 #include "leg_legend.h"
 
 #include <QString>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -22,13 +23,34 @@ class InStream;
 
 namespace Kyb::Fig2
 {
+class Element;
+class Group;
 class ImageData;
+class Label;
+class Line;
+class Polygon;
 
 class KYBFIGURE2_EXPORT Import
 {
 public:
   // The file type of figure files of the previous generation.
   static constexpr const char* FILE_TYPE = "FIGURE-GRAPHICS";
+
+  // Element kinds of the previous generation.
+  static constexpr int OLD_LINE = 0;
+  static constexpr int OLD_POLYGON = 2;
+  static constexpr int OLD_TEXT = 3;
+  static constexpr int OLD_CHART = 5;
+  static constexpr int OLD_LEGEND = 6;
+  static constexpr int OLD_GROUP = 7;
+  static constexpr int OLD_CIRCLE = 9;
+  static constexpr int OLD_IMAGE = 10;
+  static constexpr int OLD_RECTANGLE = 11;
+
+  // Flags of a line end: an arrow head, or a symbol whose kind is in the low bits.
+  static constexpr int LINE_SYMBOL_MASK = 15;
+  static constexpr int LINE_SYMBOL = 16;
+  static constexpr int LINE_ARROW = 32;
 
   // True for a stream of the previous figure file type.
   static bool canImportFile(const Kyb::IO::InStream* stream);
@@ -50,12 +72,31 @@ public:
   // An old chart record with its data sets, which are dropped; gives the chart's name.
   static QString importChartVariable(Kyb::IO::InStream& stream);
 
+  // One old element record with its children; the caller owns the element.
+  // Labels read this way stay unconnected.
+  static Element* importElement(Kyb::IO::InStream* stream);
+
   // A plain label text as rich text: line feeds become line breaks. Texts
   // that already carry markup are kept.
   static QString convertUnformattedLabelText(const QString& text);
 
 private:
   Import() = delete;
+
+  // What the element records of one import leave for the passes after them.
+  struct ElementTables
+  {
+    std::map<int, Element*> elementsById;
+    // label id -> (target element id, connector point)
+    std::map<int, std::pair<int, QString>> connections;
+  };
+
+  static std::unique_ptr<Element> importElement(Kyb::IO::InStream& stream, ElementTables& tables);
+  static void importGroup(Kyb::IO::InStream& stream, Group& group, ElementTables& tables);
+  static void importLine(Kyb::IO::InStream& stream, Line& line);
+  static void importRectangle(Kyb::IO::InStream& stream, Element& rectangle);
+  static void importPolygon(Kyb::IO::InStream& stream, Polygon& polygon);
+  static void importCircle(Kyb::IO::InStream& stream, Element& circle);
 
   static std::unique_ptr<ImageData> importImageData(Kyb::IO::InStream& stream);
   static void skipChartDataset(Kyb::IO::InStream& stream);

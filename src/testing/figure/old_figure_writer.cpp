@@ -102,6 +102,65 @@ void OldFigureWriter::writeChart(std::uint32_t version, const QString& name, int
     writeOpaqueBlock(datasetVersion, 33);
 }
 
+void OldFigureWriter::writeElementHeader(const ElementHeader& header)
+{
+  m_out.beginBlock(4 + 16 + 8 + 4 + 4 + 4 + 1 + 4 + 4 + (header.version >= 2 ? 1 : 0), header.version);
+  m_out.writeInt(header.kind);
+  IO::writeVec2d(m_out, header.origin);
+  m_out.writeDouble(header.lineWidth);
+  m_out.writeColor(header.lineColor);
+  m_out.writeUInt(header.lineStyle);
+  m_out.writeColor(header.fillColor);
+  m_out.writeBool(header.filled);
+  m_out.writeUInt(0);
+  m_out.writeInt(header.id);
+  if (header.version >= 2)
+    m_out.writeBool(true);
+  m_out.endBlock();
+}
+
+void OldFigureWriter::writeGroup(std::uint32_t childCount, std::uint32_t version)
+{
+  m_out.beginBlock(4, version);
+  m_out.writeUInt(childCount);
+  m_out.endBlock();
+}
+
+void OldFigureWriter::writeLine(const Kyb::BaVec2d<double>& secondPoint, int startFlags, int endFlags)
+{
+  m_out.beginBlock(24, 1);
+  IO::writeVec2d(m_out, secondPoint);
+  m_out.writeInt(startFlags);
+  m_out.writeInt(endFlags);
+  m_out.endBlock();
+}
+
+void OldFigureWriter::writeRectangle(double width, double height)
+{
+  m_out.beginBlock(32, 1);
+  m_out.writeDouble(1.0);
+  m_out.writeDouble(2.0);
+  m_out.writeDouble(width);
+  m_out.writeDouble(height);
+  m_out.endBlock();
+}
+
+void OldFigureWriter::writePolygon(int count, const std::vector<Kyb::BaVec2d<double>>& points)
+{
+  m_out.beginBlock(4 + 16 * static_cast<std::uint32_t>(points.size()), 1);
+  m_out.writeInt(count);
+  for (const auto& point : points)
+    IO::writeVec2d(m_out, point);
+  m_out.endBlock();
+}
+
+void OldFigureWriter::writeCircle(double radius, std::uint32_t version)
+{
+  m_out.beginBlock(8, version);
+  m_out.writeDouble(radius);
+  m_out.endBlock();
+}
+
 void OldFigureWriter::writeOpaqueBlock(std::uint32_t version, std::uint32_t size)
 {
   m_out.beginBlock(size, version);

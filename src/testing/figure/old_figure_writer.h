@@ -5,11 +5,14 @@
 
 #include "io_ostream.h"
 
+#include "BaVec2d.h"
 #include "BaVec3d.h"
+#include "kyb_color.h"
 
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace Kyb
 {
@@ -34,7 +37,30 @@ public:
     Kyb::BaVec3d<double> angles;
   };
 
+  // The header block that starts every old element record.
+  struct ElementHeader
+  {
+    std::uint32_t version = 3;
+    int kind = 0;
+    Kyb::BaVec2d<double> origin;
+    double lineWidth = 0.5;
+    Kyb::Color lineColor;
+    std::uint32_t lineStyle = 1;
+    Kyb::Color fillColor;
+    bool filled = false;
+    int id = -1;
+  };
+
   explicit OldFigureWriter(Kyb::IO::OutStream& out) : m_out(out) {}
+
+  void writeElementHeader(const ElementHeader& header);
+  // The record after a group header; the children follow it.
+  void writeGroup(std::uint32_t childCount, std::uint32_t version = 1);
+  void writeLine(const Kyb::BaVec2d<double>& secondPoint, int startFlags, int endFlags);
+  void writeRectangle(double width, double height);
+  // `count` is stored as given, the points as they are.
+  void writePolygon(int count, const std::vector<Kyb::BaVec2d<double>>& points);
+  void writeCircle(double radius, std::uint32_t version = 1);
 
   // An image record of block version 1 to 3 in `kind`; versions 1 and 2 write
   // the picture in its own stream form after the block, version 3 its

@@ -1,7 +1,9 @@
 // Reads arbitrary bytes as records of the previous figure generation: an
-// image record, a legend record and a chart record. Every damage must
+// element record with its children, an image record, a legend record and a
+// chart record. Every damage must
 // surface as a StreamException: no crash, no read past a buffer and no
 // allocation driven by a count field alone.
+#include "fig_element.h"
 #include "fig_image_data.h"
 #include "fig_import.h"
 #include "image.h"
@@ -9,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -20,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Kyb::IO::InStream stream(&source);
     if (!stream.isInit())
       return 0;
+    std::unique_ptr<Kyb::Fig2::Element>(Kyb::Fig2::Import::importElement(&stream));
     Kyb::Fig2::Import::importImageVariable(stream);
     Kyb::Fig2::Import::importLegendVariable(stream);
     Kyb::Fig2::Import::importChartVariable(stream);

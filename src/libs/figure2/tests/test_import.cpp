@@ -1,5 +1,8 @@
+#include "fig_group.h"
 #include "fig_image_data.h"
 #include "fig_import.h"
+#include "fig_polygon.h"
+#include "fig_style.h"
 #include "fig_transformation.h"
 #include "old_figure_writer.h"
 #include "stream_test_tools.h"
@@ -246,4 +249,146 @@ TEST(ImportFileTest, ByteProbeFindsTheTypeAnywhere)
        {Case{type, true}, Case{std::string("\0\0x", 3) + type + "\0", true}, Case{"FIGURE-GRAPHIC", false},
         Case{std::string("FIGURE-\0GRAPHICS", 16), false}, Case{"", false}})
     EXPECT_EQ(Import::canImportFile(std::vector<char>(c.bytes.begin(), c.bytes.end())), c.expected);
+}
+
+namespace
+{
+using Header = OldFigureWriter::ElementHeader;
+
+std::unique_ptr<Element> readElement(const std::string& bytes)
+{
+  std::unique_ptr<Element> element;
+  Testing::readStream(bytes, [&](IO::InStream& in) {
+    element.reset(Import::importElement(&in));
+    expectEndMark(in);
+  });
+  return element;
+}
+
+Header header(int kind, std::uint32_t version = 3)
+{
+  Header h;
+  h.kind = kind;
+  h.version = version;
+  h.origin = {5.0, 6.0};
+  h.lineWidth = 0.25;
+  h.lineColor = Color(10, 20, 30);
+  h.lineStyle = 3;
+  h.fillColor = Color(200, 100, 50);
+  h.filled = true;
+  h.id = 42;
+  return h;
+}
+} // namespace
+
+TEST(ImportElement, HeaderGivesOriginBorderAndBackgroundInEveryVersion)
+{
+  for (std::uint32_t version : {1u, 2u, 3u})
+  {
+    SCOPED_TRACE(version);
+    auto rectangle = readElement(oldBytes([&](OldFigureWriter& w) {
+      w.writeElementHeader(header(Import::OLD_RECTANGLE, version));
+      w.writeRectangle(30.0, 40.0);
+    }));
+    ASSERT_EQ(rectangle->getType(), Element::RECTANGLE);
+    EXPECT_EQ(rectangle->getOrigin(), BaVec2d<double>(5.0, 6.0));
+    EXPECT_EQ(rectangle->getSize(), BaVec2d<double>(30.0, 40.0));
+    EXPECT_EQ(rectangle->getBorder().getWidth(), 0.25);
+    EXPECT_EQ(rectangle->getBorder().getStyle(), LineStyle::DASHED);
+    EXPECT_EQ(rectangle->getBorder().getColor(), Color(10, 20, 30));
+    EXPECT_EQ(rectangle->getBackground(), FillStyle(Color(200, 100, 50)));
+  }
+}
+
+TEST(ImportElement, GroupsHoldTheirChildrenButNoHeaderStyle)
+{
+  auto element = readElement(oldBytes([](OldFigureWriter& w) {
+    w.writeElementHeader(header(Import::OLD_GROUP));
+    w.writeGroup(2);
+    w.writeElementHeader(header(Import::OLD_CIRCLE));
+    w.writeCircle(5.0);
+    Header unknownStyle = header(Import::OLD_POLYGON);
+    unknownStyle.lineStyle = 9;
+    w.writeElementHeader(unknownStyle);
+    w.writePolygon(2, {{5.0, 6.0}, {7.0, 9.0}});
+  }));
+  ASSERT_EQ(element->getType(), Element::GROUP);
+  auto& group = static_cast<Group&>(*element);
+  std::vector<Element*> children(group.getChildBegin(), group.getChildEnd());
+  ASSERT_EQ(children.size(), 2u);
+  // The group's header origin would have moved its children.
+  EXPECT_EQ(children[0]->getOrigin(), BaVec2d<double>(5.0, 6.0));
+  EXPECT_EQ(children[0]->getSize(), BaVec2d<double>(10.0, 10.0));
+  auto* polygon = dynamic_cast<Polygon*>(children[1]);
+  ASSERT_NE(polygon, nullptr);
+  EXPECT_EQ(polygon->getBorder().getStyle(), LineStyle::NONE);
+  EXPECT_EQ(polygon->getPolygon().getPoints(),
+            (std::vector<BaVec2d<double>>{BaVec2d<double>(0.0, 0.0), BaVec2d<double>(2.0, 3.0)}));
+}
+
+TEST(ImportElement, LineEndsGetArrowsOrSymbols)
+{
+  struct Case
+  {
+    int flags;
+    bool arrow;
+    Symbol::Type symbol;
+  };
+  for (const Case& c : {Case{48, true, Symbol::NONE}, Case{16 + 7, false, Symbol::CROSS}, Case{0, false, Symbol::NONE},
+                        Case{7, false, Symbol::NONE}, Case{16 + 15, false, Symbol::NONE}})
+  {
+    SCOPED_TRACE(c.flags);
+    auto element = readElement(oldBytes([&](OldFigureWriter& w) {
+      w.writeElementHeader(header(Import::OLD_LINE));
+      w.writeLine({8.0, 9.0}, 0, c.flags);
+    }));
+    auto* line = dynamic_cast<Line*>(element.get());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->getPoint2(), BaVec2d<double>(8.0, 9.0));
+    EXPECT_EQ(line->getArrowInfo(), std::make_pair(false, c.arrow));
+    EXPECT_EQ(line->getSymbolInfo().second.getType(), c.symbol);
+    EXPECT_EQ(line->getSymbolInfo().second.getSize(), 1.0);
+    EXPECT_EQ(line->getSymbolInfo().first.getType(), Symbol::NONE);
+  }
+}
+
+TEST(ImportElement, DamagedRecordsGiveStreamErrors)
+{
+  struct Case
+  {
+    std::function<void(OldFigureWriter&)> write;
+    QString error;
+  };
+  const std::vector<Case> cases = {
+      {[](OldFigureWriter& w) { w.writeElementHeader(header(Import::OLD_CIRCLE, 4)); },
+       "invalid element type header version: 4"},
+      {[](OldFigureWriter& w) { w.writeElementHeader(header(4)); }, "invalid element type: 4"},
+      {[](OldFigureWriter& w) { w.writeElementHeader(header(-1)); }, "invalid element type: 4294967295"},
+      {[](OldFigureWriter& w) {
+         w.writeElementHeader(header(Import::OLD_CIRCLE));
+         w.writeCircle(1.0, 2);
+       },
+       "invalid circle header version: 2"},
+      {[](OldFigureWriter& w) {
+         w.writeElementHeader(header(Import::OLD_GROUP));
+         w.writeGroup(0, 2);
+       },
+       "invalid group block header version: 2"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Testing::readStreamError(oldBytes(c.write), [](IO::InStream& in) { delete Import::importElement(&in); }),
+              c.error);
+  // Counts beyond the data fail at the end of the data instead of allocating.
+  for (const auto& write :
+       std::vector<std::function<void(OldFigureWriter&)>>{[](OldFigureWriter& w) {
+                                                            w.writeElementHeader(header(Import::OLD_POLYGON));
+                                                            w.writePolygon(0x7fffffff, {{1.0, 1.0}});
+                                                          },
+                                                          [](OldFigureWriter& w) {
+                                                            w.writeElementHeader(header(Import::OLD_GROUP));
+                                                            w.writeGroup(0xffffffffu);
+                                                          }})
+    EXPECT_FALSE(Testing::readStreamError(oldBytes(write), [](IO::InStream& in) {
+                   delete Import::importElement(&in);
+                 }).isEmpty());
 }
