@@ -1,8 +1,12 @@
 #include "fig_import.h"
 
+#include "fig_color_bar.h"
 #include "fig_group.h"
 #include "fig_image_data.h"
+#include "fig_import_hook.h"
+#include "fig_label.h"
 #include "fig_polygon.h"
+#include "fig_rich_text.h"
 #include "fig_style.h"
 
 #include "KybCALCamera.h"
@@ -85,6 +89,7 @@ Element* createElement(int kind)
   case Import::OLD_RECTANGLE:
     return Element::create(Element::RECTANGLE);
   case Import::OLD_TEXT:
+    return Element::create(Element::LABEL);
   case Import::OLD_CHART:
   case Import::OLD_LEGEND:
   case Import::OLD_IMAGE:
@@ -167,6 +172,13 @@ std::unique_ptr<Element> Import::importElement(IO::InStream& stream, ElementTabl
   case OLD_CIRCLE:
     importCircle(stream, *element);
     break;
+  case OLD_TEXT:
+  {
+    auto connection = importLabel(stream, static_cast<Label&>(*element));
+    if (connection.first != -1)
+      tables.connections[id] = std::move(connection);
+    break;
+  }
   default:
     importRectangle(stream, *element);
     break;
@@ -245,6 +257,173 @@ void Import::importCircle(IO::InStream& stream, Element& circle)
   stream.readDouble(&radius);
   stream.closeBlock();
   circle.setSize({2.0 * radius, 2.0 * radius});
+}
+
+namespace
+{
+// The colour bar group of an old text record; the defaults stand for records without one.
+struct OldColorBar
+{
+  double minimum = 0.0;
+  double maximum = 0.0;
+  bool visible = false;
+  Color backgroundColor;
+  bool backgroundFilled = false;
+  Color barColor;
+  bool borderVisible = false;
+  Color borderColor{0, 0, 0};
+  double borderWidth = 0.1;
+  double width = 0.1;
+  double minimumLength = 1.0;
+  bool fixedLength = false;
+  bool leading = false;
+  bool horizontal = false;
+
+  void read(IO::InStream& stream)
+  {
+    double ignoredNumber = 0.0;
+    Color ignoredColor;
+    stream.readDouble(&minimum);
+    stream.readDouble(&maximum);
+    stream.readDouble(&ignoredNumber);
+    stream.readBool(&visible);
+    stream.readColor(&backgroundColor);
+    stream.readBool(&backgroundFilled);
+    stream.readColor(&barColor);
+    stream.readColor(&ignoredColor);
+    stream.readDouble(&ignoredNumber);
+    stream.readBool(&borderVisible);
+    stream.readColor(&borderColor);
+    stream.readDouble(&borderWidth);
+    stream.readDouble(&width);
+    stream.readDouble(&minimumLength);
+    stream.readBool(&fixedLength);
+    stream.readBool(&leading);
+    stream.readBool(&horizontal);
+    stream.readDouble(&ignoredNumber);
+  }
+
+  ColorBar toColorBar() const
+  {
+    ColorBar bar;
+    bar.setRange({minimum, maximum});
+    bar.setWidth(width);
+    bar.setMinimumLength(minimumLength);
+    bar.setColor(barColor);
+    bar.setUseVariableLength(!fixedLength);
+    if (horizontal)
+      bar.setSide(leading ? ColorBar::TOP : ColorBar::BOTTOM);
+    else
+      bar.setSide(leading ? ColorBar::LEFT : ColorBar::RIGHT);
+    bar.setBackground(backgroundFilled ? FillStyle(backgroundColor) : FillStyle::null);
+    LineStyle border(borderWidth, LineStyle::FULL, borderColor);
+    border.setCapStyle(LineStyle::SHARP);
+    bar.setBorder(borderVisible ? border : LineStyle::null);
+    return bar;
+  }
+};
+
+Alignment_t convertAlignment(int oldAlignment)
+{
+  return oldAlignment >= 0 && oldAlignment <= 2 ? static_cast<Alignment_t>(oldAlignment) : ALIGN_CENTER;
+}
+
+// The old font flags carry the values of the current font styles.
+Font convertFont(const QString& family, double size, int oldFlags)
+{
+  return Font(family, size, static_cast<std::uint32_t>(oldFlags) & 127u);
+}
+
+// Half the extent toward the side an alignment keeps fixed.
+double alignmentShift(Alignment_t alignment, double extent)
+{
+  if (alignment == ALIGN_BEGIN)
+    return extent / 2.0;
+  if (alignment == ALIGN_END)
+    return -extent / 2.0;
+  return 0.0;
+}
+} // namespace
+
+std::pair<int, QString> Import::importLabel(IO::InStream& stream, Label& label)
+{
+  const std::uint32_t version = openVersionedBlock(stream, 1, 6, "invalid text header version: %1");
+  QString text;
+  QString family;
+  double angle = 0.0;
+  double fontSize = 10.0;
+  Color fontColor;
+  int fontFlags = 0;
+  bool frameVisible = false;
+  int alignX = 1;
+  int alignY = 1;
+  stream.readString(&text);
+  stream.readString(&family);
+  stream.readDouble(&angle);
+  stream.readDouble(&fontSize);
+  stream.readColor(&fontColor);
+  stream.readInt(&fontFlags);
+  stream.readBool(&frameVisible);
+  stream.readInt(&alignX);
+  stream.readInt(&alignY);
+
+  int connectedId = -1;
+  QString connectorPoint;
+  double connectorWidth = 0.0;
+  Color connectorColor(0, 0, 0);
+  OldColorBar bar;
+  BaVec2d<double> ignoredPoint;
+  int ignoredInt = 0;
+  if (version >= 2 && version <= 4)
+  {
+    stream.readInt(&connectedId);
+    IO::readVec2d(stream, &ignoredPoint);
+    stream.readInt(&ignoredInt);
+    stream.readDouble(&connectorWidth);
+    stream.readColor(&connectorColor);
+    stream.readInt(&ignoredInt);
+    if (version >= 3)
+      bar.read(stream);
+  }
+  else if (version >= 5)
+  {
+    stream.readDouble(&connectorWidth);
+    stream.readColor(&connectorColor);
+    bar.read(stream);
+    stream.readInt(&ignoredInt);
+    stream.readInt(&connectedId);
+    IO::readVec2d(stream, &ignoredPoint);
+    stream.readInt(&ignoredInt);
+    stream.readInt(&ignoredInt);
+    stream.readString(&connectorPoint);
+  }
+  stream.closeBlock();
+
+  const Alignment_t alignmentX = convertAlignment(alignX);
+  const Alignment_t alignmentY = convertAlignment(alignY);
+  label.setText(ImportHook::callConvertLabelText(&label, RTFTools::convertText(text, fontColor)));
+  label.setFont(convertFont(family, fontSize, fontFlags));
+  label.setAutoSize(true);
+  label.setColorBarVisible(bar.visible);
+  label.setColorBar(bar.toColorBar());
+  label.setTextAlignmentX(alignmentX);
+  label.setTextAlignmentY(alignmentY);
+  label.setPivotAlignmentX(alignmentX);
+  label.setPivotAlignmentY(alignmentY);
+  label.setAngle(angle);
+  LineStyle connectorStyle(connectorWidth, LineStyle::FULL, connectorColor);
+  connectorStyle.setCapStyle(LineStyle::SHARP);
+  label.setConnectorStyle(connectorStyle);
+
+  const BaVec2d<double> size = label.getSize();
+  const double margin = label.getMargin();
+  BaVec2d<double> origin = label.getOrigin();
+  origin.x += alignmentShift(alignmentX, size.x) + margin / 2.0;
+  origin.y += alignmentShift(alignmentY, size.y) + margin / 2.0;
+  label.setOrigin(origin);
+  if (!frameVisible)
+    label.setBorder(LineStyle::null);
+  return {connectedId, connectorPoint};
 }
 
 bool Import::canImportFile(const IO::InStream* stream)

@@ -97,6 +97,8 @@ private:
   static void importRectangle(Kyb::IO::InStream& stream, Element& rectangle);
   static void importPolygon(Kyb::IO::InStream& stream, Polygon& polygon);
   static void importCircle(Kyb::IO::InStream& stream, Element& circle);
+  // Gives the connected element id (-1 for none) and the connector point.
+  static std::pair<int, QString> importLabel(Kyb::IO::InStream& stream, Label& label);
 
   static std::unique_ptr<ImageData> importImageData(Kyb::IO::InStream& stream);
   static void skipChartDataset(Kyb::IO::InStream& stream);

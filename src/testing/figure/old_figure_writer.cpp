@@ -161,6 +161,72 @@ void OldFigureWriter::writeCircle(double radius, std::uint32_t version)
   m_out.endBlock();
 }
 
+void OldFigureWriter::writeText(const Text& text)
+{
+  constexpr std::uint32_t barSize = 8 * 8 + 6 * 1 + 4 * 4;
+  std::uint32_t size = IO::Stream::sizeOf(text.text) + IO::Stream::sizeOf(text.family) + 8 + 8 + 4 + 4 + 1 + 4 + 4;
+  if (text.version >= 2 && text.version <= 4)
+    size += 4 + 16 + 4 + 8 + 4 + 4 + (text.version >= 3 ? barSize : 0);
+  else if (text.version >= 5)
+    size += 8 + 4 + barSize + 4 + 4 + 16 + 4 + 4 + IO::Stream::sizeOf(text.connectorPoint);
+  m_out.beginBlock(size, text.version);
+  m_out.writeString(text.text);
+  m_out.writeString(text.family);
+  m_out.writeDouble(text.angle);
+  m_out.writeDouble(text.fontSize);
+  m_out.writeColor(text.fontColor);
+  m_out.writeInt(text.fontFlags);
+  m_out.writeBool(text.frameVisible);
+  m_out.writeInt(text.alignX);
+  m_out.writeInt(text.alignY);
+  if (text.version >= 2 && text.version <= 4)
+  {
+    m_out.writeInt(text.connectedId);
+    IO::writeVec2d(m_out, {});
+    m_out.writeInt(0);
+    m_out.writeDouble(text.connectorWidth);
+    m_out.writeColor(text.connectorColor);
+    m_out.writeInt(0);
+    if (text.version >= 3)
+      writeColorBar(text);
+  }
+  else if (text.version >= 5)
+  {
+    m_out.writeDouble(text.connectorWidth);
+    m_out.writeColor(text.connectorColor);
+    writeColorBar(text);
+    m_out.writeInt(0);
+    m_out.writeInt(text.connectedId);
+    IO::writeVec2d(m_out, {});
+    m_out.writeInt(0);
+    m_out.writeInt(0);
+    m_out.writeString(text.connectorPoint);
+  }
+  m_out.endBlock();
+}
+
+void OldFigureWriter::writeColorBar(const Text& text)
+{
+  m_out.writeDouble(text.barMinimum);
+  m_out.writeDouble(text.barMaximum);
+  m_out.writeDouble(0.0);
+  m_out.writeBool(text.barVisible);
+  m_out.writeColor(Kyb::Color(1, 2, 3));
+  m_out.writeBool(true);
+  m_out.writeColor(Kyb::Color(4, 5, 6));
+  m_out.writeColor(Kyb::Color());
+  m_out.writeDouble(0.0);
+  m_out.writeBool(false);
+  m_out.writeColor(Kyb::Color());
+  m_out.writeDouble(0.2);
+  m_out.writeDouble(text.barWidth);
+  m_out.writeDouble(2.0);
+  m_out.writeBool(text.barFixedLength);
+  m_out.writeBool(text.barLeading);
+  m_out.writeBool(text.barHorizontal);
+  m_out.writeDouble(0.0);
+}
+
 void OldFigureWriter::writeOpaqueBlock(std::uint32_t version, std::uint32_t size)
 {
   m_out.beginBlock(size, version);

@@ -51,6 +51,32 @@ public:
     int id = -1;
   };
 
+  // The record after a text header, block versions 1 to 6.
+  struct Text
+  {
+    std::uint32_t version = 6;
+    QString text;
+    QString family = QStringLiteral("Sans");
+    double angle = 0.0;
+    double fontSize = 10.0;
+    Kyb::Color fontColor;
+    int fontFlags = 0;
+    bool frameVisible = true;
+    int alignX = 1;
+    int alignY = 1;
+    int connectedId = -1;
+    double connectorWidth = 0.0;
+    Kyb::Color connectorColor;
+    QString connectorPoint;
+    bool barVisible = false;
+    double barMinimum = 0.0;
+    double barMaximum = 0.0;
+    double barWidth = 0.1;
+    bool barFixedLength = false;
+    bool barLeading = false;
+    bool barHorizontal = false;
+  };
+
   explicit OldFigureWriter(Kyb::IO::OutStream& out) : m_out(out) {}
 
   void writeElementHeader(const ElementHeader& header);
@@ -61,6 +87,7 @@ public:
   // `count` is stored as given, the points as they are.
   void writePolygon(int count, const std::vector<Kyb::BaVec2d<double>>& points);
   void writeCircle(double radius, std::uint32_t version = 1);
+  void writeText(const Text& text);
 
   // An image record of block version 1 to 3 in `kind`; versions 1 and 2 write
   // the picture in its own stream form after the block, version 3 its
@@ -76,6 +103,7 @@ public:
   void writeChart(std::uint32_t version, const QString& name, int datasetCount, std::uint32_t datasetVersion = 5);
 
 private:
+  void writeColorBar(const Text& text);
   // A block holding `size` bytes that a reader is expected to pass over.
   void writeOpaqueBlock(std::uint32_t version, std::uint32_t size);
 

@@ -1,8 +1,7 @@
 // Reads arbitrary bytes as records of the previous figure generation: an
 // element record with its children, an image record, a legend record and a
-// chart record. Every damage must
-// surface as a StreamException: no crash, no read past a buffer and no
-// allocation driven by a count field alone.
+// chart record. Every damage must surface as a StreamException: no crash, no
+// read past a buffer and no allocation driven by a count field alone.
 #include "fig_element.h"
 #include "fig_image_data.h"
 #include "fig_import.h"

@@ -1,6 +1,8 @@
+#include "fig_color_bar.h"
 #include "fig_group.h"
 #include "fig_image_data.h"
 #include "fig_import.h"
+#include "fig_label.h"
 #include "fig_polygon.h"
 #include "fig_style.h"
 #include "fig_transformation.h"
@@ -391,4 +393,97 @@ TEST(ImportElement, DamagedRecordsGiveStreamErrors)
     EXPECT_FALSE(Testing::readStreamError(oldBytes(write), [](IO::InStream& in) {
                    delete Import::importElement(&in);
                  }).isEmpty());
+}
+
+namespace
+{
+std::unique_ptr<Label> readText(const OldFigureWriter::Text& text)
+{
+  auto element = readElement(oldBytes([&](OldFigureWriter& w) {
+    w.writeElementHeader(header(Import::OLD_TEXT));
+    w.writeText(text);
+  }));
+  auto* label = dynamic_cast<Label*>(element.get());
+  EXPECT_NE(label, nullptr);
+  element.release();
+  return std::unique_ptr<Label>(label);
+}
+} // namespace
+
+TEST(ImportText, EveryVersionReadsItsGroupsAndKeepsDefaultsForTheOthers)
+{
+  for (std::uint32_t version = 1; version <= 6; ++version)
+  {
+    SCOPED_TRACE(version);
+    OldFigureWriter::Text text;
+    text.version = version;
+    text.text = "plain";
+    text.fontFlags = (2 | 128);
+    text.connectorWidth = 0.3;
+    text.connectorColor = Color(9, 8, 7);
+    text.barVisible = true;
+    text.barMinimum = -1.0;
+    text.barMaximum = 2.0;
+    text.barWidth = 0.7;
+    text.barFixedLength = true;
+    text.barLeading = true;
+    text.barHorizontal = true;
+    const auto label = readText(text);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getFont().getStyle(), static_cast<std::uint32_t>((2 | 128)) & 127u);
+    EXPECT_EQ(label->getFont().getSize(), 10.0);
+    const bool hasConnector = version >= 2;
+    EXPECT_EQ(label->getConnectorStyle().getWidth(), hasConnector ? 0.3 : 0.0);
+    const bool hasBar = version >= 3;
+    EXPECT_EQ(label->getColorBarVisible(), hasBar);
+    const ColorBar& bar = label->getColorBar();
+    EXPECT_EQ(bar.getWidth(), hasBar ? 0.7 : 0.1);
+    EXPECT_EQ(bar.getRange(), hasBar ? BaVec2d<double>(-1.0, 2.0) : BaVec2d<double>(0.0, 0.0));
+    EXPECT_EQ(bar.getSide(), hasBar ? ColorBar::TOP : ColorBar::RIGHT);
+    EXPECT_EQ(bar.getUseVariableLength(), !hasBar);
+  }
+}
+
+TEST(ImportText, AlignmentsShiftTheOriginAndUnknownOnesCentre)
+{
+  struct Case
+  {
+    int align;
+    Alignment_t expected;
+    double shiftSign;
+  };
+  for (const Case& c :
+       {Case{0, ALIGN_BEGIN, 1.0}, Case{1, ALIGN_CENTER, 0.0}, Case{2, ALIGN_END, -1.0}, Case{7, ALIGN_CENTER, 0.0}})
+  {
+    SCOPED_TRACE(c.align);
+    OldFigureWriter::Text text;
+    text.text = "x";
+    text.alignX = c.align;
+    text.alignY = c.align;
+    const auto label = readText(text);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getTextAlignmentX(), c.expected);
+    EXPECT_EQ(label->getTextAlignmentY(), c.expected);
+    EXPECT_EQ(label->getPivotAlignmentX(), c.expected);
+    const double margin = label->getMargin();
+    const BaVec2d<double> size = label->getSize();
+    EXPECT_DOUBLE_EQ(label->getOrigin().x, 5.0 + c.shiftSign * size.x / 2.0 + margin / 2.0);
+    EXPECT_DOUBLE_EQ(label->getOrigin().y, 6.0 + c.shiftSign * size.y / 2.0 + margin / 2.0);
+  }
+}
+
+TEST(ImportText, HiddenFrameDropsTheBorderAndBadVersionsAreRefused)
+{
+  OldFigureWriter::Text text;
+  text.frameVisible = false;
+  EXPECT_EQ(readText(text)->getBorder(), LineStyle::null);
+  text.frameVisible = true;
+  EXPECT_EQ(readText(text)->getBorder().getColor(), Color(10, 20, 30));
+  text.version = 7;
+  EXPECT_EQ(Testing::readStreamError(oldBytes([&](OldFigureWriter& w) {
+                                       w.writeElementHeader(header(Import::OLD_TEXT));
+                                       w.writeText(text);
+                                     }),
+                                     [](IO::InStream& in) { delete Import::importElement(&in); }),
+            "invalid text header version: 7");
 }
