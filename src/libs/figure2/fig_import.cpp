@@ -1,6 +1,9 @@
 #include "fig_import.h"
 
+#include "fig_axis.h"
+#include "fig_chart.h"
 #include "fig_color_bar.h"
+#include "fig_grid.h"
 #include "fig_group.h"
 #include "fig_image_data.h"
 #include "fig_import_hook.h"
@@ -91,6 +94,7 @@ Element* createElement(int kind)
   case Import::OLD_TEXT:
     return Element::create(Element::LABEL);
   case Import::OLD_CHART:
+    return Element::create(Element::CHART);
   case Import::OLD_LEGEND:
   case Import::OLD_IMAGE:
     // Records this reader does not know yet are refused like damage.
@@ -171,6 +175,9 @@ std::unique_ptr<Element> Import::importElement(IO::InStream& stream, ElementTabl
     break;
   case OLD_CIRCLE:
     importCircle(stream, *element);
+    break;
+  case OLD_CHART:
+    importChart(stream, static_cast<Chart&>(*element), tables);
     break;
   case OLD_TEXT:
   {
@@ -344,6 +351,95 @@ double alignmentShift(Alignment_t alignment, double extent)
   return 0.0;
 }
 } // namespace
+
+void Import::importChart(IO::InStream& stream, Chart& chart, ElementTables& tables)
+{
+  const std::uint32_t version = openVersionedBlock(stream, 1, 5, "invalid chart header version: %1");
+  int ignoredInt = 0;
+  bool ignoredFlag = false;
+  if (version == 1)
+    stream.readInt(&ignoredInt);
+  BaVec2d<double> size;
+  stream.readDouble(&size.x);
+  stream.readDouble(&size.y);
+  stream.readBool(&ignoredFlag);
+  bool gridVisible = false;
+  Color gridColor;
+  double gridWidth = 1.0;
+  stream.readBool(&gridVisible);
+  stream.readColor(&gridColor);
+  stream.readDouble(&gridWidth);
+  double fontSize = 12.0;
+  Color fontColor;
+  int fontFlags = 0;
+  QString family;
+  stream.readDouble(&fontSize);
+  stream.readColor(&fontColor);
+  stream.readInt(&fontFlags);
+  stream.readString(&family);
+  QString token;
+  QString alternativeName;
+  if (version >= 2)
+    stream.readString(&token);
+  if (version == 2 || version == 3)
+    stream.readString(&alternativeName);
+  if (version >= 3)
+    stream.readBool(&ignoredFlag);
+  stream.closeBlock();
+
+  Grid grid;
+  LineStyle gridStyle(gridWidth, LineStyle::DOTTED, gridColor);
+  gridStyle.setCapStyle(LineStyle::SHARP);
+  grid.setLineStyle(gridVisible ? gridStyle : LineStyle::null);
+  chart.setSize(size);
+  chart.setOrigin(chart.getOrigin() + size / 2.0);
+  chart.setToken(token);
+  chart.setGrid(grid);
+  chart.setFont(convertFont(family, fontSize, fontFlags));
+  chart.setFontColor(fontColor);
+  chart.setBorder(LineStyle::null);
+  Axis axisX(Axis::HORIZONTAL_BOTTOM);
+  importChartAxis(stream, axisX, false);
+  axisX.setVisible(true);
+  chart.setAxisX(axisX);
+  Axis axisY(Axis::VERTICAL_RIGHT);
+  importChartAxis(stream, axisY, true);
+  axisY.setVisible(true);
+  chart.setAxisY(axisY);
+  const QString& name = token.isEmpty() ? alternativeName : token;
+  if (!name.isEmpty())
+    tables.elementTexts[&chart] = name;
+}
+
+void Import::importChartAxis(IO::InStream& stream, Axis& axis, bool vertical)
+{
+  openVersionedBlock(stream, 1, 1, "invalid chart axis header version: %1");
+  int position = 0;
+  int digits = 0;
+  BaVec2d<double> range;
+  double ignored = 0.0;
+  bool autoMinimum = false;
+  bool autoMaximum = false;
+  stream.readInt(&position);
+  stream.readInt(&digits);
+  stream.readDouble(&range.x);
+  stream.readDouble(&range.y);
+  stream.readDouble(&ignored);
+  stream.readBool(&autoMinimum);
+  stream.readBool(&autoMaximum);
+  stream.closeBlock();
+
+  if (position == OLD_AXIS_CENTER)
+    throwImportError("unsupported axis type: %1", static_cast<std::uint32_t>(position));
+  if (position == OLD_AXIS_TOP)
+    axis.setType(vertical ? Axis::VERTICAL_LEFT : Axis::HORIZONTAL_TOP);
+  else
+    axis.setType(vertical ? Axis::VERTICAL_RIGHT : Axis::HORIZONTAL_BOTTOM);
+  axis.setRange(range);
+  axis.setDigits(digits);
+  axis.setRangeModeMin(autoMinimum ? Axis::RANGE_AUTO : Axis::RANGE_MANUAL);
+  axis.setRangeModeMax(autoMaximum ? Axis::RANGE_AUTO : Axis::RANGE_MANUAL);
+}
 
 std::pair<int, QString> Import::importLabel(IO::InStream& stream, Label& label)
 {

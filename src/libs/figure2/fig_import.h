@@ -23,6 +23,8 @@ class InStream;
 
 namespace Kyb::Fig2
 {
+class Axis;
+class Chart;
 class Element;
 class Group;
 class ImageData;
@@ -46,6 +48,14 @@ public:
   static constexpr int OLD_CIRCLE = 9;
   static constexpr int OLD_IMAGE = 10;
   static constexpr int OLD_RECTANGLE = 11;
+
+  // Axis positions of old charts.
+  static constexpr int OLD_NO_AXIS = 0;
+  static constexpr int OLD_AXIS_TOP = 1;
+  static constexpr int OLD_AXIS_LEFT = 1;
+  static constexpr int OLD_AXIS_CENTER = 2;
+  static constexpr int OLD_AXIS_BOTTOM = 3;
+  static constexpr int OLD_AXIS_RIGHT = 3;
 
   // Flags of a line end: an arrow head, or a symbol whose kind is in the low bits.
   static constexpr int LINE_SYMBOL_MASK = 15;
@@ -89,6 +99,8 @@ private:
     std::map<int, Element*> elementsById;
     // label id -> (target element id, connector point)
     std::map<int, std::pair<int, QString>> connections;
+    // The names by which charts, legends and images find each other.
+    std::map<Element*, QString> elementTexts;
   };
 
   static std::unique_ptr<Element> importElement(Kyb::IO::InStream& stream, ElementTables& tables);
@@ -97,6 +109,8 @@ private:
   static void importRectangle(Kyb::IO::InStream& stream, Element& rectangle);
   static void importPolygon(Kyb::IO::InStream& stream, Polygon& polygon);
   static void importCircle(Kyb::IO::InStream& stream, Element& circle);
+  static void importChart(Kyb::IO::InStream& stream, Chart& chart, ElementTables& tables);
+  static void importChartAxis(Kyb::IO::InStream& stream, Axis& axis, bool vertical);
   // Gives the connected element id (-1 for none) and the connector point.
   static std::pair<int, QString> importLabel(Kyb::IO::InStream& stream, Label& label);
 

@@ -227,6 +227,56 @@ void OldFigureWriter::writeColorBar(const Text& text)
   m_out.writeDouble(0.0);
 }
 
+void OldFigureWriter::writeChartElement(std::uint32_t version, double width, double height, bool gridVisible,
+                                        const QString& token, int axisPositionX, int axisPositionY)
+{
+  const QString family = QStringLiteral("Sans");
+  const QString alternativeName = QStringLiteral("other");
+  std::uint32_t size = (version == 1 ? 4 : 0) + 8 + 8 + 1 + 1 + 4 + 8 + 8 + 4 + 4 + IO::Stream::sizeOf(family);
+  if (version >= 2)
+    size += IO::Stream::sizeOf(token);
+  if (version == 2 || version == 3)
+    size += IO::Stream::sizeOf(alternativeName);
+  if (version >= 3)
+    size += 1;
+  m_out.beginBlock(size, version);
+  if (version == 1)
+    m_out.writeInt(0);
+  m_out.writeDouble(width);
+  m_out.writeDouble(height);
+  m_out.writeBool(false);
+  m_out.writeBool(gridVisible);
+  m_out.writeColor(Kyb::Color(7, 7, 7));
+  m_out.writeDouble(0.3);
+  m_out.writeDouble(9.0);
+  m_out.writeColor(Kyb::Color(1, 1, 1));
+  m_out.writeInt(0);
+  m_out.writeString(family);
+  if (version >= 2)
+    m_out.writeString(token);
+  if (version == 2 || version == 3)
+    m_out.writeString(alternativeName);
+  if (version >= 3)
+    m_out.writeBool(false);
+  m_out.endBlock();
+  writeChartAxis(axisPositionX, 2, -1.0, 1.0, true, false);
+  writeChartAxis(axisPositionY, 3, 0.0, 5.0, false, true);
+}
+
+void OldFigureWriter::writeChartAxis(int position, int digits, double minimum, double maximum, bool autoMinimum,
+                                     bool autoMaximum)
+{
+  m_out.beginBlock(4 + 4 + 8 + 8 + 8 + 1 + 1, 1);
+  m_out.writeInt(position);
+  m_out.writeInt(digits);
+  m_out.writeDouble(minimum);
+  m_out.writeDouble(maximum);
+  m_out.writeDouble(0.0);
+  m_out.writeBool(autoMinimum);
+  m_out.writeBool(autoMaximum);
+  m_out.endBlock();
+}
+
 void OldFigureWriter::writeOpaqueBlock(std::uint32_t version, std::uint32_t size)
 {
   m_out.beginBlock(size, version);

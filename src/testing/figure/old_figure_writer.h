@@ -88,6 +88,10 @@ public:
   void writePolygon(int count, const std::vector<Kyb::BaVec2d<double>>& points);
   void writeCircle(double radius, std::uint32_t version = 1);
   void writeText(const Text& text);
+  // A chart element record of version 1 to 5 of the given size, then its two axis records.
+  void writeChartElement(std::uint32_t version, double width, double height, bool gridVisible, const QString& token,
+                         int axisPositionX, int axisPositionY);
+  void writeChartAxis(int position, int digits, double minimum, double maximum, bool autoMinimum, bool autoMaximum);
 
   // An image record of block version 1 to 3 in `kind`; versions 1 and 2 write
   // the picture in its own stream form after the block, version 3 its

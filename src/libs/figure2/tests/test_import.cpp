@@ -1,4 +1,7 @@
+#include "fig_axis.h"
+#include "fig_chart.h"
 #include "fig_color_bar.h"
+#include "fig_grid.h"
 #include "fig_group.h"
 #include "fig_image_data.h"
 #include "fig_import.h"
@@ -486,4 +489,67 @@ TEST(ImportText, HiddenFrameDropsTheBorderAndBadVersionsAreRefused)
                                      }),
                                      [](IO::InStream& in) { delete Import::importElement(&in); }),
             "invalid text header version: 7");
+}
+
+TEST(ImportChartElement, EveryVersionGivesSizeTokenGridAndAxes)
+{
+  for (std::uint32_t version = 1; version <= 5; ++version)
+  {
+    SCOPED_TRACE(version);
+    auto element = readElement(oldBytes([&](OldFigureWriter& w) {
+      w.writeElementHeader(header(Import::OLD_CHART));
+      w.writeChartElement(version, 40.0, 20.0, version % 2 == 1, "curve", Import::OLD_AXIS_TOP, Import::OLD_AXIS_RIGHT);
+    }));
+    auto* chart = dynamic_cast<Chart*>(element.get());
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->getSize(), BaVec2d<double>(40.0, 20.0));
+    EXPECT_EQ(chart->getOrigin(), BaVec2d<double>(25.0, 16.0));
+    EXPECT_EQ(chart->getToken(), version >= 2 ? "curve" : "");
+    EXPECT_EQ(chart->getBorder(), LineStyle::null);
+    if (version % 2 == 1)
+      EXPECT_EQ(chart->getGrid().getLineStyle().getStyle(), LineStyle::DOTTED);
+    else
+      EXPECT_EQ(chart->getGrid().getLineStyle(), LineStyle::null);
+    const Axis& x = chart->getAxisX();
+    EXPECT_EQ(x.getType(), Axis::HORIZONTAL_TOP);
+    EXPECT_TRUE(x.isVisible());
+    EXPECT_EQ(x.getRange(), BaVec2d<double>(-1.0, 1.0));
+    EXPECT_EQ(x.getDigits(), 2);
+    EXPECT_EQ(x.getRangeModeMin(), Axis::RANGE_AUTO);
+    EXPECT_EQ(x.getRangeModeMax(), Axis::RANGE_MANUAL);
+    const Axis& y = chart->getAxisY();
+    EXPECT_EQ(y.getType(), Axis::VERTICAL_RIGHT);
+    EXPECT_EQ(y.getRangeModeMax(), Axis::RANGE_AUTO);
+  }
+}
+
+TEST(ImportChartElement, AxisPositionsAndDamage)
+{
+  struct Case
+  {
+    int position;
+    Axis::Type x;
+    Axis::Type y;
+  };
+  for (const Case& c : {Case{Import::OLD_NO_AXIS, Axis::HORIZONTAL_BOTTOM, Axis::VERTICAL_RIGHT},
+                        Case{Import::OLD_AXIS_LEFT, Axis::HORIZONTAL_TOP, Axis::VERTICAL_LEFT},
+                        Case{17, Axis::HORIZONTAL_BOTTOM, Axis::VERTICAL_RIGHT}})
+  {
+    auto element = readElement(oldBytes([&](OldFigureWriter& w) {
+      w.writeElementHeader(header(Import::OLD_CHART));
+      w.writeChartElement(4, 1.0, 1.0, false, "t", c.position, c.position);
+    }));
+    auto* chart = static_cast<Chart*>(element.get());
+    EXPECT_EQ(chart->getAxisX().getType(), c.x) << c.position;
+    EXPECT_EQ(chart->getAxisY().getType(), c.y) << c.position;
+  }
+  const auto readError = [](std::uint32_t version, int position) {
+    return Testing::readStreamError(oldBytes([&](OldFigureWriter& w) {
+                                      w.writeElementHeader(header(Import::OLD_CHART));
+                                      w.writeChartElement(version, 1.0, 1.0, false, "t", 0, position);
+                                    }),
+                                    [](IO::InStream& in) { delete Import::importElement(&in); });
+  };
+  EXPECT_EQ(readError(4, Import::OLD_AXIS_CENTER), "unsupported axis type: 2");
+  EXPECT_EQ(readError(6, 0), "invalid chart header version: 6");
 }
