@@ -8,6 +8,7 @@
 #include "fig_image_data.h"
 #include "fig_import_hook.h"
 #include "fig_label.h"
+#include "fig_legend.h"
 #include "fig_polygon.h"
 #include "fig_rich_text.h"
 #include "fig_style.h"
@@ -96,6 +97,7 @@ Element* createElement(int kind)
   case Import::OLD_CHART:
     return Element::create(Element::CHART);
   case Import::OLD_LEGEND:
+    return Element::create(Element::LEGEND);
   case Import::OLD_IMAGE:
     // Records this reader does not know yet are refused like damage.
     throwImportError("element type %1 cannot be read yet", static_cast<std::uint32_t>(kind));
@@ -178,6 +180,9 @@ std::unique_ptr<Element> Import::importElement(IO::InStream& stream, ElementTabl
     break;
   case OLD_CHART:
     importChart(stream, static_cast<Chart&>(*element), tables);
+    break;
+  case OLD_LEGEND:
+    importLegend(stream, static_cast<Legend&>(*element), tables);
     break;
   case OLD_TEXT:
   {
@@ -439,6 +444,70 @@ void Import::importChartAxis(IO::InStream& stream, Axis& axis, bool vertical)
   axis.setDigits(digits);
   axis.setRangeModeMin(autoMinimum ? Axis::RANGE_AUTO : Axis::RANGE_MANUAL);
   axis.setRangeModeMax(autoMaximum ? Axis::RANGE_AUTO : Axis::RANGE_MANUAL);
+}
+
+void Import::importLegend(IO::InStream& stream, Legend& legend, ElementTables& tables)
+{
+  openVersionedBlock(stream, 1, 2, "invalid legend header version: %1");
+  QString name;
+  BaVec2d<double> size;
+  stream.readString(&name);
+  IO::readVec2d(stream, &size);
+  stream.closeBlock();
+
+  const std::uint32_t version = openVersionedBlock(stream, 1, 3, "invalid legend display parameter version: %1");
+  bool borderVisible = false;
+  Color borderColor;
+  double borderWidth = 0.0;
+  bool filled = false;
+  Color fillColor;
+  bool tickBoxVisible = false;
+  double tickWidth = 0.0;
+  Color tickColor;
+  QString ignoredText;
+  double ignoredNumber = 0.0;
+  int ignoredInt = 0;
+  Color ignoredColor;
+  QString family;
+  double fontSize = 0.0;
+  int fontFlags = 0;
+  double barWidth = 0.5;
+  stream.readBool(&borderVisible);
+  stream.readColor(&borderColor);
+  stream.readDouble(&borderWidth);
+  stream.readBool(&filled);
+  stream.readColor(&fillColor);
+  stream.readBool(&tickBoxVisible);
+  stream.readDouble(&tickWidth);
+  stream.readColor(&tickColor);
+  stream.readString(&ignoredText);
+  stream.readDouble(&ignoredNumber);
+  stream.readInt(&ignoredInt);
+  stream.readColor(&ignoredColor);
+  stream.readString(&family);
+  stream.readDouble(&fontSize);
+  stream.readInt(&fontFlags);
+  stream.readColor(&ignoredColor);
+  if (version >= 2)
+    stream.readDouble(&barWidth);
+  stream.closeBlock();
+
+  legend.setOrigin(legend.getOrigin() + size / 2.0);
+  legend.setSize(size);
+  const auto sharpLine = [](double width, bool visible, const Color& color) {
+    LineStyle style(width, visible ? LineStyle::FULL : LineStyle::NONE, color);
+    style.setCapStyle(LineStyle::SHARP);
+    return style;
+  };
+  legend.setBorder(sharpLine(borderWidth, borderVisible, borderColor));
+  legend.setBackground(filled ? FillStyle(fillColor) : FillStyle::null);
+  legend.setTickBoxStyle(sharpLine(tickWidth, tickBoxVisible, tickColor));
+  legend.setTickStyle(sharpLine(tickWidth, true, tickColor));
+  legend.setBarWidth(barWidth);
+  legend.setFont(convertFont(family, fontSize, fontFlags));
+  legend.setLegendDataMode(0);
+  if (!name.isEmpty())
+    tables.elementTexts[&legend] = name;
 }
 
 std::pair<int, QString> Import::importLabel(IO::InStream& stream, Label& label)

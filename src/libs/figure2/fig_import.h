@@ -29,6 +29,7 @@ class Element;
 class Group;
 class ImageData;
 class Label;
+class Legend;
 class Line;
 class Polygon;
 
@@ -111,6 +112,7 @@ private:
   static void importCircle(Kyb::IO::InStream& stream, Element& circle);
   static void importChart(Kyb::IO::InStream& stream, Chart& chart, ElementTables& tables);
   static void importChartAxis(Kyb::IO::InStream& stream, Axis& axis, bool vertical);
+  static void importLegend(Kyb::IO::InStream& stream, Legend& legend, ElementTables& tables);
   // Gives the connected element id (-1 for none) and the connector point.
   static std::pair<int, QString> importLabel(Kyb::IO::InStream& stream, Label& label);
 

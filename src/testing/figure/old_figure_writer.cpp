@@ -277,6 +277,40 @@ void OldFigureWriter::writeChartAxis(int position, int digits, double minimum, d
   m_out.endBlock();
 }
 
+void OldFigureWriter::writeLegendElement(std::uint32_t version, const QString& name, const Kyb::BaVec2d<double>& size,
+                                         bool borderVisible, bool filled, bool tickBoxVisible)
+{
+  m_out.beginBlock(IO::Stream::sizeOf(name) + 16, 2);
+  m_out.writeString(name);
+  IO::writeVec2d(m_out, size);
+  m_out.endBlock();
+
+  const QString family = QStringLiteral("Serif");
+  const QString ignored = QStringLiteral("ignored");
+  m_out.beginBlock(3 * 1 + 5 * 4 + 4 * 8 + 2 * 4 + IO::Stream::sizeOf(family) + IO::Stream::sizeOf(ignored) +
+                       (version >= 2 ? 8 : 0),
+                   version);
+  m_out.writeBool(borderVisible);
+  m_out.writeColor(Kyb::Color(1, 2, 3));
+  m_out.writeDouble(0.4);
+  m_out.writeBool(filled);
+  m_out.writeColor(Kyb::Color(4, 5, 6));
+  m_out.writeBool(tickBoxVisible);
+  m_out.writeDouble(0.2);
+  m_out.writeColor(Kyb::Color(7, 8, 9));
+  m_out.writeString(ignored);
+  m_out.writeDouble(0.0);
+  m_out.writeInt(0);
+  m_out.writeColor(Kyb::Color());
+  m_out.writeString(family);
+  m_out.writeDouble(11.0);
+  m_out.writeInt(1);
+  m_out.writeColor(Kyb::Color());
+  if (version >= 2)
+    m_out.writeDouble(0.8);
+  m_out.endBlock();
+}
+
 void OldFigureWriter::writeOpaqueBlock(std::uint32_t version, std::uint32_t size)
 {
   m_out.beginBlock(size, version);

@@ -91,6 +91,9 @@ public:
   // A chart element record of version 1 to 5 of the given size, then its two axis records.
   void writeChartElement(std::uint32_t version, double width, double height, bool gridVisible, const QString& token,
                          int axisPositionX, int axisPositionY);
+  // A legend element record: header block and display parameter block of `version`.
+  void writeLegendElement(std::uint32_t version, const QString& name, const Kyb::BaVec2d<double>& size,
+                          bool borderVisible, bool filled, bool tickBoxVisible);
   void writeChartAxis(int position, int digits, double minimum, double maximum, bool autoMinimum, bool autoMaximum);
 
   // An image record of block version 1 to 3 in `kind`; versions 1 and 2 write

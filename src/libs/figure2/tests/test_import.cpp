@@ -6,6 +6,7 @@
 #include "fig_image_data.h"
 #include "fig_import.h"
 #include "fig_label.h"
+#include "fig_legend.h"
 #include "fig_polygon.h"
 #include "fig_style.h"
 #include "fig_transformation.h"
@@ -552,4 +553,35 @@ TEST(ImportChartElement, AxisPositionsAndDamage)
   };
   EXPECT_EQ(readError(4, Import::OLD_AXIS_CENTER), "unsupported axis type: 2");
   EXPECT_EQ(readError(6, 0), "invalid chart header version: 6");
+}
+
+TEST(ImportLegendElement, DisplayParametersOfEveryVersion)
+{
+  for (std::uint32_t version = 1; version <= 3; ++version)
+  {
+    SCOPED_TRACE(version);
+    const bool flags = version != 2;
+    auto element = readElement(oldBytes([&](OldFigureWriter& w) {
+      w.writeElementHeader(header(Import::OLD_LEGEND));
+      w.writeLegendElement(version, "strain", {30.0, 10.0}, flags, flags, flags);
+    }));
+    auto* legend = dynamic_cast<Legend*>(element.get());
+    ASSERT_NE(legend, nullptr);
+    EXPECT_EQ(legend->getSize(), BaVec2d<double>(30.0, 10.0));
+    EXPECT_EQ(legend->getOrigin(), BaVec2d<double>(20.0, 11.0));
+    EXPECT_EQ(legend->getBorder().getStyle(), flags ? LineStyle::FULL : LineStyle::NONE);
+    EXPECT_EQ(legend->getBorder().getWidth(), 0.4);
+    EXPECT_EQ(legend->getBackground(), flags ? FillStyle(Color(4, 5, 6)) : FillStyle::null);
+    EXPECT_EQ(legend->getTickBoxStyle().getStyle(), flags ? LineStyle::FULL : LineStyle::NONE);
+    EXPECT_EQ(legend->getTickStyle().getStyle(), LineStyle::FULL);
+    EXPECT_EQ(legend->getBarWidth(), version >= 2 ? 0.8 : 0.5);
+    EXPECT_EQ(legend->getFont().getFamily(), "Serif");
+    EXPECT_EQ(legend->getFont().getStyle(), 1u);
+  }
+  EXPECT_EQ(Testing::readStreamError(oldBytes([](OldFigureWriter& w) {
+                                       w.writeElementHeader(header(Import::OLD_LEGEND));
+                                       w.writeLegendElement(4, "x", {1.0, 1.0}, true, true, true);
+                                     }),
+                                     [](IO::InStream& in) { delete Import::importElement(&in); }),
+            "invalid legend display parameter version: 4");
 }
