@@ -5,12 +5,15 @@
 #include "fig_color_bar.h"
 #include "fig_grid.h"
 #include "fig_group.h"
+#include "fig_image.h"
 #include "fig_image_data.h"
+#include "fig_image_data_visualisation.h"
 #include "fig_import_hook.h"
 #include "fig_label.h"
 #include "fig_legend.h"
 #include "fig_polygon.h"
 #include "fig_rich_text.h"
+#include "fig_stream_support.h"
 #include "fig_style.h"
 
 #include "KybCALCamera.h"
@@ -56,17 +59,17 @@ void skipVersionedBlock(IO::InStream& stream, std::uint32_t first, std::uint32_t
   stream.closeBlock();
 }
 
-std::unique_ptr<Image> createImage(int kind)
+std::unique_ptr<Kyb::Image> createImage(int kind)
 {
   switch (kind)
   {
-  case Image::TYPE_IMAGE8:
+  case Kyb::Image::TYPE_IMAGE8:
     return std::make_unique<Image8>();
-  case Image::TYPE_IMAGE16:
+  case Kyb::Image::TYPE_IMAGE16:
     return std::make_unique<Image16>();
-  case Image::TYPE_IMAGE32:
+  case Kyb::Image::TYPE_IMAGE32:
     return std::make_unique<Image32>();
-  case Image::TYPE_IMAGE_COLOR:
+  case Kyb::Image::TYPE_IMAGE_COLOR:
     return std::make_unique<ImageColor>();
   default:
     return nullptr;
@@ -99,8 +102,7 @@ Element* createElement(int kind)
   case Import::OLD_LEGEND:
     return Element::create(Element::LEGEND);
   case Import::OLD_IMAGE:
-    // Records this reader does not know yet are refused like damage.
-    throwImportError("element type %1 cannot be read yet", static_cast<std::uint32_t>(kind));
+    return Element::create(Element::IMAGE);
   default:
     throwImportError("invalid element type: %1", static_cast<std::uint32_t>(kind));
   }
@@ -183,6 +185,9 @@ std::unique_ptr<Element> Import::importElement(IO::InStream& stream, ElementTabl
     break;
   case OLD_LEGEND:
     importLegend(stream, static_cast<Legend&>(*element), tables);
+    break;
+  case OLD_IMAGE:
+    importImage(stream, static_cast<ImageBase&>(*element), tables);
     break;
   case OLD_TEXT:
   {
@@ -508,6 +513,138 @@ void Import::importLegend(IO::InStream& stream, Legend& legend, ElementTables& t
   legend.setLegendDataMode(0);
   if (!name.isEmpty())
     tables.elementTexts[&legend] = name;
+}
+
+namespace
+{
+// The vector components an old image showed, as a visualisation mode.
+ImageDataVisualisation::Mode_t componentMode(bool x, bool y, bool z)
+{
+  if (x && !y && !z)
+    return ImageDataVisualisation::MODE_X;
+  if (!x && y && !z)
+    return ImageDataVisualisation::MODE_Y;
+  if (!x && !y && z)
+    return ImageDataVisualisation::MODE_Z;
+  if (x && y && !z)
+    return ImageDataVisualisation::MODE_XY;
+  if (!x && y && z)
+    return ImageDataVisualisation::MODE_YZ;
+  if (x && !y && z)
+    return ImageDataVisualisation::MODE_XZ;
+  return ImageDataVisualisation::MODE_XYZ;
+}
+} // namespace
+
+void Import::importImage(IO::InStream& stream, ImageBase& image, ElementTables& tables)
+{
+  const std::uint32_t version = openVersionedBlock(stream, 1, 8, "invalid image header version: %1");
+  double scaling = 1.0;
+  double angle = 0.0;
+  BaVec2d<double> innerOrigin;
+  BaVec2d<double> size;
+  QString token;
+  stream.readDouble(&scaling);
+  stream.readDouble(&angle);
+  IO::readVec2d(stream, &innerOrigin);
+  IO::readVec2d(stream, &size);
+  stream.readString(&token);
+  int alignX = 0;
+  int alignY = 0;
+  int conversionKind = 0;
+  int conversionMinimum = 0;
+  int conversionMaximum = 255;
+  bool ignoredFlag = false;
+  int ignoredInt = 0;
+  double ignoredNumber = 0.0;
+  if (version >= 2)
+  {
+    stream.readInt(&alignX);
+    stream.readInt(&alignY);
+    stream.readBool(&ignoredFlag);
+    stream.readInt(&conversionKind);
+    stream.readInt(&conversionMinimum);
+    stream.readInt(&conversionMaximum);
+  }
+  bool autoScale = true;
+  if (version >= 3)
+    stream.readBool(&autoScale);
+  double vectorScaling = 0.0;
+  bool showX = true;
+  bool showY = true;
+  bool showZ = true;
+  double vectorLineWidth = 1.0;
+  double lineWidth = 1.0;
+  Color lineColor(0, 0, 0);
+  if (version >= 4)
+  {
+    if (version <= 6)
+    {
+      int count = 0;
+      stream.readInt(&count);
+      // Read one by one: a count beyond the block fails at its end.
+      for (int i = 0; i < count; ++i)
+        stream.readInt(&ignoredInt);
+    }
+    stream.readDouble(&vectorScaling);
+    stream.readBool(&showX);
+    stream.readBool(&showY);
+    stream.readBool(&showZ);
+    stream.readBool(&ignoredFlag);
+    stream.readDouble(&vectorLineWidth);
+    if (version <= 6)
+      stream.readDouble(&ignoredNumber);
+    stream.readDouble(&lineWidth);
+    stream.readColor(&lineColor);
+  }
+  if (version >= 5)
+  {
+    BaVec3d<double> ignoredVector;
+    Color ignoredColor;
+    stream.readBool(&ignoredFlag);
+    IO::readVec3d(stream, &ignoredVector);
+    for (int i = 0; i < 3; ++i)
+      stream.readColor(&ignoredColor);
+    stream.readDouble(&ignoredNumber);
+    stream.readDouble(&ignoredNumber);
+    stream.readBool(&ignoredFlag);
+    stream.readBool(&ignoredFlag);
+  }
+  QString legendName;
+  if (version >= 6)
+    stream.readString(&legendName);
+  if (version >= 7)
+    stream.readDouble(&ignoredNumber);
+  stream.closeBlock();
+  if (conversionKind < ImageConversion::NORMAL || conversionKind > ImageConversion::PSEUDO)
+    StreamSupport::throwInvalidValue();
+
+  BaVec2d<double> origin = image.getOrigin();
+  origin.x += alignmentShift(convertAlignment(alignX), size.x);
+  origin.y += alignmentShift(convertAlignment(alignY), size.y);
+  image.setOrigin(origin);
+  image.setToken(token);
+  image.setSize(size);
+  image.setBorder(LineStyle::null);
+  image.setBackground(FillStyle::null);
+  image.setAngle(angle);
+  image.setAutoScale(autoScale);
+  image.setInnerOrigin(innerOrigin * scaling);
+  image.setAlignmentX(ALIGN_BEGIN);
+  image.setAlignmentY(ALIGN_BEGIN);
+  image.setScaling(scaling);
+  image.setImageConversion(
+      ImageConversion(static_cast<ImageConversion::Type>(conversionKind), conversionMinimum, conversionMaximum));
+  ImageDataVisualisation visualisation(false);
+  visualisation.setMode(componentMode(showX, showY, showZ));
+  LineStyle line(std::max(lineWidth, 0.0), LineStyle::FULL, lineColor);
+  line.setCapStyle(LineStyle::SHARP);
+  visualisation.setLineStyle(line);
+  visualisation.setVectorScaling(vectorScaling < 0.0 ? 1.0 : vectorScaling);
+  visualisation.setVectorLineWidth(std::max(vectorLineWidth, 0.0));
+  image.setVisualisation(QString(), visualisation);
+  if (!legendName.isEmpty())
+    tables.elementTexts[&image] = legendName;
 }
 
 std::pair<int, QString> Import::importLabel(IO::InStream& stream, Label& label)

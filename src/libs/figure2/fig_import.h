@@ -27,6 +27,7 @@ class Axis;
 class Chart;
 class Element;
 class Group;
+class ImageBase;
 class ImageData;
 class Label;
 class Legend;
@@ -113,6 +114,7 @@ private:
   static void importChart(Kyb::IO::InStream& stream, Chart& chart, ElementTables& tables);
   static void importChartAxis(Kyb::IO::InStream& stream, Axis& axis, bool vertical);
   static void importLegend(Kyb::IO::InStream& stream, Legend& legend, ElementTables& tables);
+  static void importImage(Kyb::IO::InStream& stream, ImageBase& image, ElementTables& tables);
   // Gives the connected element id (-1 for none) and the connector point.
   static std::pair<int, QString> importLabel(Kyb::IO::InStream& stream, Label& label);
 

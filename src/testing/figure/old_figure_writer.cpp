@@ -311,6 +311,71 @@ void OldFigureWriter::writeLegendElement(std::uint32_t version, const QString& n
   m_out.endBlock();
 }
 
+void OldFigureWriter::writeImageElement(const ImageElement& image)
+{
+  const std::uint32_t version = image.version;
+  const std::uint32_t listLength = version >= 4 && version <= 6 ? 4 + 4 * image.ignoredListLength : 0;
+  std::uint32_t size = 8 + 8 + 16 + 16 + IO::Stream::sizeOf(image.token);
+  size += version >= 2 ? 4 + 4 + 1 + 3 * 4 : 0;
+  size += version >= 3 ? 1 : 0;
+  size += version >= 4 ? listLength + 8 + 4 * 1 + 8 + (version <= 6 ? 8 : 0) + 8 + 4 : 0;
+  size += version >= 5 ? 1 + 24 + 3 * 4 + 2 * 8 + 2 * 1 : 0;
+  size += version >= 6 ? IO::Stream::sizeOf(image.legendName) : 0;
+  size += version >= 7 ? 8 : 0;
+  m_out.beginBlock(size, version);
+  m_out.writeDouble(image.scaling);
+  m_out.writeDouble(image.angle);
+  IO::writeVec2d(m_out, image.innerOrigin);
+  IO::writeVec2d(m_out, image.size);
+  m_out.writeString(image.token);
+  if (version >= 2)
+  {
+    m_out.writeInt(image.alignX);
+    m_out.writeInt(image.alignY);
+    m_out.writeBool(false);
+    m_out.writeInt(image.conversionKind);
+    m_out.writeInt(image.conversionMinimum);
+    m_out.writeInt(image.conversionMaximum);
+  }
+  if (version >= 3)
+    m_out.writeBool(image.autoScale);
+  if (version >= 4)
+  {
+    if (version <= 6)
+    {
+      m_out.writeInt(image.ignoredListLength);
+      for (int i = 0; i < image.ignoredListLength; ++i)
+        m_out.writeInt(i);
+    }
+    m_out.writeDouble(image.vectorScaling);
+    m_out.writeBool(image.showX);
+    m_out.writeBool(image.showY);
+    m_out.writeBool(image.showZ);
+    m_out.writeBool(false);
+    m_out.writeDouble(image.vectorLineWidth);
+    if (version <= 6)
+      m_out.writeDouble(0.0);
+    m_out.writeDouble(image.lineWidth);
+    m_out.writeColor(image.lineColor);
+  }
+  if (version >= 5)
+  {
+    m_out.writeBool(false);
+    IO::writeVec3d(m_out, {});
+    for (int i = 0; i < 3; ++i)
+      m_out.writeColor(Kyb::Color());
+    m_out.writeDouble(0.0);
+    m_out.writeDouble(0.0);
+    m_out.writeBool(false);
+    m_out.writeBool(false);
+  }
+  if (version >= 6)
+    m_out.writeString(image.legendName);
+  if (version >= 7)
+    m_out.writeDouble(0.0);
+  m_out.endBlock();
+}
+
 void OldFigureWriter::writeOpaqueBlock(std::uint32_t version, std::uint32_t size)
 {
   m_out.beginBlock(size, version);

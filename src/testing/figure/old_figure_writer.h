@@ -77,6 +77,32 @@ public:
     bool barHorizontal = false;
   };
 
+  // The record after an image header, block versions 1 to 8.
+  struct ImageElement
+  {
+    std::uint32_t version = 8;
+    double scaling = 2.0;
+    double angle = 0.5;
+    Kyb::BaVec2d<double> innerOrigin{1.0, 2.0};
+    Kyb::BaVec2d<double> size{40.0, 30.0};
+    QString token = QStringLiteral("IMAGE.camera");
+    int alignX = 0;
+    int alignY = 2;
+    int conversionKind = 3;
+    int conversionMinimum = 10;
+    int conversionMaximum = 200;
+    bool autoScale = false;
+    int ignoredListLength = 2;
+    double vectorScaling = 5.0;
+    bool showX = true;
+    bool showY = false;
+    bool showZ = true;
+    double vectorLineWidth = 0.3;
+    double lineWidth = 0.6;
+    Kyb::Color lineColor{9, 9, 9};
+    QString legendName = QStringLiteral("deviation");
+  };
+
   explicit OldFigureWriter(Kyb::IO::OutStream& out) : m_out(out) {}
 
   void writeElementHeader(const ElementHeader& header);
@@ -94,6 +120,7 @@ public:
   // A legend element record: header block and display parameter block of `version`.
   void writeLegendElement(std::uint32_t version, const QString& name, const Kyb::BaVec2d<double>& size,
                           bool borderVisible, bool filled, bool tickBoxVisible);
+  void writeImageElement(const ImageElement& image);
   void writeChartAxis(int position, int digits, double minimum, double maximum, bool autoMinimum, bool autoMaximum);
 
   // An image record of block version 1 to 3 in `kind`; versions 1 and 2 write

@@ -3,7 +3,9 @@
 #include "fig_color_bar.h"
 #include "fig_grid.h"
 #include "fig_group.h"
+#include "fig_image.h"
 #include "fig_image_data.h"
+#include "fig_image_data_visualisation.h"
 #include "fig_import.h"
 #include "fig_label.h"
 #include "fig_legend.h"
@@ -94,7 +96,7 @@ TEST(ImportImage, PictureAndCameraOfEveryVersionSurvive)
     SCOPED_TRACE(version);
     const bool withData = version >= 2;
     const Import::OldImage image = readImage(oldBytes([&](OldFigureWriter& writer) {
-      writer.writeImage(version, Image::TYPE_IMAGE8, &picture, withData ? &camera : nullptr);
+      writer.writeImage(version, Kyb::Image::TYPE_IMAGE8, &picture, withData ? &camera : nullptr);
     }));
     auto* read = dynamic_cast<Image8*>(image.picture.get());
     ASSERT_NE(read, nullptr);
@@ -584,4 +586,69 @@ TEST(ImportLegendElement, DisplayParametersOfEveryVersion)
                                      }),
                                      [](IO::InStream& in) { delete Import::importElement(&in); }),
             "invalid legend display parameter version: 4");
+}
+
+namespace
+{
+std::string imageElementBytes(const OldFigureWriter::ImageElement& record)
+{
+  return oldBytes([&](OldFigureWriter& w) {
+    w.writeElementHeader(header(Import::OLD_IMAGE));
+    w.writeImageElement(record);
+  });
+}
+} // namespace
+
+TEST(ImportImageElement, RecordsOfEveryVersionKeepTheirFieldsAndDefaults)
+{
+  for (std::uint32_t version = 1; version <= 8; ++version)
+  {
+    SCOPED_TRACE(version);
+    OldFigureWriter::ImageElement record;
+    record.version = version;
+    auto element = readElement(imageElementBytes(record));
+    auto* image = dynamic_cast<ImageBase*>(element.get());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->getToken(), "IMAGE.camera");
+    EXPECT_EQ(image->getSize(), BaVec2d<double>(40.0, 30.0));
+    EXPECT_EQ(image->getScaling(), 2.0);
+    EXPECT_EQ(image->getInnerOrigin(), BaVec2d<double>(2.0, 4.0));
+    EXPECT_EQ(image->getBorder(), LineStyle::null);
+    // Alignment 0 moves right by half the width, 2 up by half the height.
+    EXPECT_EQ(image->getOrigin(), version >= 2 ? BaVec2d<double>(25.0, -9.0) : BaVec2d<double>(25.0, 21.0));
+    EXPECT_EQ(image->getImageConversion(), version >= 2 ? ImageConversion(ImageConversion::RANGE, 10, 200)
+                                                        : ImageConversion(ImageConversion::NORMAL, 0, 255));
+    const ImageDataVisualisation visualisation = image->getVisualisation(QString());
+    EXPECT_EQ(visualisation.getMode(),
+              version >= 4 ? ImageDataVisualisation::MODE_XZ : ImageDataVisualisation::MODE_XYZ);
+    EXPECT_EQ(visualisation.getLineStyle().getWidth(), version >= 4 ? 0.6 : 1.0);
+    EXPECT_EQ(visualisation.getVectorLineWidth(), version >= 4 ? 0.3 : 1.0);
+  }
+}
+
+TEST(ImportImageElement, NegativeWidthsAndScalingsAreReplaced)
+{
+  OldFigureWriter::ImageElement record;
+  record.vectorScaling = -2.0;
+  record.lineWidth = -1.0;
+  record.vectorLineWidth = -1.0;
+  auto element = readElement(imageElementBytes(record));
+  const ImageDataVisualisation visualisation = static_cast<ImageBase&>(*element).getVisualisation(QString());
+  EXPECT_EQ(visualisation.getVectorScaling(), 1.0);
+  EXPECT_EQ(visualisation.getLineStyle().getWidth(), 0.0);
+  EXPECT_EQ(visualisation.getVectorLineWidth(), 0.0);
+}
+
+TEST(ImportImageElement, DamagedRecordsGiveStreamErrors)
+{
+  const auto readError = [](const OldFigureWriter::ImageElement& record) {
+    return Testing::readStreamError(imageElementBytes(record),
+                                    [](IO::InStream& in) { delete Import::importElement(&in); });
+  };
+  OldFigureWriter::ImageElement record;
+  record.version = 9;
+  EXPECT_EQ(readError(record), "invalid image header version: 9");
+  record.version = 8;
+  record.conversionKind = 6;
+  EXPECT_FALSE(readError(record).isEmpty());
 }
