@@ -75,6 +75,14 @@ std::unique_ptr<Kyb::Image> createImage(int kind)
     return nullptr;
   }
 }
+// Old records draw every line with sharp caps.
+LineStyle sharpLine(double width, LineStyle::Style style, const Color& color)
+{
+  LineStyle line(width, style, color);
+  line.setCapStyle(LineStyle::SHARP);
+  return line;
+}
+
 // Old line style codes are the current ones; unknown codes draw no line.
 LineStyle::Style convertLineStyle(std::uint32_t oldStyle)
 {
@@ -158,11 +166,7 @@ std::unique_ptr<Element> Import::importElement(IO::InStream& stream, ElementTabl
   {
     element->setOrigin(origin);
     if (element->hasBorder())
-    {
-      LineStyle border(lineWidth, convertLineStyle(lineStyle), lineColor);
-      border.setCapStyle(LineStyle::SHARP);
-      element->setBorder(border);
-    }
+      element->setBorder(sharpLine(lineWidth, convertLineStyle(lineStyle), lineColor));
     if (element->hasBackground())
       element->setBackground(filled ? FillStyle(fillColor) : FillStyle());
   }
@@ -333,9 +337,7 @@ struct OldColorBar
     else
       bar.setSide(leading ? ColorBar::LEFT : ColorBar::RIGHT);
     bar.setBackground(backgroundFilled ? FillStyle(backgroundColor) : FillStyle::null);
-    LineStyle border(borderWidth, LineStyle::FULL, borderColor);
-    border.setCapStyle(LineStyle::SHARP);
-    bar.setBorder(borderVisible ? border : LineStyle::null);
+    bar.setBorder(borderVisible ? sharpLine(borderWidth, LineStyle::FULL, borderColor) : LineStyle::null);
     return bar;
   }
 };
@@ -398,9 +400,7 @@ void Import::importChart(IO::InStream& stream, Chart& chart, ElementTables& tabl
   stream.closeBlock();
 
   Grid grid;
-  LineStyle gridStyle(gridWidth, LineStyle::DOTTED, gridColor);
-  gridStyle.setCapStyle(LineStyle::SHARP);
-  grid.setLineStyle(gridVisible ? gridStyle : LineStyle::null);
+  grid.setLineStyle(gridVisible ? sharpLine(gridWidth, LineStyle::DOTTED, gridColor) : LineStyle::null);
   chart.setSize(size);
   chart.setOrigin(chart.getOrigin() + size / 2.0);
   chart.setToken(token);
@@ -499,15 +499,11 @@ void Import::importLegend(IO::InStream& stream, Legend& legend, ElementTables& t
 
   legend.setOrigin(legend.getOrigin() + size / 2.0);
   legend.setSize(size);
-  const auto sharpLine = [](double width, bool visible, const Color& color) {
-    LineStyle style(width, visible ? LineStyle::FULL : LineStyle::NONE, color);
-    style.setCapStyle(LineStyle::SHARP);
-    return style;
-  };
-  legend.setBorder(sharpLine(borderWidth, borderVisible, borderColor));
+  const auto fullWhen = [](bool visible) { return visible ? LineStyle::FULL : LineStyle::NONE; };
+  legend.setBorder(sharpLine(borderWidth, fullWhen(borderVisible), borderColor));
   legend.setBackground(filled ? FillStyle(fillColor) : FillStyle::null);
-  legend.setTickBoxStyle(sharpLine(tickWidth, tickBoxVisible, tickColor));
-  legend.setTickStyle(sharpLine(tickWidth, true, tickColor));
+  legend.setTickBoxStyle(sharpLine(tickWidth, fullWhen(tickBoxVisible), tickColor));
+  legend.setTickStyle(sharpLine(tickWidth, LineStyle::FULL, tickColor));
   legend.setBarWidth(barWidth);
   legend.setFont(convertFont(family, fontSize, fontFlags));
   legend.setLegendDataMode(0);
@@ -637,9 +633,7 @@ void Import::importImage(IO::InStream& stream, ImageBase& image, ElementTables& 
       ImageConversion(static_cast<ImageConversion::Type>(conversionKind), conversionMinimum, conversionMaximum));
   ImageDataVisualisation visualisation(false);
   visualisation.setMode(componentMode(showX, showY, showZ));
-  LineStyle line(std::max(lineWidth, 0.0), LineStyle::FULL, lineColor);
-  line.setCapStyle(LineStyle::SHARP);
-  visualisation.setLineStyle(line);
+  visualisation.setLineStyle(sharpLine(std::max(lineWidth, 0.0), LineStyle::FULL, lineColor));
   visualisation.setVectorScaling(vectorScaling < 0.0 ? 1.0 : vectorScaling);
   visualisation.setVectorLineWidth(std::max(vectorLineWidth, 0.0));
   image.setVisualisation(QString(), visualisation);
@@ -713,9 +707,7 @@ std::pair<int, QString> Import::importLabel(IO::InStream& stream, Label& label)
   label.setPivotAlignmentX(alignmentX);
   label.setPivotAlignmentY(alignmentY);
   label.setAngle(angle);
-  LineStyle connectorStyle(connectorWidth, LineStyle::FULL, connectorColor);
-  connectorStyle.setCapStyle(LineStyle::SHARP);
-  label.setConnectorStyle(connectorStyle);
+  label.setConnectorStyle(sharpLine(connectorWidth, LineStyle::FULL, connectorColor));
 
   const BaVec2d<double> size = label.getSize();
   const double margin = label.getMargin();
