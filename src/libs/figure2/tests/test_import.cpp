@@ -652,3 +652,33 @@ TEST(ImportImageElement, DamagedRecordsGiveStreamErrors)
   record.conversionKind = 6;
   EXPECT_FALSE(readError(record).isEmpty());
 }
+
+TEST(ImportElement, EveryTruncationOfAGroupOfEveryKindFails)
+{
+  const std::string bytes = Testing::writeStream([](IO::OutStream& out) {
+    OldFigureWriter w(out);
+    w.writeElementHeader(header(Import::OLD_GROUP));
+    w.writeGroup(7);
+    w.writeElementHeader(header(Import::OLD_LINE));
+    w.writeLine({1.0, 1.0}, 16, 32);
+    w.writeElementHeader(header(Import::OLD_RECTANGLE));
+    w.writeRectangle(3.0, 4.0);
+    w.writeElementHeader(header(Import::OLD_POLYGON));
+    w.writePolygon(1, {{1.0, 2.0}});
+    w.writeElementHeader(header(Import::OLD_CIRCLE));
+    w.writeCircle(2.0);
+    OldFigureWriter::Text text;
+    text.text = "t";
+    w.writeElementHeader(header(Import::OLD_TEXT));
+    w.writeText(text);
+    w.writeElementHeader(header(Import::OLD_CHART));
+    w.writeChartElement(5, 10.0, 10.0, true, "c", 0, 0);
+    w.writeElementHeader(header(Import::OLD_IMAGE));
+    w.writeImageElement({});
+  });
+  EXPECT_TRUE(Testing::everyTruncationFails(bytes, 7, [](IO::InStream& in) { delete Import::importElement(&in); }));
+  Testing::readStream(bytes, [](IO::InStream& in) {
+    std::unique_ptr<Element> group(Import::importElement(&in));
+    EXPECT_EQ(std::distance(static_cast<Group&>(*group).getChildBegin(), static_cast<Group&>(*group).getChildEnd()), 7);
+  });
+}
