@@ -4,6 +4,7 @@
 #include "fig_figure.h"
 #include "fig_image_label.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <gtest/gtest.h>
 #include <vector>
@@ -72,6 +73,8 @@ inline Kyb::Fig2::Rectangle* makeRectangle(double x, double y, double w, double 
 
 inline QString temporaryPath(const char* name)
 {
-  return QString::fromLatin1(::testing::TempDir().c_str()) + QLatin1String(name);
+  // Test programs of several worktrees may run at once: each process has its own files.
+  return QString::fromLatin1(::testing::TempDir().c_str()) + QString::number(QCoreApplication::applicationPid()) +
+         QLatin1Char('-') + QLatin1String(name);
 }
 } // namespace FigTest
