@@ -765,66 +765,60 @@ void Element::readBaseBlock(Kyb::IO::InStream& stream, std::uint32_t* connectorC
   const std::uint32_t version = stream.getBlockVersion();
   if (version > BASE_BLOCK_VERSION)
     StreamSupport::throwWrongBlockVersion();
-  int id = 0;
-  Kyb::BaVec2d<double> origin;
-  Kyb::BaVec2d<double> size;
-  stream.readInt(&id);
-  Kyb::IO::readVec2d(stream, &origin);
-  Kyb::IO::readVec2d(stream, &size);
-  bool visible = true;
-  bool linkTo3D = false;
-  bool autoSize = false;
-  bool maximize = false;
+  StoredBase stored;
+  stream.readInt(&stored.id);
+  Kyb::IO::readVec2d(stream, &stored.origin);
+  Kyb::IO::readVec2d(stream, &stored.size);
   if (version >= 5)
-    stream.readBool(&visible);
+    stream.readBool(&stored.visible);
   if (version >= 4)
-    stream.readBool(&linkTo3D);
-  stream.readBool(&autoSize);
+    stream.readBool(&stored.linkTo3D);
+  stream.readBool(&stored.autoSize);
   if (version >= 7)
-    stream.readBool(&maximize);
-  double angle = 0;
-  stream.readDouble(&angle);
-  Kyb::Color fontColor;
-  Kyb::Color highlightColor;
-  stream.readColor(&fontColor);
+    stream.readBool(&stored.maximize);
+  stream.readDouble(&stored.angle);
+  stream.readColor(&stored.fontColor);
   if (version == 1)
   {
     bool unused = false;
     stream.readBool(&unused);
   }
-  stream.readColor(&highlightColor);
-  const Kyb::Alignment_t pivotX = readAlignment(stream);
-  const Kyb::Alignment_t pivotY = readAlignment(stream);
-  double margin = 0;
-  double spacing = 0;
-  stream.readDouble(&margin);
-  stream.readDouble(&spacing);
+  stream.readColor(&stored.highlightColor);
+  stored.pivotX = readAlignment(stream);
+  stored.pivotY = readAlignment(stream);
+  stream.readDouble(&stored.margin);
+  stream.readDouble(&stored.spacing);
   stream.readUInt(connectorCount);
-  bool useSystemFont = m_useSystemFont;
+  stored.useSystemFont = m_useSystemFont;
   if (version >= 10)
-    stream.readBool(&useSystemFont);
-  QString name = getScriptName();
+    stream.readBool(&stored.useSystemFont);
+  stored.name = getScriptName();
   if (version >= 9)
-    stream.readString(&name);
+    stream.readString(&stored.name);
   stream.closeBlock();
 
   m_blockVersion = int(version);
-  m_id = id;
-  m_origin = origin;
-  m_size = size;
-  m_visible = visible;
-  m_linkTo3D = linkTo3D;
-  m_autoSize = autoSize;
-  m_maximize = maximize;
-  m_angle = angle;
-  m_fontColor = fontColor;
-  m_highlightColor = highlightColor;
-  m_pivotAlignmentX = pivotX;
-  m_pivotAlignmentY = pivotY;
-  m_margin = margin;
-  m_spacing = spacing;
-  m_useSystemFont = useSystemFont;
-  getScriptObject()->setName(name);
+  takeStoredBase(stored);
+}
+
+void Element::takeStoredBase(const StoredBase& stored)
+{
+  m_id = stored.id;
+  m_origin = stored.origin;
+  m_size = stored.size;
+  m_visible = stored.visible;
+  m_linkTo3D = stored.linkTo3D;
+  m_autoSize = stored.autoSize;
+  m_maximize = stored.maximize;
+  m_angle = stored.angle;
+  m_fontColor = stored.fontColor;
+  m_highlightColor = stored.highlightColor;
+  m_pivotAlignmentX = stored.pivotX;
+  m_pivotAlignmentY = stored.pivotY;
+  m_margin = stored.margin;
+  m_spacing = stored.spacing;
+  m_useSystemFont = stored.useSystemFont;
+  getScriptObject()->setName(stored.name);
 }
 
 void Element::applyOldAngleRule()
@@ -893,30 +887,23 @@ std::istream& Element::loadFromStream(std::istream& in)
     in.setstate(std::ios::badbit);
     return in;
   }
-  int id = 0;
-  Kyb::BaVec2d<double> origin;
-  Kyb::BaVec2d<double> size;
-  bool visible = true;
-  bool linkTo3D = false;
-  bool autoSize = false;
-  bool maximize = false;
-  in >> id >> origin.x >> origin.y >> size.x >> size.y >> visible >> linkTo3D >> autoSize;
+  StoredBase stored;
+  in >> stored.id >> stored.origin.x >> stored.origin.y >> stored.size.x >> stored.size.y >> stored.visible >>
+      stored.linkTo3D >> stored.autoSize;
   if (version >= 2)
-    in >> maximize;
-  double angle = 0;
-  Kyb::Color fontColor = m_fontColor;
-  Kyb::Color highlightColor = m_highlightColor;
+    in >> stored.maximize;
+  stored.fontColor = m_fontColor;
+  stored.highlightColor = m_highlightColor;
   std::uint32_t pivotX = 0;
   std::uint32_t pivotY = 0;
-  double margin = 0;
-  double spacing = 0;
   LineStyle border = m_border;
   FillStyle background = m_background;
   Kyb::Font font = m_userFont;
-  in >> angle >> fontColor >> highlightColor >> pivotX >> pivotY >> margin >> spacing >> border >> background >> font;
-  bool useSystemFont = m_useSystemFont;
+  in >> stored.angle >> stored.fontColor >> stored.highlightColor >> pivotX >> pivotY >> stored.margin >>
+      stored.spacing >> border >> background >> font;
+  stored.useSystemFont = m_useSystemFont;
   if (version >= 5)
-    in >> useSystemFont;
+    in >> stored.useSystemFont;
   if (version <= 2)
   {
     // Connectors of old texts are read and dropped; the count comes from the
@@ -929,33 +916,20 @@ std::istream& Element::loadFromStream(std::istream& in)
       scratch.loadFromStream(in);
     }
   }
-  QString name = getScriptName();
-  if (version >= 4 && !StreamSupport::readToken(in, &name))
+  stored.name = getScriptName();
+  if (version >= 4 && !StreamSupport::readToken(in, &stored.name))
     return in;
   if (!in || !Tools::isAlignment(pivotX) || !Tools::isAlignment(pivotY))
   {
     in.setstate(std::ios::failbit);
     return in;
   }
-  m_id = id;
-  m_origin = origin;
-  m_size = size;
-  m_visible = visible;
-  m_linkTo3D = linkTo3D;
-  m_autoSize = autoSize;
-  m_maximize = maximize;
-  m_angle = angle;
-  m_fontColor = fontColor;
-  m_highlightColor = highlightColor;
-  m_pivotAlignmentX = Kyb::Alignment_t(pivotX);
-  m_pivotAlignmentY = Kyb::Alignment_t(pivotY);
-  m_margin = margin;
-  m_spacing = spacing;
+  stored.pivotX = Kyb::Alignment_t(pivotX);
+  stored.pivotY = Kyb::Alignment_t(pivotY);
+  takeStoredBase(stored);
   m_border = border;
   m_background = background;
   m_userFont = font;
-  m_useSystemFont = useSystemFont;
-  getScriptObject()->setName(name);
   m_valid = false;
   return in;
 }

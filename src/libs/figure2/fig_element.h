@@ -295,6 +295,27 @@ private:
   void bindScriptObject();
   void addConnector(Connector* connector);
   void removeConnector(Connector* connector);
+  // The base fields of a stored form, read completely before any is taken over.
+  struct StoredBase
+  {
+    int id = 0;
+    Kyb::BaVec2d<double> origin;
+    Kyb::BaVec2d<double> size;
+    bool visible = true;
+    bool linkTo3D = false;
+    bool autoSize = false;
+    bool maximize = false;
+    double angle = 0;
+    Kyb::Color fontColor;
+    Kyb::Color highlightColor;
+    Kyb::Alignment_t pivotX{};
+    Kyb::Alignment_t pivotY{};
+    double margin = 0;
+    double spacing = 0;
+    bool useSystemFont = false;
+    QString name;
+  };
+  void takeStoredBase(const StoredBase& stored);
   void readBaseBlock(Kyb::IO::InStream& stream, std::uint32_t* connectorCount);
   void applyOldAngleRule();
   void requireAbility(bool ability, const char* message) const;

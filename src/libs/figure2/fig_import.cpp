@@ -122,7 +122,7 @@ void applyLineEnd(int flags, bool* arrow, Symbol* symbol)
   *arrow = (flags & Import::LINE_ARROW) != 0;
   const int kind = flags & Import::LINE_SYMBOL_MASK;
   // The mask leaves two codes that name no symbol: those ends stay plain.
-  if (!*arrow && (flags & Import::LINE_SYMBOL) != 0 && kind <= Symbol::SPOT)
+  if (!*arrow && (flags & Import::LINE_SYMBOL) != 0 && kind <= int(Symbol::SPOT))
     symbol->setType(static_cast<Symbol::Type>(kind));
 }
 } // namespace
@@ -612,7 +612,7 @@ void Import::importImage(IO::InStream& stream, ImageBase& image, ElementTables& 
   if (version >= 7)
     stream.readDouble(&ignoredNumber);
   stream.closeBlock();
-  if (conversionKind < ImageConversion::NORMAL || conversionKind > ImageConversion::PSEUDO)
+  if (conversionKind < int(ImageConversion::NORMAL) || conversionKind > int(ImageConversion::PSEUDO))
     StreamSupport::throwInvalidValue();
 
   BaVec2d<double> origin = image.getOrigin();
